@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include "link/LogWriter.h"
+
+class TComPortWorker;
+
+// A line failure reported by the modem engine; only the message matters.
+class TModemException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one way the rest of the program talks over the serial line: the
+// send-and-wait primitive for text lines and hex frames, and the AT commands
+// of a GSM circuit-switched data call built on it.
+class TModemWorker {
+public:
+    TModemWorker(TComPortWorker* port, bool ownsPort, TLogWriter* log, std::string phoneNumber,
+                 bool waitRegistration);
+    ~TModemWorker();
+    TModemWorker(const TModemWorker&) = delete;
+    TModemWorker& operator=(const TModemWorker&) = delete;
+
+    // Sends text + CR LF and collects the raw answer until it contains
+    // `expected` (case-insensitive; empty = until CR LF) or the time-out ends.
+    bool SendCommand(const std::string& text, std::string& answer, const std::string& expected,
+                     int attempts, int timeoutMs, bool logLines);
+    // Sends hex pairs ("A0 A2 00 18") and collects the answer as hex pairs.
+    // An empty `expected` collects for the whole time-out and then succeeds.
+    bool SendHexCommand(const std::string& hexText, std::string& answer,
+                        const std::string& expected, int attempts, int timeoutMs);
+
+    bool ResetModem();     // ATZ
+    bool CheckModem();     // AT
+    bool SetDataBearer();  // AT+CBST=7,0,1
+    bool IsRegistered();   // AT+CREG?
+    bool Dial();           // ATD <number>
+    bool HangUp();         // ATH
+    bool EscapeOnline();   // +++
+    void PulseRTS();
+    void DropRTS();
+
+    void Abort() { aborted_.store(true); }
+    void ClearAbort() { aborted_.store(false); }
+    bool Aborted() const { return aborted_.load(); }
+
+    const std::string& PhoneNumber() const { return phoneNumber_; }
+    bool WaitRegistration() const { return waitRegistration_; }
+    int ErrorCount() const { return errorCount_; }
+    TComPortWorker* PortWorker() const { return port_; }
+
+private:
+    bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected);
+    bool WaitHexAnswer(std::string& answer, int timeoutMs, const std::string& expected);
+    void DrainInput();
+    void CheckLineFailure(const std::string& text);
+    bool CheckError(const std::string& text);
+    void Log(const std::string& text);
+
+    TComPortWorker* port_;
+    bool ownsPort_;
+    TLogWriter* log_;
+    std::string phoneNumber_;
+    bool waitRegistration_;
+    int errorCount_ = 0;
+    std::atomic<bool> aborted_{false};
+};
