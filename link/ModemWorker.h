@@ -60,6 +60,7 @@ private:
     void CheckLineFailure(const std::string& text);
     bool CheckError(const std::string& text);
     void Log(const std::string& text);
+    bool SleepUnlessAborted(int ms);
 
     TComPortWorker* port_;
     bool ownsPort_;

@@ -1,0 +1,134 @@
+#include "link/ComPortWorker.h"
+
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "link/Cp1251.h"
+
+namespace {
+
+constexpr auto kBytePause = std::chrono::milliseconds(2);
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+TComPortWorker::TComPortWorker(const std::string& deviceName, bool ownsPort, TLogWriter* log,
+                               bool highSpeed)
+    : port_(new TXComm), ownsPort_(ownsPort), log_(log) {
+    port_->SetDeviceName(deviceName);
+    port_->SetBaudRate(highSpeed ? br115200 : br19200);
+    port_->DataControl().SetDataBits(db8);
+    port_->DataControl().SetParity(paNone);
+    port_->DataControl().SetStopBits(sb1);
+    port_->SetFlowControl(fcNone);
+    port_->EventChars().SetEventChar(13);
+    port_->Buffers().SetInputTimeout(500);
+    port_->Buffers().SetOutputTimeout(500);
+}
+
+TComPortWorker::~TComPortWorker() {
+    if (ownsPort_)
+        delete port_;
+}
+
+void TComPortWorker::ClosePort() {
+    if (port_->Opened())
+        port_->CloseDevice();
+}
+
+void TComPortWorker::ReopenPort() {
+    ClosePort();
+    port_->OpenDevice();
+}
+
+void TComPortWorker::ReadText(std::string& text) {
+    text.clear();
+    std::string bytes;
+    char buf[256];
+    while (port_->Opened()) {
+        const std::uint32_t waiting = port_->InQueCount();
+        if (waiting == 0)
+            break;
+        const std::uint32_t n = port_->ReadData(buf, std::min<std::uint32_t>(waiting, sizeof buf));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(buf[i]);
+            if (b != 0 && b != 255)
+                bytes += buf[i];
+        }
+    }
+    text = Cp1251ToUtf8(bytes);
+}
+
+void TComPortWorker::ReadHex(std::string& text) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    text.clear();
+    unsigned char buf[256];
+    while (port_->Opened()) {
+        const std::uint32_t waiting = port_->InQueCount();
+        if (waiting == 0)
+            break;
+        const std::uint32_t n = port_->ReadData(buf, std::min<std::uint32_t>(waiting, sizeof buf));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            text += digits[buf[i] >> 4];
+            text += digits[buf[i] & 0x0F];
+            text += ' ';
+        }
+    }
+}
+
+void TComPortWorker::SendPaced(const std::string& bytes) {
+    // A byte the driver does not take within the output time-out is dropped.
+    for (char c : bytes) {
+        port_->SendByte(static_cast<std::uint8_t>(c));
+        std::this_thread::sleep_for(kBytePause);
+    }
+}
+
+void TComPortWorker::SendText(const std::string& text) { SendPaced(Utf8ToCp1251(text)); }
+
+void TComPortWorker::SendHex(const std::string& text) {
+    // Pairs start at every third character; a lone last digit is not sent.
+    for (size_t p = 0; p + 1 < text.size(); p += 3) {
+        const int hi = HexDigit(text[p]);
+        const int lo = HexDigit(text[p + 1]);
+        if (hi < 0 || lo < 0)
+            throw std::invalid_argument("'" + text.substr(p, 2) + "' is not a valid hex number");
+        port_->SendByte(static_cast<std::uint8_t>(hi * 16 + lo));
+        std::this_thread::sleep_for(kBytePause);
+    }
+}
+
+void TComPortWorker::SetRtsLevel(bool up) {
+    // A refused request (closed port, a device without modem lines) is ignored.
+    if (!port_->Opened())
+        return;
+    int bits = TIOCM_RTS;
+    ioctl(port_->Handle(), up ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+void TComPortWorker::SetRTS() {
+    Log("SetRTS");
+    SetRtsLevel(true);
+}
+
+void TComPortWorker::ClrRTS() {
+    Log("ClrRTS");
+    SetRtsLevel(false);
+}
+
+void TComPortWorker::Log(const std::string& text) {
+    if (log_)
+        log_->WriteLine(text);
+}

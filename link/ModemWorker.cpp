@@ -1,0 +1,265 @@
+#include "link/ModemWorker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "link/ComPortWorker.h"
+#include "link/XComDrv.h"
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kAttemptPauseMs = 10;
+const std::string kCrLf = "\r\n";
+
+// Case folding of Latin letters only: the answers may carry Cyrillic bytes.
+std::string LowerLatin(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool ContainsNoCase(const std::string& text, const std::string& word) {
+    return LowerLatin(text).find(LowerLatin(word)) != std::string::npos;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct FailureWord {
+    const char* word;
+    const char* message;
+};
+
+constexpr FailureWord kFailureWords[] = {
+    {"busy", "ОШИБКА! Линия занята(BUSY)!"},
+    {"no carrier", "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!"},
+    {"no dialtone", "ОШИБКА! Нет сигнала в линии(NO DIALTONE)!"},
+    {"disconnect", "ОШИБКА! Обрыв Соединения(DISCONNECT)!"},
+    {"no answer", "ОШИБКА! Нет ответа(NO ANSWER)!"},
+};
+
+}  // namespace
+
+TModemWorker::TModemWorker(TComPortWorker* port, bool ownsPort, TLogWriter* log,
+                           std::string phoneNumber, bool waitRegistration)
+    : port_(port),
+      ownsPort_(ownsPort),
+      log_(log),
+      phoneNumber_(std::move(phoneNumber)),
+      waitRegistration_(waitRegistration) {}
+
+TModemWorker::~TModemWorker() {
+    if (ownsPort_) {
+        try {
+            delete port_;
+        } catch (...) {
+            // tearing down: nothing left to report it to
+        }
+    }
+}
+
+bool TModemWorker::SendCommand(const std::string& text, std::string& answer,
+                               const std::string& expected, int attempts, int timeoutMs,
+                               bool logLines) {
+    answer.clear();
+    bool result = false;
+    const std::string line = text + kCrLf;
+    for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
+        DrainInput();
+        answer.clear();
+        result = false;
+        port_->SendText(line);
+        if (logLines)
+            Log("#Modem<-: " + line);
+        const bool matched = WaitAnswer(answer, timeoutMs, expected.empty() ? kCrLf : expected);
+        if (logLines)
+            Log("@Modem->: " + answer);
+        if (matched) {
+            result = true;
+            break;
+        }
+        SleepMs(kAttemptPauseMs);
+    }
+    return result;
+}
+
+bool TModemWorker::SendHexCommand(const std::string& hexText, std::string& answer,
+                                  const std::string& expected, int attempts, int timeoutMs) {
+    answer.clear();
+    bool result = false;
+    const std::string line = Trim(hexText) + " ";
+    for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
+        DrainInput();
+        answer.clear();
+        result = false;
+        port_->SendHex(line);
+        Log("#Modem<-: " + line);
+        const bool matched = WaitHexAnswer(answer, timeoutMs, expected);
+        answer = Trim(answer) + " ";
+        Log("@Modem->: " + answer);
+        if (matched) {
+            result = true;
+            break;
+        }
+        SleepMs(kAttemptPauseMs);
+    }
+    return result;
+}
+
+bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected) {
+    answer.clear();
+    const std::uint32_t start = MsClock();
+    for (;;) {
+        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs || Aborted())
+            return false;
+        std::string chunk;
+        port_->ReadText(chunk);
+        answer += chunk;
+        CheckLineFailure(answer);
+        if (CheckError(answer))
+            return false;
+        if (ContainsNoCase(answer, expected))
+            return true;
+        SleepMs(kPollMs);
+    }
+}
+
+bool TModemWorker::WaitHexAnswer(std::string& answer, int timeoutMs, const std::string& expected) {
+    answer.clear();
+    bool result = false;
+    const std::uint32_t start = MsClock();
+    for (;;) {
+        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs || Aborted())
+            return result;
+        std::string chunk;
+        port_->ReadHex(chunk);
+        answer += chunk;
+        CheckLineFailure(answer);
+        if (CheckError(answer))
+            return result;
+        if (!expected.empty()) {
+            if (ContainsNoCase(answer, expected))
+                return true;
+        } else {
+            result = true;
+        }
+        SleepMs(kPollMs);
+    }
+}
+
+void TModemWorker::DrainInput() {
+    if (Aborted())
+        return;
+    std::string scratch;
+    port_->ReadText(scratch);
+    // What arrived between two exchanges is dropped, but a failure it
+    // announces is still reported.
+    CheckLineFailure(scratch);
+}
+
+void TModemWorker::CheckLineFailure(const std::string& text) {
+    const std::string lower = LowerLatin(text);
+    for (const FailureWord& f : kFailureWords)
+        if (lower.find(f.word) != std::string::npos)
+            throw TModemException(f.message);
+}
+
+bool TModemWorker::CheckError(const std::string& text) {
+    if (LowerLatin(text).find("error") == std::string::npos) {
+        errorCount_ = 0;
+        return false;
+    }
+    if (++errorCount_ >= 3)
+        throw TModemException("ОШИБКА! Слишком много ошибока от модема!");
+    return true;
+}
+
+void TModemWorker::Log(const std::string& text) {
+    if (log_)
+        log_->WriteLine(text);
+}
+
+bool TModemWorker::ResetModem() {
+    std::string answer;
+    return SendCommand("ATZ", answer, "OK", 1, 4500, true);
+}
+
+bool TModemWorker::CheckModem() {
+    std::string answer;
+    return SendCommand("AT", answer, "OK", 2, 4500, true);
+}
+
+bool TModemWorker::SetDataBearer() {
+    std::string answer;
+    return SendCommand("AT+CBST=7,0,1", answer, "OK", 2, 4500, true);
+}
+
+bool TModemWorker::IsRegistered() {
+    std::string answer;
+    if (!SendCommand("AT+CREG?", answer, "OK", 3, 4500, true))
+        return false;
+    std::string compact;
+    for (char c : answer)
+        if (c != ' ')
+            compact += c;
+    compact = LowerLatin(compact);
+    // Only the reply of report mode 0: registered at home (1) or roaming (5).
+    return compact.find("+creg:0,1") != std::string::npos ||
+           compact.find("+creg:0,5") != std::string::npos;
+}
+
+bool TModemWorker::Dial() {
+    std::string answer;
+    return SendCommand("ATD " + phoneNumber_, answer, "CONNECT", 1, 50000, true);
+}
+
+bool TModemWorker::HangUp() {
+    std::string answer;
+    return SendCommand("ATH", answer, "OK", 2, 4500, true);
+}
+
+bool TModemWorker::EscapeOnline() {
+    if (Aborted())
+        return false;
+    DrainInput();
+    port_->SendText("+++");
+    SleepMs(50);
+    return true;
+}
+
+bool TModemWorker::SleepUnlessAborted(int ms) {
+    // Sliced so that an abort ends the pause within one poll.
+    const std::uint32_t start = MsClock();
+    while (!Aborted()) {
+        const std::int64_t left = ms - static_cast<std::int64_t>(MsClock() - start);
+        if (left <= 0)
+            return true;
+        SleepMs(static_cast<int>(std::min<std::int64_t>(left, kPollMs)));
+    }
+    return false;
+}
+
+void TModemWorker::PulseRTS() {
+    if (Aborted())
+        return;
+    port_->ClrRTS();
+    SleepUnlessAborted(1000);
+    if (Aborted())
+        return;
+    port_->SetRTS();
+    SleepUnlessAborted(5000);
+}
+
+void TModemWorker::DropRTS() { port_->ClrRTS(); }
