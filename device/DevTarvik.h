@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "device/EventCodecs.h"
+#include "device/ParamCodecs.h"
 #include "link/ModemWorker.h"
 
 // The unit's command language: frames command lines, sends them through the
@@ -17,11 +19,13 @@ public:
 
     TModemWorker& Modem() { return modem_; }
 
-    // ---- Command channel (DevTarvik.cpp) ----
+    // ---- Command channel (DevTarvik.cpp; the pure rules in CommandCodec.cpp) ----
     static std::string FrameCommand(const std::string& text);
     static std::string ExtractValue(const std::string& answer);
     static bool IsSupportedVersion(const std::string& version);
     static bool RecordChecksumOk(int address, const std::string& record);
+    // "gprspswd" and "servpswd" lines (reads and writes) never reach the log.
+    static bool IsSecretCommand(const std::string& text);
 
     bool QueryValue(const std::string& text, std::string& value);
     bool QueryValueTimed(const std::string& text, std::string& answer, bool extract, int timeoutMs);
@@ -33,9 +37,97 @@ public:
     bool CachedIndex(int address, int& index) const;
     void DropCached(int address);
     const std::vector<std::string>& RecordCache() const { return cache_; }
+    // For the history reads: every line of a successful read is appended;
+    // a successful erase clears the cache.
+    void AppendCached(const std::string& line) { cache_.push_back(line); }
+    void ClearCache() { cache_.clear(); }
 
     // ---- Parameter catalogue, flags and modes (DevTarvikParams.cpp) ----
-    // (declared by the catalogue work)
+    // One exchange per command and direction. Reads give the decoded value
+    // and leave a numeric output untouched when they fail; text reads give
+    // the extracted value, empty on failure. Writes of text values refuse
+    // (send nothing, return false) a text with a line end or another
+    // control character in it.
+
+    // Identification and link.
+    bool ReadVersion(std::string& version);  // "v"
+    bool ReadTypepan(std::string& answer);   // decoded by DecodeHardwareType
+    bool ReadImei(std::string& imei);
+    bool CableConnect();     // sent as a query, without '+'
+    bool CableDisconnect();  // sent as a query, without '+'
+
+    // Common page.
+    bool ReadObject(int& number);
+    bool WriteObject(int number);  // four decimal digits
+    bool ReadLatit(int& value);
+    bool WriteLatit(int value);  // four hex digits
+    bool ReadLongit(int& value);
+    bool WriteLongit(int value);
+    bool ReadTimefix(int& value);
+    bool WriteTimefix(int value);  // two hex digits
+    bool ReadTurn(bool& on);
+    bool WriteTurn(bool on);
+    bool ReadFixtrid(bool& on);
+    bool WriteFixtrid(bool on);
+
+    // GPRS page.
+    bool ReadGprsena(bool& on);
+    bool WriteGprsena(bool on);
+    bool ReadGphone(std::string& text);
+    bool WriteGphone(const std::string& text);
+    bool ReadGapn(std::string& text);
+    bool WriteGapn(const std::string& text);
+    bool ReadGprsname(std::string& text);
+    bool WriteGprsname(const std::string& text);
+    bool ReadGprspswd(std::string& text);  // not logged
+    bool WriteGprspswd(const std::string& text);  // not logged
+    bool ReadIPadr(std::string& text);
+    // Applies ServerAddressRule: only Send exchanges; Refuse returns false and
+    // Skip true, both without sending. `action` tells the caller which.
+    bool WriteIPadr(int serverNameMode, const std::string& text, TServerAddressAction& action);
+    bool ReadIPport(int& port);
+    bool WriteIPport(int port);  // decimal
+    bool ReadServpswd(std::string& text);  // not logged
+    bool WriteServpswd(const std::string& text);  // not logged
+    bool ReadTimegpres(int& itemIndex);
+    bool WriteTimegpres(int itemIndex);
+
+    // Engineering phones page (digit 0..9, alarm phone 0..1; others fail unsent).
+    bool ReadEnaing(bool& on);
+    bool WriteEnaing(bool on);
+    bool ReadIng(int digit, std::string& number);
+    bool WriteIng(int digit, const std::string& number);  // empty goes out as one space
+    bool ReadDisp(TDispatcher& disp);
+    bool WriteDisp(const TDispatcher& disp);
+
+    // Events page, flags and modes.
+    bool ReadZact(THistoryEvents& events);
+    bool WriteZact(const THistoryEvents& events);
+    bool ReadFlagact(TFlagEvents& events);
+    // Fails unsent for a mode outside 1..5.
+    bool WriteFlagact(const TFlagEvents& events, bool batteryFlagSupported);
+    bool ReadAlphon(int phone, std::string& number);
+    bool WriteAlphon(int phone, const std::string& number);
+    bool ReadAllogic(TAlarmLogic& logic);
+    bool WriteAllogic(const TAlarmLogic& logic);
+    bool ReadPresstime(int& itemIndex);
+    bool WritePresstime(int itemIndex);
+    bool ReadPeriodgsm(int& minutes);
+    bool WritePeriodgsm(int minutes);  // sent as a query
+    bool ReadPeriodgps(int& minutes);
+    bool WritePeriodgps(int minutes);  // sent as a query
+    // Succeeds with item -1 for an answer that is none of the four codes.
+    bool ReadActivetime(int& itemIndex);
+    bool WriteActivetime(int itemIndex);  // sent as a query; -1: the bare name
+    bool ReadActivegsm(int& minutes);
+    bool WriteActivegsm(int minutes);  // sent as a query, in seconds
+    bool ReadGprssms(bool& on);
+    bool WriteGprssms(bool on);
+    bool ReadDontsleep(std::string& code);  // the answer; SleepButtonOfAnswer picks the button
+    bool WriteSleepMode(bool down00, bool down0F, bool downFF, bool downF0);  // sent as a query
+    bool ReadMflag(TRaisedFlags& flags);  // "MFLAG"
+    bool ResetFlags();  // "mflag"
+    bool PollGps();     // "PGPS"; the answer is not used
 
     // ---- History memory (DevTarvikHistory.cpp) ----
     // (declared by the history work)
@@ -44,6 +136,14 @@ public:
     // (declared by the GPS work)
 
 private:
+    // One framed exchange expecting "OK"; secrets are never logged.
+    bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs, bool log);
+    bool QueryHex(const std::string& text, int& value);
+    bool QueryDecimal(const std::string& text, int& value);
+    bool QueryOnOff(const std::string& text, bool& on);
+    bool QueryZeroIsOn(const std::string& text, bool& on);
+    bool SendText(const std::string& name, const std::string& text);
+
     TModemWorker& modem_;
     std::vector<std::string> cache_;
 };

@@ -1,0 +1,47 @@
+// The send variants of the command channel: every exchange with the unit
+// goes through one of them.
+#include "device/DevTarvik.h"
+
+#include "device/DevConstants.h"
+
+TDevTarvik::TDevTarvik(TModemWorker& modem) : modem_(modem) {}
+
+bool TDevTarvik::Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
+                          bool log) {
+    return modem_.SendCommand(FrameCommand(text), answer, DevConst::AnswerOk, attempts, timeoutMs,
+                              log && !IsSecretCommand(text));
+}
+
+bool TDevTarvik::QueryValue(const std::string& text, std::string& value) {
+    value.clear();
+    std::string answer;
+    if (!Exchange(text, answer, DevConst::QueryAttempts, DevConst::QueryTimeoutMs, true)) return false;
+    value = ExtractValue(answer);
+    return true;
+}
+
+bool TDevTarvik::QueryValueTimed(const std::string& text, std::string& answer, bool extract,
+                                 int timeoutMs) {
+    answer.clear();
+    std::string raw;
+    const bool ok = Exchange(text, raw, DevConst::QueryAttempts, timeoutMs, true);
+    if (extract) {
+        if (ok) answer = ExtractValue(raw);
+    } else {
+        answer = raw;
+    }
+    return ok;
+}
+
+bool TDevTarvik::SendSetting(const std::string& text) {
+    std::string answer;
+    return Exchange(text, answer, DevConst::QueryAttempts, DevConst::QueryTimeoutMs, true);
+}
+
+bool TDevTarvik::SendRaw(const std::string& text, std::string& answer, bool log) {
+    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawTimeoutMs, log);
+}
+
+bool TDevTarvik::SendRawLong(const std::string& text, std::string& answer, bool log) {
+    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawLongTimeoutMs, log);
+}
