@@ -21,6 +21,23 @@ std::atomic<TCommDispatcher*> gDefaultDispatcher{nullptr};
 
 bool GetLine(int fd, termios2& t) { return fd >= 0 && ioctl(fd, TCGETS2, &t) == 0; }
 
+// Rates with a constant of their own are set by it, so that programs reading
+// the line with plain termios see them; any other rate goes as BOTHER.
+tcflag_t SpeedCode(std::uint32_t speed) {
+    static constexpr struct {
+        std::uint32_t rate;
+        tcflag_t code;
+    } codes[] = {{50, B50},         {75, B75},         {110, B110},       {134, B134},
+                 {150, B150},       {200, B200},       {300, B300},       {600, B600},
+                 {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+                 {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+                 {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
+    for (const auto& c : codes)
+        if (c.rate == speed)
+            return c.code;
+    return BOTHER;
+}
+
 std::uint32_t Elapsed(std::uint32_t start) { return MsClock() - start; }
 
 // Waits until the descriptor is ready for `events` or `ms` pass.
@@ -323,7 +340,8 @@ void TCustomComm::ApplyLineSettings() {
     // Leaving DTR up after closing is what "leave DTR open" asks for.
     if (!options_.Contains(coLeaveDTROpen))
         c |= HUPCL;
-    c |= BOTHER | (BOTHER << IBSHIFT);
+    const tcflag_t speed = SpeedCode(baudValue_);
+    c |= speed | (speed << IBSHIFT);
     t.c_cflag = c;
     t.c_ispeed = baudValue_;
     t.c_ospeed = baudValue_;
