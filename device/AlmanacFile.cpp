@@ -1,0 +1,195 @@
+#include "device/AlmanacFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+#include "device/SirfFrame.h"
+
+namespace {
+
+// Far above the largest real file (about 7 KB); anything bigger is not one.
+constexpr std::size_t kMaxFileSize = 1 << 20;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    // Blank lines at the end (an editor's extra line end) carry nothing.
+    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) {
+        lines.pop_back();
+    }
+    for (auto& l : lines) {
+        const auto last = l.find_last_not_of(" \t");
+        l.erase(last == std::string::npos ? 0 : last + 1);
+    }
+    return lines;
+}
+
+bool HasHead(const std::vector<std::uint8_t>& bytes, std::uint8_t length, std::uint8_t id) {
+    return bytes.size() >= 6 && bytes[0] == 0xA0 && bytes[1] == 0xA2 && bytes[2] == 0x00 &&
+           bytes[3] == length && bytes[4] == id;
+}
+
+std::string LineError(std::size_t index, const char* what) {
+    return "строка " + std::to_string(index + 1) + ": " + what;
+}
+
+}  // namespace
+
+std::vector<std::string> TAlmanacFile::Lines() const {
+    std::vector<std::string> lines = {timeLine, driftLine};
+    lines.insert(lines.end(), almanac.begin(), almanac.end());
+    lines.insert(lines.end(), ephemeris.begin(), ephemeris.end());
+    return lines;
+}
+
+std::string TAlmanacFile::Drift() const { return driftLine.size() == 11 ? driftLine : std::string(); }
+
+bool TAlmanacFile::AlmanacComplete() const {
+    return almanac.size() == static_cast<std::size_t>(sirf::kSatellites);
+}
+
+bool ParseAlmanacText(const std::string& text, TAlmanacFile& out, std::string& error) {
+    out = TAlmanacFile{};
+    error.clear();
+    const std::vector<std::string> lines = SplitLines(text);
+    if (lines.size() < 3) {
+        error = "в файле меньше трёх строк";
+        return false;
+    }
+    TAlmanacFile file;
+    file.timeLine = lines[0];
+    file.driftLine = lines[1];
+    int lastSatellite = 0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::vector<std::uint8_t> bytes, data;
+        if (!ParseHexPairs(lines[i], bytes)) {
+            error = LineError(i, "не шестнадцатеричные пары");
+            return false;
+        }
+        if (HasHead(bytes, sirf::kAlmanacPayload, 0x0E)) {
+            const int s = bytes[5];
+            if (!file.ephemeris.empty() || s <= lastSatellite || s > sirf::kSatellites) {
+                error = LineError(i, "альманах спутника не на своём месте");
+                return false;
+            }
+            if (!AlmanacLineData(lines[i], s, data)) {
+                error = LineError(i, "повреждён кадр альманаха");
+                return false;
+            }
+            lastSatellite = s;
+            file.almanac.push_back(lines[i]);
+        } else if (HasHead(bytes, sirf::kEphemerisPayload, 0x0F)) {
+            if (!EphemerisLineData(lines[i], data)) {
+                error = LineError(i, "повреждён кадр эфемерид");
+                return false;
+            }
+            file.ephemeris.push_back(lines[i]);
+        } else {
+            error = LineError(i, "не кадр альманаха или эфемерид");
+            return false;
+        }
+    }
+    out = std::move(file);
+    return true;
+}
+
+bool ReadAlmanacFile(const std::string& path, TAlmanacFile& out, std::string& error) {
+    out = TAlmanacFile{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "не удалось открыть файл " + path;
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxFileSize) {
+            error = "файл слишком велик: " + path;
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "ошибка чтения файла " + path;
+        return false;
+    }
+    return ParseAlmanacText(text, out, error);
+}
+
+bool WriteAlmanacFile(const std::string& path, const TAlmanacFile& file, std::string& error) {
+    error.clear();
+    std::string text;
+    for (const auto& line : file.Lines()) {
+        text += line;
+        text += "\r\n";
+    }
+    const auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    std::string tmpl = dir + ".almanac.XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = "не удалось создать файл в " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; keep the mode of the file replaced,
+    // or the usual one for a new file (it holds nothing secret).
+    struct stat old {};
+    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    auto fail = [&](const char* what) {
+        error = std::string(what) + " " + path + ": " + std::strerror(errno);
+        close(fd);
+        unlink(name.data());
+        return false;
+    };
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return fail("не удалось записать файл");
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) {
+        return fail("не удалось записать файл");
+    }
+    if (close(fd) != 0) {
+        error = "не удалось записать файл " + path + ": " + std::strerror(errno);
+        unlink(name.data());
+        return false;
+    }
+    if (std::rename(name.data(), path.c_str()) != 0) {
+        error = "не удалось заменить файл " + path + ": " + std::strerror(errno);
+        unlink(name.data());
+        return false;
+    }
+    return true;
+}
