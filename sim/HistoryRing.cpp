@@ -1,5 +1,7 @@
 #include "sim/HistoryRing.h"
 
+#include "sim/SeedRandom.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,22 +38,6 @@ std::optional<int> ParseHex4(std::string_view s) {
 void AppendHex4(std::string& out, int v) {
     for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHexDigits[(v >> shift) & 0xF]);
 }
-
-// Small deterministic generator: the same seed must give the same track on every machine.
-class Rng {
-public:
-    explicit Rng(uint32_t seed) : state_(0x9E3779B97F4A7C15ULL ^ seed) {}
-    uint32_t Next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-
-private:
-    uint64_t state_;
-};
 
 void PutBE(uint8_t* p, uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) {
@@ -134,7 +120,7 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
     // Only the records still in the ring need generating; the track simply starts there.
     const long long first = std::max(0LL, total - kRecords);
 
-    Rng rng(seed);
+    SeedRandom rng(seed);
     const Place& place = kPlaces[(seed + 2) % 3];
     double lat = place.lat, lon = place.lon, alt = place.alt;
     double heading = rng.Below(360), speed = 0.0;

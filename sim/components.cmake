@@ -1,4 +1,5 @@
 # History ring, GPS receiver pass-through and boot loader of the stand-in unit.
 set(T3SIM_COMPONENT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HistoryRing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GpsPassThrough.cpp
 )
