@@ -1,0 +1,168 @@
+// The port worker over a pseudo-terminal: the drains, paced sending in
+// Windows-1251, hex frames, RTS requests and reopening.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "link/ComPortWorker.h"
+#include "tests/link/PtyPeer.h"
+#include "tests/link/RecordingLog.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Strings = std::vector<std::string>;
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override { worker.ReopenPort(); }
+    // Waits until the driver holds `n` bytes, so a drain sees them all.
+    void AwaitInput(std::uint32_t n) {
+        for (int i = 0; i < 200 && worker.Port()->InQueCount() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    PtyPeer peer;
+    RecordingLog log;
+    TComPortWorker worker{peer.Path(), true, &log, false};
+};
+
+TEST_F(WorkerTest, OpensWithTheSystemLineSettings) {
+    TXComm& p = *worker.Port();
+    EXPECT_EQ(p.BaudRate(), br19200);
+    EXPECT_EQ(p.DataControl().DataBits(), db8);
+    EXPECT_EQ(p.DataControl().Parity(), paNone);
+    EXPECT_EQ(p.DataControl().StopBits(), sb1);
+    EXPECT_EQ(p.FlowControl(), fcNone);
+    EXPECT_EQ(p.EventChars().EventChar(), 13);
+    termios t{};
+    tcgetattr(peer.Fd(), &t);
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    TComPortWorker fast(peer.Path(), true, nullptr, true);
+    EXPECT_EQ(fast.Port()->BaudValue(), 115200u);
+}
+
+TEST_F(WorkerTest, TextDrainDropsZeroAnd255AndDecodesCp1251) {
+    peer.Write(std::string("\x41\x00\x42\xFF\x43", 5));
+    AwaitInput(5);
+    std::string text;
+    worker.ReadText(text);
+    EXPECT_EQ(text, "ABC");
+
+    peer.Write("\xCF\xF0\xE8\xE2\xE5\xF2 OK");
+    AwaitInput(9);
+    worker.ReadText(text);
+    EXPECT_EQ(text, "Привет OK");
+    worker.ReadText(text);  // nothing waiting: returns at once, empty
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(WorkerTest, HexDrainKeepsEveryByte) {
+    peer.Write(std::string("\x41\x00\x42\xFF\x43", 5));
+    AwaitInput(5);
+    std::string text;
+    worker.ReadHex(text);
+    EXPECT_EQ(text, "41 00 42 FF 43 ");
+}
+
+TEST_F(WorkerTest, SendHexSendsEachCompletePair) {
+    struct Case {
+        std::string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"A0 A2", "\xA0\xA2"},
+        {"A0 A", "\xA0"},
+        {"a0 0f 00 ", std::string("\xA0\x0F\x00", 3)},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        worker.SendHex(c.text);
+        EXPECT_EQ(peer.ReadFor(c.bytes.empty() ? 50 : 100), c.bytes) << c.text;
+    }
+    // Not hex: fails there, what went before stays sent.
+    EXPECT_THROW(worker.SendHex("A0 ZZ 01"), std::invalid_argument);
+    EXPECT_EQ(peer.ReadFor(100), "\xA0");
+}
+
+TEST_F(WorkerTest, SendTextGoesOutAsCp1251WithUnknownCharactersAsQuestionMarks) {
+    worker.SendText("AT Привет ✓\r\n");
+    EXPECT_EQ(peer.ReadUntil("\n", 2000), "AT \xCF\xF0\xE8\xE2\xE5\xF2 ?\r\n");
+}
+
+// Time stamps of single bytes as the peer receives them.
+std::vector<Clock::time_point> Arrivals(PtyPeer& peer, size_t count) {
+    std::vector<Clock::time_point> at;
+    while (at.size() < count) {
+        pollfd p{peer.Fd(), POLLIN, 0};
+        if (poll(&p, 1, 2000) <= 0)
+            break;
+        char buf[64];
+        ssize_t r = read(peer.Fd(), buf, sizeof buf);
+        for (ssize_t i = 0; i < r; ++i)
+            at.push_back(Clock::now());
+    }
+    return at;
+}
+
+TEST_F(WorkerTest, SendTextPacesBytesAtLeast2MsApart) {
+    // A busy machine can only make the peer see bytes later and bunched, never
+    // spread out, so one clean run of a few proves the pacing.
+    const std::string line = "AT+CBST=7,0,1\r\n";
+    double smallestGap = 0;
+    for (int run = 0; run < 5; ++run) {
+        std::vector<Clock::time_point> at;
+        std::thread reader([&] { at = Arrivals(peer, line.size()); });
+        worker.SendText(line);
+        reader.join();
+        ASSERT_EQ(at.size(), line.size());
+        smallestGap = 1e9;
+        for (size_t i = 1; i < at.size(); ++i)
+            smallestGap = std::min(
+                smallestGap, std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
+        if (smallestGap >= 2.0)
+            break;
+    }
+    EXPECT_GE(smallestGap, 2.0);
+}
+
+TEST_F(WorkerTest, RtsRequestsLogAndNeverFail) {
+    worker.SetRTS();  // a pty refuses modem-control requests
+    worker.ClrRTS();
+    worker.ClosePort();
+    worker.ClrRTS();
+    EXPECT_EQ(log.Lines(), (Strings{"SetRTS", "ClrRTS", "ClrRTS"}));
+    TComPortWorker silent(peer.Path(), true, nullptr, false);
+    silent.SetRTS();
+}
+
+TEST_F(WorkerTest, ReopenPushesTheLineSettingsAgain) {
+    termios t{};
+    tcgetattr(peer.Fd(), &t);
+    cfsetspeed(&t, B9600);
+    t.c_lflag |= ICANON;
+    tcsetattr(peer.Fd(), TCSANOW, &t);
+    worker.ReopenPort();
+    EXPECT_TRUE(worker.Port()->Opened());
+    tcgetattr(peer.Fd(), &t);
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_FALSE(t.c_lflag & ICANON);
+}
+
+TEST_F(WorkerTest, ClosedPortDrainsNothingAndRefusesToSend) {
+    worker.ClosePort();
+    worker.ClosePort();  // no error when already closed
+    std::string text = "x";
+    worker.ReadText(text);
+    EXPECT_EQ(text, "");
+    try {
+        worker.SendText("AT");
+        FAIL();
+    } catch (const EDeviceError& e) {
+        EXPECT_EQ(e.ErrorCode(), 1);
+    }
+}
+
+}  // namespace
