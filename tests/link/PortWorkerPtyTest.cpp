@@ -108,10 +108,13 @@ std::vector<Clock::time_point> Arrivals(PtyPeer& peer, size_t count) {
 }
 
 TEST_F(WorkerTest, SendTextPacesBytesAtLeast2MsApart) {
-    // A busy machine can only make the peer see bytes later and bunched, never
-    // spread out, so one clean run of a few proves the pacing.
+    // The peer's own wake-up jitter blurs each gap by a fraction of a
+    // millisecond (allowed for below); a busy machine can only bunch bytes up,
+    // never spread them, so one clean run of a few proves the pacing.
     const std::string line = "AT+CBST=7,0,1\r\n";
+    constexpr double kJitterMs = 0.2;
     double smallestGap = 0;
+    double span = 0;
     for (int run = 0; run < 5; ++run) {
         std::vector<Clock::time_point> at;
         std::thread reader([&] { at = Arrivals(peer, line.size()); });
@@ -122,10 +125,12 @@ TEST_F(WorkerTest, SendTextPacesBytesAtLeast2MsApart) {
         for (size_t i = 1; i < at.size(); ++i)
             smallestGap = std::min(
                 smallestGap, std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
-        if (smallestGap >= 2.0)
+        span = std::chrono::duration<double, std::milli>(at.back() - at.front()).count();
+        if (smallestGap >= 2.0 - kJitterMs)
             break;
     }
-    EXPECT_GE(smallestGap, 2.0);
+    EXPECT_GE(smallestGap, 2.0 - kJitterMs);
+    EXPECT_GE(span, 2.0 * static_cast<double>(line.size() - 1));
 }
 
 TEST_F(WorkerTest, RtsRequestsLogAndNeverFail) {
