@@ -34,7 +34,7 @@ struct BootReply {
 };
 
 class BootLoader {
-public:
+  public:
     explicit BootLoader(std::string flashedVersion);
 
     void Enter() { active_ = true; }
@@ -54,7 +54,7 @@ public:
     const std::array<uint8_t, 4>& BankSums() const { return banks_; }
     const std::string& LastRefusal() const { return lastRefusal_; }
 
-private:
+  private:
     BootReply Block(const std::string& line);
     BootReply End(const std::string& line);
     BootReply Refuse(std::string why);

@@ -23,18 +23,21 @@ constexpr size_t kMaxPayload = 1023;  // SiRF payloads are far shorter; anything
 constexpr size_t kMaxTextLine = 256;
 
 void Put(std::vector<uint8_t>& p, uint32_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) p.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = bytes - 1; i >= 0; --i)
+        p.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 uint32_t Get(const std::vector<uint8_t>& p, size_t at, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | p[at + static_cast<size_t>(i)];
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[at + static_cast<size_t>(i)];
     return v;
 }
 
 std::string NmeaSentence(const std::string& body) {
     unsigned x = 0;
-    for (char c : body) x ^= static_cast<unsigned char>(c);
+    for (char c : body)
+        x ^= static_cast<unsigned char>(c);
     char tail[8];
     std::snprintf(tail, sizeof tail, "*%02X\r\n", x);
     return "$" + body + tail;
@@ -47,9 +50,11 @@ bool NmeaChecksumHolds(const std::string& line, std::string& body) {
         return false;
     body = line.substr(1, star - 1);
     unsigned x = 0;
-    for (char c : body) x ^= static_cast<unsigned char>(c);
+    for (char c : body)
+        x ^= static_cast<unsigned char>(c);
     unsigned given = 0;
-    if (std::sscanf(line.c_str() + star + 1, "%2X", &given) != 1) return false;
+    if (std::sscanf(line.c_str() + star + 1, "%2X", &given) != 1)
+        return false;
     return given == x;
 }
 
@@ -60,13 +65,15 @@ GpsPassThrough::GpsPassThrough(uint32_t seed) {
     const unsigned week10 = options_.week & 0x3FFu;
     for (int s = 1; s <= 32; ++s) {
         auto& a = almanac_[static_cast<size_t>(s - 1)];
-        a[0] = static_cast<uint8_t>(week10 >> 2);          // 10-bit week, then status
+        a[0] = static_cast<uint8_t>(week10 >> 2);  // 10-bit week, then status
         a[1] = static_cast<uint8_t>((week10 & 3) << 6 | 0x01);
-        a[2] = static_cast<uint8_t>(0x40 | s);              // data ID and satellite
+        a[2] = static_cast<uint8_t>(0x40 | s);  // data ID and satellite
         a[3] = DataByte(rng);
         unsigned sum = 0;
-        for (size_t i = 4; i < 26; ++i) a[i] = DataByte(rng);
-        for (size_t i = 2; i < 26; i += 2) sum += static_cast<unsigned>(a[i] << 8 | a[i + 1]);
+        for (size_t i = 4; i < 26; ++i)
+            a[i] = DataByte(rng);
+        for (size_t i = 2; i < 26; i += 2)
+            sum += static_cast<unsigned>(a[i] << 8 | a[i + 1]);
         a[26] = static_cast<uint8_t>(sum >> 8);
         a[27] = static_cast<uint8_t>(sum);
 
@@ -74,7 +81,8 @@ GpsPassThrough::GpsPassThrough(uint32_t seed) {
         for (size_t sub = 0; sub < 3; ++sub) {  // three subframes of 15 words, satellite first
             e[sub * 30] = 0;
             e[sub * 30 + 1] = static_cast<uint8_t>(s);
-            for (size_t i = 2; i < 30; ++i) e[sub * 30 + i] = DataByte(rng);
+            for (size_t i = 2; i < 30; ++i)
+                e[sub * 30 + i] = DataByte(rng);
         }
     }
     // A sky of nine satellites with ephemeris.
@@ -119,13 +127,15 @@ std::string GpsPassThrough::TakeLeftover() {
 void GpsPassThrough::Feed(const uint8_t* data, size_t n, std::string& out) {
     for (size_t i = 0; i < n && active_; ++i) {
         TakeByte(data[i], out);
-        if (!active_) leftover_.append(reinterpret_cast<const char*>(data + i + 1), n - i - 1);
+        if (!active_)
+            leftover_.append(reinterpret_cast<const char*>(data + i + 1), n - i - 1);
     }
 }
 
 void GpsPassThrough::TakeByte(uint8_t b, std::string& out) {
     window_.push_back(static_cast<char>(b));
-    if (window_.size() > kAccessOff.size()) window_.erase(0, window_.size() - kAccessOff.size());
+    if (window_.size() > kAccessOff.size())
+        window_.erase(0, window_.size() - kAccessOff.size());
     if (window_ == kAccessOff) {
         offPending_ = true;
         state_ = State::Idle;
@@ -150,7 +160,8 @@ void GpsPassThrough::Parse(uint8_t b, std::string& out) {
             if (b == 0xA0) {
                 state_ = State::Start2;
             } else if (b == '\r' || b == '\n') {
-                if (!text_.empty()) TakeLine(text_, out);
+                if (!text_.empty())
+                    TakeLine(text_, out);
                 text_.clear();
             } else if (text_.size() < kMaxTextLine) {
                 text_.push_back(static_cast<char>(b));
@@ -181,7 +192,8 @@ void GpsPassThrough::Parse(uint8_t b, std::string& out) {
             return;
         case State::Payload:
             payload_.push_back(b);
-            if (payload_.size() == length_) state_ = State::Check1;
+            if (payload_.size() == length_)
+                state_ = State::Check1;
             return;
         case State::Check1:
             check_ = static_cast<unsigned>(b) << 8;
@@ -193,7 +205,8 @@ void GpsPassThrough::Parse(uint8_t b, std::string& out) {
             return;
         case State::End1:
             state_ = b == 0xB0 ? State::End2 : State::Idle;
-            if (b != 0xB0) ++framingErrors_;
+            if (b != 0xB0)
+                ++framingErrors_;
             return;
         case State::End2: {
             state_ = State::Idle;
@@ -202,7 +215,8 @@ void GpsPassThrough::Parse(uint8_t b, std::string& out) {
                 return;
             }
             unsigned sum = 0;
-            for (uint8_t p : payload_) sum += p;
+            for (uint8_t p : payload_)
+                sum += p;
             if ((sum & 0x7FFF) != check_) {
                 ++checksumErrors_;
                 return;
@@ -214,7 +228,8 @@ void GpsPassThrough::Parse(uint8_t b, std::string& out) {
 }
 
 void GpsPassThrough::TakeLine(const std::string& line, std::string& out) {
-    if (line.rfind("$PSRF100,", 0) != 0) return;
+    if (line.rfind("$PSRF100,", 0) != 0)
+        return;
     std::string body;
     if (!NmeaChecksumHolds(line, body)) {
         ++badSentences_;
@@ -255,7 +270,8 @@ void GpsPassThrough::TakeFrame(const std::vector<uint8_t>& p, std::string& out) 
         }
         case 0x92:  // Poll Almanac
             for (int s = 1; s <= 32; ++s) {
-                if (!(options_.almanacSatellites >> (s - 1) & 1u)) continue;
+                if (!(options_.almanacSatellites >> (s - 1) & 1u))
+                    continue;
                 std::vector<uint8_t> r{0x0E, static_cast<uint8_t>(s)};
                 const auto& a = almanac_[static_cast<size_t>(s - 1)];
                 r.insert(r.end(), a.begin(), a.end());
@@ -265,8 +281,10 @@ void GpsPassThrough::TakeFrame(const std::vector<uint8_t>& p, std::string& out) 
         case 0x93: {  // Poll Ephemeris
             const int only = p.size() > 1 ? p[1] : 0;
             for (int s = 1; s <= 32; ++s) {
-                if (!(options_.ephemerisSatellites >> (s - 1) & 1u)) continue;
-                if (only != 0 && only != s) continue;
+                if (!(options_.ephemerisSatellites >> (s - 1) & 1u))
+                    continue;
+                if (only != 0 && only != s)
+                    continue;
                 std::vector<uint8_t> r{0x0F, static_cast<uint8_t>(s)};
                 const auto& e = ephemeris_[static_cast<size_t>(s - 1)];
                 r.insert(r.end(), e.begin(), e.end());
@@ -278,7 +296,8 @@ void GpsPassThrough::TakeFrame(const std::vector<uint8_t>& p, std::string& out) 
             received_.push_back(p);
             if (p.size() == 1 + 32 * 28) {
                 for (size_t s = 0; s < 32; ++s)
-                    for (size_t i = 0; i < 28; ++i) almanac_[s][i] = p[1 + s * 28 + i];
+                    for (size_t i = 0; i < 28; ++i)
+                        almanac_[s][i] = p[1 + s * 28 + i];
                 options_.almanacSatellites = 0xFFFFFFFFu;
             }
             Ack(id, p.size() == 1 + 32 * 28, out);
@@ -288,7 +307,8 @@ void GpsPassThrough::TakeFrame(const std::vector<uint8_t>& p, std::string& out) 
             const int s = p.size() == 91 ? p[2] : 0;
             const bool ok = s >= 1 && s <= 32;
             if (ok) {
-                for (size_t i = 0; i < 90; ++i) ephemeris_[static_cast<size_t>(s - 1)][i] = p[1 + i];
+                for (size_t i = 0; i < 90; ++i)
+                    ephemeris_[static_cast<size_t>(s - 1)][i] = p[1 + i];
                 options_.ephemerisSatellites |= 1u << (s - 1);
             }
             Ack(id, ok, out);
@@ -314,12 +334,14 @@ void GpsPassThrough::TakeFrame(const std::vector<uint8_t>& p, std::string& out) 
 }
 
 void GpsPassThrough::Tick(std::chrono::steady_clock::time_point now, std::string& out) {
-    if (!active_ || !options_.periodic) return;
+    if (!active_ || !options_.periodic)
+        return;
     if (!lastTick_) {
         lastTick_ = now;
         return;
     }
-    if (now - *lastTick_ < options_.period) return;
+    if (now - *lastTick_ < options_.period)
+        return;
     lastTick_ = now;  // a late tick sends one message, never a burst
     const unsigned k = tickCount_++;
     if (!binary_) {
@@ -343,7 +365,8 @@ void GpsPassThrough::Tick(std::chrono::steady_clock::time_point now, std::string
         Put(r, options_.week, 2);
         Put(r, options_.timeOfWeek, 4);
         r.push_back(8);
-        for (uint8_t s : {2, 5, 7, 9, 13, 20, 25, 29, 0, 0, 0, 0}) r.push_back(s);
+        for (uint8_t s : {2, 5, 7, 9, 13, 20, 25, 29, 0, 0, 0, 0})
+            r.push_back(s);
         out += Frame(r);
     } else {
         out += Frame({0x09, 0x00, 0x09, 0x00, 0x02, 0x01, 0x40, 0x00, 0x64});

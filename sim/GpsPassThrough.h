@@ -62,7 +62,7 @@ struct GpsOptions {
 };
 
 class GpsPassThrough {
-public:
+  public:
     explicit GpsPassThrough(uint32_t seed = 1);
 
     GpsOptions& Options() { return options_; }
@@ -83,13 +83,17 @@ public:
     int BadSentences() const { return badSentences_; }
 
     // The receiver's stored data of satellite s (1..32), as sent in its data frames.
-    const std::array<uint8_t, 28>& Almanac(int s) const { return almanac_[static_cast<size_t>(s - 1)]; }
-    const std::array<uint8_t, 90>& Ephemeris(int s) const { return ephemeris_[static_cast<size_t>(s - 1)]; }
+    const std::array<uint8_t, 28>& Almanac(int s) const {
+        return almanac_[static_cast<size_t>(s - 1)];
+    }
+    const std::array<uint8_t, 90>& Ephemeris(int s) const {
+        return ephemeris_[static_cast<size_t>(s - 1)];
+    }
 
     // One framed SiRF message around `payload` (message ID first).
     static std::string Frame(const std::vector<uint8_t>& payload);
 
-private:
+  private:
     enum class State { Idle, Start2, Len1, Len2, Payload, Check1, Check2, End1, End2 };
 
     void TakeByte(uint8_t b, std::string& out);

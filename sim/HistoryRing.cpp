@@ -17,26 +17,32 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kSaveTag = "T3SIM-HISTORY 1";
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
 // Exactly four hex digits, either letter case.
 std::optional<int> ParseHex4(std::string_view s) {
-    if (s.size() != 4) return std::nullopt;
+    if (s.size() != 4)
+        return std::nullopt;
     int v = 0;
     for (char c : s) {
         const int d = HexValue(c);
-        if (d < 0) return std::nullopt;
+        if (d < 0)
+            return std::nullopt;
         v = v * 16 + d;
     }
     return v;
 }
 
 void AppendHex4(std::string& out, int v) {
-    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHexDigits[(v >> shift) & 0xF]);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.push_back(kHexDigits[(v >> shift) & 0xF]);
 }
 
 void PutBE(uint8_t* p, uint32_t v, int bytes) {
@@ -57,7 +63,8 @@ uint32_t EncodeCoordinate(double degrees) {
         ++d;
     }
     uint32_t v = static_cast<uint32_t>(d * 10000000 + minutes) & 0x7FFFFFFFu;
-    if (negative) v |= 0x80000000u;
+    if (negative)
+        v |= 0x80000000u;
     return v;
 }
 
@@ -65,9 +72,8 @@ struct Place {
     double lat, lon, alt;
 };
 // First seed gives a northern/eastern track, the next a southern/western one.
-constexpr Place kPlaces[] = {{55.7522, 37.6156, 150.0},
-                             {-34.6037, -58.3816, 25.0},
-                             {59.9343, 30.3351, 10.0}};
+constexpr Place kPlaces[] = {
+    {55.7522, 37.6156, 150.0}, {-34.6037, -58.3816, 25.0}, {59.9343, 30.3351, 10.0}};
 
 }  // namespace
 
@@ -95,14 +101,16 @@ void HistoryRing::Append(const uint8_t (&data)[kRecordBytes - 1]) {
 }
 
 bool HistoryRing::SlotEmpty(int address) const {
-    if (address < 0 || address >= kRecords) return false;
+    if (address < 0 || address >= kRecords)
+        return false;
     const auto* slot = &flash_[static_cast<size_t>(address) * kRecordBytes];
     return std::all_of(slot, slot + kRecordBytes, [](uint8_t b) { return b == 0xFF; });
 }
 
 std::string HistoryRing::RecordHex(int address) const {
     std::string out;
-    if (address < 0 || address >= kRecords) return out;
+    if (address < 0 || address >= kRecords)
+        return out;
     out.reserve(kRecordBytes * 2);
     const auto* slot = &flash_[static_cast<size_t>(address) * kRecordBytes];
     for (int i = 0; i < kRecordBytes; ++i) {
@@ -116,7 +124,8 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
     using namespace std::chrono;
     Erase();
     const long long total = static_cast<long long>(std::max(count, 0)) + (wrapped ? kRecords : 0);
-    if (total == 0) return;
+    if (total == 0)
+        return;
     // Only the records still in the ring need generating; the track simply starts there.
     const long long first = std::max(0LL, total - kRecords);
 
@@ -126,7 +135,8 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
     double heading = rng.Below(360), speed = 0.0;
     bool moving = false, in1 = false, in2 = false;
     int segmentLeft = 0;
-    auto t = sys_days{year{2024} / January / 8} + hours{7} + seconds{static_cast<int>(seed % 86400)};
+    auto t =
+        sys_days{year{2024} / January / 8} + hours{7} + seconds{static_cast<int>(seed % 86400)};
 
     for (long long i = first; i < total; ++i) {
         if (segmentLeft == 0) {
@@ -156,8 +166,10 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
             const double rad = heading * 3.14159265358979 / 180.0;
             lat = std::clamp(lat + km * std::cos(rad) / 111.32, -89.0, 89.0);
             lon += km * std::sin(rad) / (111.32 * std::cos(lat * 3.14159265358979 / 180.0));
-            if (lon > 180.0) lon -= 360.0;
-            if (lon < -180.0) lon += 360.0;
+            if (lon > 180.0)
+                lon -= 360.0;
+            if (lon < -180.0)
+                lon += 360.0;
         } else {
             speed = 0.0;
         }
@@ -210,10 +222,12 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
 }
 
 std::string HistoryRing::ReadRange(const std::string& args) const {
-    if (args.size() != 8) return "ERROR\r\n";
+    if (args.size() != 8)
+        return "ERROR\r\n";
     const auto from = ParseHex4(std::string_view(args).substr(0, 4));
     const auto to = ParseHex4(std::string_view(args).substr(4, 4));
-    if (!from || !to || *from > *to || *to >= kRecords) return "ERROR\r\n";
+    if (!from || !to || *from > *to || *to >= kRecords)
+        return "ERROR\r\n";
     std::string out;
     out.reserve(static_cast<size_t>(*to - *from + 1) * (4 + 1 + kRecordBytes * 2 + 2) + 4);
     for (int a = *from; a <= *to; ++a) {
@@ -237,19 +251,24 @@ std::optional<std::string> HistoryRing::Handle(const std::string& line) {
     };
 
     if (starts("nspoint")) {
-        if (line.size() == 7) return answer("nspoint", nspoint_);
+        if (line.size() == 7)
+            return answer("nspoint", nspoint_);
         const auto v = ParseHex4(std::string_view(line).substr(7));
-        if (!v || *v >= kRecords) return std::string("ERROR\r\n");
+        if (!v || *v >= kRecords)
+            return std::string("ERROR\r\n");
         nspoint_ = *v;
         return answer("nspoint", nspoint_);
     }
     if (starts("point")) {
-        if (line.size() == 5) return answer("point", point_);
+        if (line.size() == 5)
+            return answer("point", point_);
         return std::string("ERROR\r\n");  // the write pointer belongs to the unit alone
     }
-    if (starts("read")) return ReadRange(line.substr(4));
+    if (starts("read"))
+        return ReadRange(line.substr(4));
     if (starts("erase")) {
-        if (line.size() != 5) return std::string("ERROR\r\n");
+        if (line.size() != 5)
+            return std::string("ERROR\r\n");
         Erase();
         return std::string("OK\r\n");
     }
@@ -264,7 +283,8 @@ std::string HistoryRing::Save() const {
     AppendHex4(out, nspoint_);
     out += '\n';
     for (int a = 0; a < kRecords; ++a) {
-        if (SlotEmpty(a)) continue;
+        if (SlotEmpty(a))
+            continue;
         AppendHex4(out, a);
         out.push_back(' ');
         out += RecordHex(a);
@@ -276,35 +296,44 @@ std::string HistoryRing::Save() const {
 bool HistoryRing::Load(const std::string& text) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kSaveTag) return false;
+    if (!std::getline(in, line) || line != kSaveTag)
+        return false;
 
     std::vector<uint8_t> flash(static_cast<size_t>(kRecords) * kRecordBytes, 0xFF);
     std::optional<int> point, nspoint;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
         if (line.rfind("point ", 0) == 0) {
             point = ParseHex4(std::string_view(line).substr(6));
-            if (!point || *point >= kRecords) return false;
+            if (!point || *point >= kRecords)
+                return false;
             continue;
         }
         if (line.rfind("nspoint ", 0) == 0) {
             nspoint = ParseHex4(std::string_view(line).substr(8));
-            if (!nspoint || *nspoint >= kRecords) return false;
+            if (!nspoint || *nspoint >= kRecords)
+                return false;
             continue;
         }
-        if (line.size() != 5 + kRecordBytes * 2 || line[4] != ' ') return false;
+        if (line.size() != 5 + kRecordBytes * 2 || line[4] != ' ')
+            return false;
         const auto address = ParseHex4(std::string_view(line).substr(0, 4));
-        if (!address || *address >= kRecords) return false;
+        if (!address || *address >= kRecords)
+            return false;
         uint8_t* slot = &flash[static_cast<size_t>(*address) * kRecordBytes];
         for (int i = 0; i < kRecordBytes; ++i) {
             const int hi = HexValue(line[5 + 2 * i]);
             const int lo = HexValue(line[6 + 2 * i]);
-            if (hi < 0 || lo < 0) return false;
+            if (hi < 0 || lo < 0)
+                return false;
             slot[i] = static_cast<uint8_t>(hi * 16 + lo);
         }
     }
-    if (!point || !nspoint) return false;
+    if (!point || !nspoint)
+        return false;
     flash_.swap(flash);
     point_ = *point;
     nspoint_ = *nspoint;

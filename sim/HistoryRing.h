@@ -30,7 +30,7 @@
 namespace t3sim {
 
 class HistoryRing {
-public:
+  public:
     static constexpr int kRecords = 65504;
     static constexpr int kRecordBytes = 27;
 
@@ -58,7 +58,7 @@ public:
     // as the unit does while it runs. Used by the tests and by whoever drives the stand-in.
     void Append(const uint8_t (&data)[kRecordBytes - 1]);
 
-private:
+  private:
     void Erase();
     void Store(int address, const uint8_t* data26);
     std::string ReadRange(const std::string& args) const;

@@ -7,7 +7,7 @@
 namespace t3sim {
 
 class SeedRandom {
-public:
+  public:
     explicit SeedRandom(uint32_t seed) : state_(0x9E3779B97F4A7C15ULL ^ seed) {}
     uint32_t Next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
@@ -17,7 +17,7 @@ public:
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
 
-private:
+  private:
     uint64_t state_;
 };
 

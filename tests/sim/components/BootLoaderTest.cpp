@@ -14,7 +14,9 @@ using t3sim::BootLoader;
 std::string ImageLine(int n) {
     char buf[64];
     int len = std::snprintf(buf, sizeof buf, ":10%04X00", (n * 16) & 0xFFFF);
-    for (int i = 0; i < 16; ++i) len += std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), "%02X", (n * 37 + i * 11) & 0xFF);
+    for (int i = 0; i < 16; ++i)
+        len += std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), "%02X",
+                             (n * 37 + i * 11) & 0xFF);
     std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), "%02X", n & 0xFF);
     return buf;
 }
@@ -27,9 +29,11 @@ struct Block {
 // The sender's side, on its own: data lines r..r+7, address r-1, XOR of the payload bytes.
 Block MakeBlock(const std::vector<std::string>& lines, size_t r) {
     std::string payload;
-    for (size_t k = r; k < r + 8 && k < lines.size(); ++k) payload += lines[k].substr(9, lines[k].size() - 11);
+    for (size_t k = r; k < r + 8 && k < lines.size(); ++k)
+        payload += lines[k].substr(9, lines[k].size() - 11);
     unsigned x = 0;
-    for (size_t i = 0; i < payload.size(); i += 2) x ^= std::stoul(payload.substr(i, 2), nullptr, 16);
+    for (size_t i = 0; i < payload.size(); i += 2)
+        x ^= std::stoul(payload.substr(i, 2), nullptr, 16);
     char head[8], tail[4];
     std::snprintf(head, sizeof head, "W%04zX:", r - 1);
     std::snprintf(tail, sizeof tail, "%02X", x);
@@ -47,10 +51,11 @@ bool Acknowledged(const std::string& answer, const std::string& address) {
 }
 
 class BootRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         lines.push_back("REV 07.600.090");
-        for (int n = 0; n < 19; ++n) lines.push_back(ImageLine(n));  // blocks of 8, 8 and 3 lines
+        for (int n = 0; n < 19; ++n)
+            lines.push_back(ImageLine(n));  // blocks of 8, 8 and 3 lines
         boot.Enter();
     }
     std::vector<std::string> lines;

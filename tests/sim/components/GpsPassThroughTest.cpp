@@ -18,7 +18,8 @@ std::vector<uint8_t> FromHexText(const std::string& text) {
     std::vector<uint8_t> out;
     std::istringstream in(text);
     std::string pair;
-    while (in >> pair) out.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
+    while (in >> pair)
+        out.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
     return out;
 }
 
@@ -37,7 +38,8 @@ std::vector<uint8_t> MakeFrame(const std::vector<uint8_t>& payload, int checksum
     std::vector<uint8_t> f{0xA0, 0xA2, static_cast<uint8_t>(payload.size() >> 8),
                            static_cast<uint8_t>(payload.size())};
     unsigned sum = 0;
-    for (uint8_t b : payload) sum += b;
+    for (uint8_t b : payload)
+        sum += b;
     sum = (sum + static_cast<unsigned>(checksumDelta)) % 32768;
     f.insert(f.end(), payload.begin(), payload.end());
     f.insert(f.end(), {static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum), 0xB0, 0xB3});
@@ -62,7 +64,8 @@ std::vector<std::vector<uint8_t>> Frames(const std::string& out) {
         std::vector<uint8_t> payload(out.begin() + static_cast<long>(i + 4),
                                      out.begin() + static_cast<long>(i + 4 + len));
         unsigned sum = 0;
-        for (uint8_t b : payload) sum += b;
+        for (uint8_t b : payload)
+            sum += b;
         const unsigned given = static_cast<unsigned>(at(i + 4 + len)) << 8 | at(i + 5 + len);
         EXPECT_EQ(given, sum % 32768) << "checksum of frame " << frames.size();
         EXPECT_EQ(at(i + 6 + len), 0xB0);
@@ -75,14 +78,16 @@ std::vector<std::vector<uint8_t>> Frames(const std::string& out) {
 
 uint32_t Be(const std::vector<uint8_t>& p, size_t at, int n) {
     uint32_t v = 0;
-    for (int k = 0; k < n; ++k) v = v << 8 | p[at + static_cast<size_t>(k)];
+    for (int k = 0; k < n; ++k)
+        v = v << 8 | p[at + static_cast<size_t>(k)];
     return v;
 }
 
 // Feeds the way the program sends: one byte at a time.
 std::string FeedBytes(GpsPassThrough& gps, const std::vector<uint8_t>& bytes) {
     std::string out;
-    for (uint8_t b : bytes) gps.Feed(&b, 1, out);
+    for (uint8_t b : bytes)
+        gps.Feed(&b, 1, out);
     return out;
 }
 std::string FeedText(GpsPassThrough& gps, const std::string& text) {
@@ -93,10 +98,11 @@ const char* const kPollClock = "A0 A2 00 02 90 00 00 90 B0 B3";
 const char* const kPollAlmanac = "A0 A2 00 02 92 00 00 92 B0 B3";
 const char* const kPollEphemeris = "A0 A2 00 03 93 00 00 00 93 B0 B3";
 const char* const kToNmea =
-    "A0 A2 00 18 81 02 01 01 00 01 05 01 05 01 01 01 01 01 00 01 00 01 00 01 00 01 25 80 01 3F B0 B3";
+    "A0 A2 00 18 81 02 01 01 00 01 05 01 05 01 01 01 01 01 00 01 00 01 00 01 00 01 25 80 01 3F B0 "
+    "B3";
 
 class GpsSession : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gps.Options().periodic = false;
         gps.Begin();
@@ -130,7 +136,8 @@ TEST_F(GpsSession, AlmanacPollGivesOneFramePerSatelliteInOrder) {
     ASSERT_EQ(frames.size(), 31u);
     int expected = 1;
     for (const auto& p : frames) {
-        if (expected == 17) ++expected;
+        if (expected == 17)
+            ++expected;
         ASSERT_EQ(p.size(), 30u);
         EXPECT_EQ(p[0], 0x0E);
         EXPECT_EQ(p[1], expected);
@@ -163,21 +170,25 @@ TEST_F(GpsSession, SetFramesAreRecordedAcknowledgedAndUsed) {
     // Let the byte sum have bit 15 set, where a 16-bit checksum would differ from the 15-bit one.
     auto sum = [&] {
         unsigned v = 0;
-        for (uint8_t b : almanac) v += b;
+        for (uint8_t b : almanac)
+            v += b;
         return v;
     };
-    for (size_t i = 1; (sum() & 0x8000) == 0; ++i) almanac[i] = 0xFF;
+    for (size_t i = 1; (sum() & 0x8000) == 0; ++i)
+        almanac[i] = 0xFF;
     auto acks = Frames(FeedBytes(gps, MakeFrame(almanac)));
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0], (std::vector<uint8_t>{0x0B, 0x82}));
     EXPECT_EQ(gps.Almanac(5)[5], almanac[1 + 28 * 4 + 5]);
 
     std::vector<uint8_t> ephemeris{0x95, 0x00, 0x0C};
-    for (int i = 0; i < 88; ++i) ephemeris.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 88; ++i)
+        ephemeris.push_back(static_cast<uint8_t>(i));
     FeedBytes(gps, MakeFrame(ephemeris));
     EXPECT_TRUE(gps.Options().ephemerisSatellites >> 11 & 1u);
 
-    const auto init = FromHexText("80 00 2A 1E 65 00 18 BD CB 00 53 E4 E4 00 01 70 66 03 9A D9 9C 08 FC 0C 03");
+    const auto init =
+        FromHexText("80 00 2A 1E 65 00 18 BD CB 00 53 E4 E4 00 01 70 66 03 9A D9 9C 08 FC 0C 03");
     FeedBytes(gps, MakeFrame(init));
     const auto clock = Frames(FeedBytes(gps, FromHexText(kPollClock)));
     ASSERT_EQ(clock.size(), 1u);
@@ -255,8 +266,10 @@ TEST(GpsPassThrough, NmeaReceiverIgnoresBinaryAndBadSentences) {
 bool HasLineWords(std::string s, bool alsoAnswerWords = true) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const char* w : {"busy", "no carrier", "no dialtone", "disconnect", "no answer"})
-        if (s.find(w) != std::string::npos) return true;
-    return alsoAnswerWords && (s.find("ok") != std::string::npos || s.find("error") != std::string::npos);
+        if (s.find(w) != std::string::npos)
+            return true;
+    return alsoAnswerWords &&
+           (s.find("ok") != std::string::npos || s.find("error") != std::string::npos);
 }
 
 TEST(GpsPassThrough, PeriodicTrafficIsWellFormedAndCanBeSwitchedOff) {
@@ -264,7 +277,8 @@ TEST(GpsPassThrough, PeriodicTrafficIsWellFormedAndCanBeSwitchedOff) {
     gps.Begin();
     auto t = std::chrono::steady_clock::time_point{};
     std::string nmea;
-    for (int i = 0; i < 9; ++i, t += std::chrono::milliseconds(100)) gps.Tick(t, nmea);
+    for (int i = 0; i < 9; ++i, t += std::chrono::milliseconds(100))
+        gps.Tick(t, nmea);
     // Eight sentences after the first tick set the clock, each with a valid NMEA checksum.
     std::istringstream lines(nmea);
     std::string line;
@@ -273,7 +287,8 @@ TEST(GpsPassThrough, PeriodicTrafficIsWellFormedAndCanBeSwitchedOff) {
         ASSERT_EQ(line.back(), '\r');
         line.pop_back();
         unsigned x = 0;
-        for (char c : line.substr(1, line.size() - 4)) x ^= static_cast<unsigned char>(c);
+        for (char c : line.substr(1, line.size() - 4))
+            x ^= static_cast<unsigned char>(c);
         EXPECT_EQ(std::stoul(line.substr(line.size() - 2), nullptr, 16), x) << line;
         ++count;
     }
@@ -282,7 +297,8 @@ TEST(GpsPassThrough, PeriodicTrafficIsWellFormedAndCanBeSwitchedOff) {
 
     FeedText(gps, "$PSRF100,0,9600,8,0,0*0D\r\n");
     std::string binary;
-    for (int i = 0; i < 20; ++i, t += std::chrono::milliseconds(100)) gps.Tick(t, binary);
+    for (int i = 0; i < 20; ++i, t += std::chrono::milliseconds(100))
+        gps.Tick(t, binary);
     const auto frames = Frames(binary);
     EXPECT_EQ(frames.size(), 20u);
     EXPECT_FALSE(HasLineWords(binary));

@@ -23,7 +23,8 @@ std::vector<uint8_t> Bytes(const std::string& hex) {
 // The reader's rule, written out here on its own: address bytes plus record bytes sum to 0.
 bool ChecksumHolds(int address, const std::string& hex) {
     unsigned sum = static_cast<unsigned>(address >> 8) + static_cast<unsigned>(address & 0xFF);
-    for (uint8_t b : Bytes(hex)) sum += b;
+    for (uint8_t b : Bytes(hex))
+        sum += b;
     return (sum & 0xFF) == 0;
 }
 
@@ -38,7 +39,8 @@ Record Decode(const std::string& hex) {
     const auto b = Bytes(hex);
     auto be = [&](int at, int n) {
         uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v = v << 8 | b[static_cast<size_t>(at + i)];
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | b[static_cast<size_t>(at + i)];
         return v;
     };
     return {be(0, 4),
@@ -134,7 +136,8 @@ TEST(HistoryRing, FilledTrackReadsBackWithValidChecksumsAndPlausibleFields) {
         EXPECT_LT(lat, 900000000u);
         EXPECT_LT(lon % 10000000, 6000000u);
         EXPECT_LT(lon, 1800000000u);
-        const int day = static_cast<int>(r.date / 10000), month = static_cast<int>(r.date / 100 % 100);
+        const int day = static_cast<int>(r.date / 10000),
+                  month = static_cast<int>(r.date / 100 % 100);
         EXPECT_TRUE(day >= 1 && day <= 31 && month >= 1 && month <= 12) << r.date;
         EXPECT_TRUE(r.time / 10000 < 24 && r.time / 100 % 100 < 60 && r.time % 100 < 60) << r.time;
         const long long now = Stamp(r);
@@ -152,8 +155,9 @@ TEST(HistoryRing, KnownRecordBytesAtKnownAddress) {
     // makes address plus bytes sum to zero.
     HistoryRing ring;
     ring.Fill(0x1233, false, 1);
-    const uint8_t data[26] = {0x21, 0x0D, 0x2F, 0xD4, 0x03, 0x8A, 0xD4, 0xE0, 0x02, 0x4C, 0x56, 0x03, 0x99,
-                              0xB7, 0x00, 0x00, 0x27, 0x10, 0xFF, 0xF6, 0x07, 0x03, 0x2A, 0x00, 0x00, 0x02};
+    const uint8_t data[26] = {0x21, 0x0D, 0x2F, 0xD4, 0x03, 0x8A, 0xD4, 0xE0, 0x02,
+                              0x4C, 0x56, 0x03, 0x99, 0xB7, 0x00, 0x00, 0x27, 0x10,
+                              0xFF, 0xF6, 0x07, 0x03, 0x2A, 0x00, 0x00, 0x02};
     ring.Append(data);
     EXPECT_EQ(ring.RecordHex(0x1233), "210D2FD4038AD4E0024C560399B700002710FFF607032A000002F0");
     EXPECT_EQ(Cmd(ring, "point"), "point>1234\r\nOK\r\n");
@@ -189,7 +193,8 @@ TEST(HistoryRing, EraseEmptiesEverySlotAndResetsPointers) {
     HistoryRing ring;
     ring.Fill(500, true, 9);
     EXPECT_EQ(Cmd(ring, "erase"), "OK\r\n");
-    for (int a = 0; a < HistoryRing::kRecords; ++a) ASSERT_EQ(ring.RecordHex(a), kEmpty) << a;
+    for (int a = 0; a < HistoryRing::kRecords; ++a)
+        ASSERT_EQ(ring.RecordHex(a), kEmpty) << a;
     EXPECT_EQ(Cmd(ring, "point"), "point>0000\r\nOK\r\n");
     EXPECT_EQ(Cmd(ring, "nspoint"), "nspoint>0000\r\nOK\r\n");
 }
@@ -205,7 +210,8 @@ TEST(HistoryRing, NotSentPointerQueryAndWrite) {
     EXPECT_EQ(Cmd(ring, "nspoint"), "nspoint>0010\r\nOK\r\n");
     EXPECT_EQ(Cmd(ring, "nspoint00ab"), "nspoint>00AB\r\nOK\r\n");
     EXPECT_EQ(Cmd(ring, "nspointFFDF"), "nspoint>FFDF\r\nOK\r\n");
-    for (const char* bad : {"nspoint10", "nspointFFE0", "nspointXYZW", "nspoint00100", "nspoint 010"})
+    for (const char* bad :
+         {"nspoint10", "nspointFFE0", "nspointXYZW", "nspoint00100", "nspoint 010"})
         EXPECT_EQ(Cmd(ring, bad), "ERROR\r\n") << bad;
     EXPECT_EQ(Cmd(ring, "nspoint"), "nspoint>FFDF\r\nOK\r\n");
 }
@@ -213,8 +219,8 @@ TEST(HistoryRing, NotSentPointerQueryAndWrite) {
 TEST(HistoryRing, MalformedCommandsAnswerErrorAndOthersAreNotOurs) {
     HistoryRing ring;
     ring.Fill(64, false, 2);
-    for (const char* bad : {"read0000", "read0010000F", "readFFE0FFE0", "read000G0001", "read00000001x",
-                            "read", "point0001", "erase1"})
+    for (const char* bad : {"read0000", "read0010000F", "readFFE0FFE0", "read000G0001",
+                            "read00000001x", "read", "point0001", "erase1"})
         EXPECT_EQ(Cmd(ring, bad), "ERROR\r\n") << bad;
     for (const char* other : {"v", "object", "typepan", "imei", "", "POINT"})
         EXPECT_FALSE(ring.Handle(other).has_value()) << other;
