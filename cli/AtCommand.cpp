@@ -1,0 +1,33 @@
+#include <memory>
+
+#include "cli/Commands.h"
+#include "cli/Options.h"
+#include "cli/StderrLog.h"
+#include "link/ComPortWorker.h"
+#include "link/ModemWorker.h"
+
+// at TEXT: one send-and-wait exchange with a modem, by hand.
+int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+    const TParsedArgs parsed = ParseArgs(
+        args, 0, {{"expect", true}, {"attempts", true}, {"timeout", true}}, false, nullptr);
+    if (parsed.positionals.size() != 1)
+        throw TUsageError(parsed.positionals.empty() ? "at needs the TEXT to send"
+                                                     : "at takes one TEXT (quote it if it has blanks)");
+    if (ctx.port.empty())
+        throw TUsageError("at needs --port DEVICE");
+    const std::string expect = parsed.Value("expect", "OK");
+    const int attempts = parsed.IntValue("attempts", 1, 0);
+    const int timeoutMs = parsed.IntValue("timeout", 4500, 0);
+
+    std::unique_ptr<TStreamLogWriter> log;
+    if (ctx.verbose)
+        log = std::make_unique<TStreamLogWriter>(ctx.err);
+    // The line settings of the whole program: 19200 bit/s, 8N1, no flow control.
+    TComPortWorker port(ctx.port, true, log.get(), false);
+    port.ReopenPort();
+    TModemWorker modem(&port, false, log.get(), "", false);
+    std::string answer;
+    const bool matched = modem.SendCommand(parsed.positionals[0], answer, expect, attempts, timeoutMs, true);
+    ctx.out << answer << std::flush;
+    return matched ? ExitOk : ExitNoMatch;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Exit codes of t3cli.
+enum : int {
+    ExitOk = 0,         // the command did what was asked
+    ExitNoMatch = 1,    // the answer did not hold what was expected
+    ExitUsage = 2,      // a mistake in the command line
+    ExitFailure = 3,    // the line or the modem failed
+};
+
+// What every command gets: the global options and the two streams.
+struct TCliContext {
+    std::string port;
+    bool verbose = false;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// One entry of the command table. `run` gets the arguments after the
+// command's name and returns the exit code; it throws TUsageError for a
+// mistake in them.
+struct TCliCommand {
+    const char* name;
+    const char* synopsis;  // arguments after the name
+    const char* help;      // indented description lines
+    int (*run)(TCliContext& ctx, const std::vector<std::string>& args);
+};
+
+const std::vector<TCliCommand>& CliCommands();
+
+int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args);
+
+// The whole tool, for main() and for tests.
+int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "link/LogWriter.h"
+
+// Log lines for a terminal: local time stamp with milliseconds, then the
+// line with its CR, LF and other control bytes written as escapes, so that
+// every entry stays on one line.
+class TStreamLogWriter : public TLogWriter {
+public:
+    explicit TStreamLogWriter(std::ostream& out) : out_(out) {}
+    void WriteLine(const std::string& text) override;
+
+    static std::string Escape(const std::string& text);
+
+private:
+    std::ostream& out_;
+};
