@@ -113,9 +113,9 @@ public:
     bool ReadPresstime(int& itemIndex);
     bool WritePresstime(int itemIndex);
     bool ReadPeriodgsm(int& minutes);
-    bool WritePeriodgsm(int minutes);  // sent as a query
+    bool WritePeriodgsm(long long minutes);  // sent as a query
     bool ReadPeriodgps(int& minutes);
-    bool WritePeriodgps(int minutes);  // sent as a query
+    bool WritePeriodgps(long long minutes);  // sent as a query
     // Succeeds with item -1 for an answer that is none of the four codes.
     bool ReadActivetime(int& itemIndex);
     bool WriteActivetime(int itemIndex);  // sent as a query; -1: the bare name
@@ -130,10 +130,42 @@ public:
     bool PollGps();     // "PGPS"; the answer is not used
 
     // ---- History memory (DevTarvikHistory.cpp) ----
-    // (declared by the history work)
+    // "point": the write pointer; fails unless the answer is four hex digits.
+    bool ReadPoint(int& pointer);
+    // "nspoint": the pointer of history not yet transmitted, as the unit
+    // answers it; the write sends four hex digits as a query.
+    bool ReadNsPoint(std::string& text);
+    bool WriteNsPoint(int pointer);
+    // One "read" exchange of the records first..last ("AAAA>record" lines),
+    // all of them added to the record cache.
+    bool ReadRecordRange(int first, int last, std::vector<std::string>& lines);
+    // `count` records from `start` on, across the end of the ring, from the
+    // cache where it has them and with one read per run of missing ones.
+    bool GetRecords(int start, int count, std::vector<std::string>& lines);
+    // "erase"; empties the record cache when the unit confirms.
+    bool EraseHistory();
 
     // ---- GPS receiver pass-through (DevTarvikGps.cpp) ----
-    // (declared by the GPS work)
+    // Between GpsAccessOn and GpsAccessOff the unit passes bytes to and from
+    // its GPS receiver; the binary exchanges collect for their whole time-out.
+    bool GpsAccessOn();
+    bool GpsToSirfBinary();
+    bool GpsAccessOff();
+    bool GpsToNmea();
+    // Week (2 bytes) and time of week (4) as pairs, and the clock drift (4).
+    bool GpsReadClock(std::string& timeText, std::string& driftText);
+    // Appends one Almanac Data line per satellite reported; false when any
+    // of the 32 is missing.
+    bool GpsReadAlmanac(std::vector<std::string>& lines);
+    // Appends one Ephemeris Data line per satellite that has one.
+    bool GpsReadEphemeris(std::vector<std::string>& lines);
+    // Load the file's almanac (all 32 satellites) or ephemeris lines; a
+    // damaged or missing line fails before any frame of the kind is sent.
+    bool GpsWriteAlmanac(const std::vector<std::string>& almanacLines);
+    bool GpsWriteEphemeris(const std::vector<std::string>& ephemerisLines);
+    // Drift, time of week and week as hex pairs ("00 00 0B B8", "08 F8").
+    bool GpsInitDataSource(const std::string& drift, const std::string& tow,
+                           const std::string& week);
 
 private:
     // One framed exchange expecting "OK"; secrets are never logged.

@@ -200,7 +200,7 @@ bool TDevTarvik::ReadPeriodgsm(int& minutes) {
     std::string answer;
     return QueryValue(DevCmd::Periodgsm, answer) && DecodePeriod(answer, minutes);
 }
-bool TDevTarvik::WritePeriodgsm(int minutes) {
+bool TDevTarvik::WritePeriodgsm(long long minutes) {
     std::string answer;
     return QueryValue(Name(DevCmd::Periodgsm) + EncodePeriod(minutes), answer);
 }
@@ -209,7 +209,7 @@ bool TDevTarvik::ReadPeriodgps(int& minutes) {
     std::string answer;
     return QueryValue(DevCmd::Periodgps, answer) && DecodePeriod(answer, minutes);
 }
-bool TDevTarvik::WritePeriodgps(int minutes) {
+bool TDevTarvik::WritePeriodgps(long long minutes) {
     std::string answer;
     return QueryValue(Name(DevCmd::Periodgps) + EncodePeriod(minutes), answer);
 }

@@ -1,5 +1,6 @@
 #include "device/EventCodecs.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "device/DevCommands.h"
@@ -89,13 +90,14 @@ std::string EncodePresstime(int itemIndex) {
 
 bool DecodePresstime(const std::string& answer, int& itemIndex) {
     int value = 0;
-    if (!ParseHex(answer, value)) return false;
+    if (!ParseHex(answer, value) || value < INT_MIN + DevConst::PresstimeOffset) return false;
     itemIndex = value - DevConst::PresstimeOffset;
     return true;
 }
 
-int PeriodToMinutes(const TPeriod& period) {
-    return period.days * 1440 + period.hours * 60 + period.minutes;
+long long PeriodToMinutes(const TPeriod& period) {
+    return static_cast<long long>(period.days) * 1440 + static_cast<long long>(period.hours) * 60 +
+           period.minutes;
 }
 
 TPeriod MinutesToPeriod(int minutes) { return {minutes / 1440, minutes % 1440 / 60, minutes % 60}; }
@@ -106,7 +108,7 @@ std::string TwoDigits(int value) {
     return buffer;
 }
 
-std::string EncodePeriod(int minutes) { return HexText(minutes, DevConst::WordDigits); }
+std::string EncodePeriod(long long minutes) { return HexText(minutes, DevConst::WordDigits); }
 
 bool DecodePeriod(const std::string& answer, int& minutes) { return ParseHex(answer, minutes); }
 

@@ -61,10 +61,10 @@ struct TPeriod {
     int minutes = 0;
     bool operator==(const TPeriod&) const = default;
 };
-int PeriodToMinutes(const TPeriod& period);
+long long PeriodToMinutes(const TPeriod& period);  // page edits may hold any number
 TPeriod MinutesToPeriod(int minutes);
 std::string TwoDigits(int value);  // "%.2d"
-std::string EncodePeriod(int minutes);
+std::string EncodePeriod(long long minutes);
 bool DecodePeriod(const std::string& answer, int& minutes);
 
 // "activetime": the code of an item of the box; no item (or an unknown one)

@@ -1,5 +1,7 @@
 #include "device/ParamCodecs.h"
 
+#include <climits>
+
 #include "device/DevConstants.h"
 #include "device/ValueCodec.h"
 
@@ -9,7 +11,8 @@ std::string EncodeTimegpres(int itemIndex) {
 
 bool DecodeTimegpres(const std::string& answer, int& itemIndex) {
     int value = 0;
-    if (!ParseHex(answer, value)) return false;
+    // A wild answer must not wrap the index round.
+    if (!ParseHex(answer, value) || value < INT_MIN + DevConst::TimegpresOffset) return false;
     itemIndex = value - DevConst::TimegpresOffset;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "device/ValueCodec.h"
 
 #include <cstdint>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -16,7 +17,10 @@ int HexDigitValue(char c) {
 
 std::string HexText(long long value, int width) {
     static const char digits[] = "0123456789ABCDEF";
-    auto bits = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu);
+    // Negative numbers that fit 32 bits go out as their 32-bit pattern, as the
+    // unit's 32-bit fields expect; larger magnitudes keep every digit.
+    auto bits = static_cast<std::uint64_t>(value);
+    if (value < 0 && value >= INT32_MIN) bits &= 0xFFFFFFFFu;
     std::string text;
     do {
         text.insert(text.begin(), digits[bits & 0xFu]);

@@ -6,8 +6,8 @@
 // from outside (the unit or a page) and reports failure instead of throwing.
 
 // Upper-case hexadecimal, zero-padded to `width`; a value that needs more
-// digits gets them (nothing is clipped). Negative values are written as
-// their 32-bit two's complement.
+// digits gets them (nothing is clipped). Negative values down to INT32_MIN
+// are written as their 32-bit two's complement.
 std::string HexText(long long value, int width);
 
 // The answer read as a signed 32-bit hexadecimal number: one or more hex

@@ -94,6 +94,7 @@ TEST(HexText, PadsToWidthAndNeverClips) {
     EXPECT_EQ(HexText(65536, 4), "10000");
     EXPECT_EQ(HexText(1, 1), "1");
     EXPECT_EQ(HexText(-1, 2), "FFFFFFFF");
+    EXPECT_EQ(HexText(0x123456789LL, 4), "123456789");
 }
 
 TEST(ParseHex, ReadsSigned32BitHexOrFails) {

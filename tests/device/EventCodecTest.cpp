@@ -109,6 +109,8 @@ TEST(Presstime, ItemIndexPlusTwo) {
     EXPECT_EQ(item, 8);
     EXPECT_FALSE(DecodePresstime("zz", item));
     EXPECT_EQ(item, 8);
+    EXPECT_FALSE(DecodePresstime("80000000", item));  // would wrap round
+    EXPECT_EQ(item, 8);
 }
 
 TEST(Periods, MinutesAsDaysHoursMinutes) {
@@ -123,6 +125,8 @@ TEST(Periods, MinutesAsDaysHoursMinutes) {
     EXPECT_EQ(EncodePeriod(PeriodToMinutes({0, 0, 10})), "000A");
     EXPECT_EQ(EncodePeriod(PeriodToMinutes({2, 23, 59})), "10DF");
     EXPECT_FALSE(DecodePeriod("5A0 ", minutes));
+    // Huge page values neither overflow nor lose digits.
+    EXPECT_EQ(EncodePeriod(PeriodToMinutes({2000000000, 0, 0})), "29E8D608000");
 }
 
 TEST(Activetime, FourCodesByItem) {

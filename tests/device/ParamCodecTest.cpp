@@ -146,6 +146,10 @@ TEST(Timegpres, ItemIndexPlusTen) {
     item = -99;
     EXPECT_FALSE(DecodeTimegpres("1Z", item));
     EXPECT_EQ(item, -99);
+    EXPECT_FALSE(DecodeTimegpres("80000009", item));  // would wrap round
+    EXPECT_EQ(item, -99);
+    ASSERT_TRUE(DecodeTimegpres("8000000A", item));
+    EXPECT_EQ(item, -2147483647 - 1);
 }
 
 TEST(Disp, AlwaysOnOffOrMinutes) {
