@@ -1,0 +1,219 @@
+#include "sim/Options.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "sim/Fault.h"
+
+namespace t3sim {
+
+namespace {
+
+bool ToInt(const std::string& text, long min, long max, long& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && out >= min && out <= max;
+}
+
+bool IsHex(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string VersionFor(const Options& options) {
+    if (!options.version.empty()) return options.version;
+    char text[32];
+    std::snprintf(text, sizeof text, "REV 07.600.%03d", options.build);
+    return text;
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help, std::string& error) {
+    help = false;
+    bool haveBuild = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto number = [&](long min, long max, long& n) {
+            std::string v;
+            if (!value(v)) return false;
+            if (!ToInt(v, min, max, n)) {
+                error = arg + ": '" + v + "' is not a number from " + std::to_string(min) + " to " +
+                        std::to_string(max);
+                return false;
+            }
+            return true;
+        };
+        long n = 0;
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        } else if (arg == "--link") {
+            if (!value(out.linkPath)) return false;
+        } else if (arg == "--modem") {
+            out.modem = true;
+        } else if (arg == "--build") {
+            if (!number(0, 999, n)) return false;
+            out.build = static_cast<int>(n);
+            haveBuild = true;
+        } else if (arg == "--version") {
+            if (!value(out.version)) return false;
+            if (out.version.empty()) {
+                error = "--version needs a text";
+                return false;
+            }
+        } else if (arg == "--typepan") {
+            if (!value(out.typepan)) return false;
+            if (!IsHex(out.typepan)) {
+                error = "--typepan: '" + out.typepan + "' is not hexadecimal";
+                return false;
+            }
+        } else if (arg == "--imei") {
+            if (!value(out.imei)) return false;
+        } else if (arg == "--latency") {
+            if (!number(0, 600000, n)) return false;
+            out.latencyMs = static_cast<int>(n);
+        } else if (arg == "--line-rate") {
+            if (!number(0, 4000000, n)) return false;
+            out.lineRate = static_cast<int>(n);
+        } else if (arg == "--history") {
+            if (!number(0, 100000000, n)) return false;
+            out.history = static_cast<int>(n);
+        } else if (arg == "--wrapped") {
+            out.wrapped = true;
+        } else if (arg == "--seed") {
+            if (!number(0, 4294967295L, n)) return false;
+            out.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--echo") {
+            out.echo = true;
+        } else if (arg == "--transcript") {
+            if (!value(out.transcriptPath)) return false;
+        } else if (arg == "--fault") {
+            if (!value(v)) return false;
+            if (!ParseFault(v, &error)) return false;
+            out.faults.push_back(v);
+        } else if (arg == "--state") {
+            if (!value(out.statePath)) return false;
+        } else if (arg == "--creg") {
+            if (!value(v)) return false;
+            if (v == "home") out.registration = Registration::Home;
+            else if (v == "searching") out.registration = Registration::Searching;
+            else if (v == "roaming") out.registration = Registration::Roaming;
+            else if (v == "report") out.registration = Registration::ReportMode;
+            else if (v == "denied") out.registration = Registration::Denied;
+            else {
+                error = "--creg: '" + v + "' is not one of home, searching, roaming, report, denied";
+                return false;
+            }
+        } else if (arg == "--register-after") {
+            if (!number(0, 1000000, n)) return false;
+            out.registerAfter = static_cast<int>(n);
+        } else if (arg == "--dial") {
+            if (!value(v)) return false;
+            if (v == "connect") out.dial = DialOutcome::Connect;
+            else if (v == "busy") out.dial = DialOutcome::Busy;
+            else if (v == "no-carrier") out.dial = DialOutcome::NoCarrier;
+            else if (v == "no-answer") out.dial = DialOutcome::NoAnswer;
+            else {
+                error = "--dial: '" + v + "' is not one of connect, busy, no-carrier, no-answer";
+                return false;
+            }
+        } else if (arg == "--dial-delay") {
+            if (!number(0, 600000, n)) return false;
+            out.dialDelayMs = static_cast<int>(n);
+        } else if (arg == "--set") {
+            if (!value(v)) return false;
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--set: expected NAME=VALUE, got '" + v + "'";
+                return false;
+            }
+            out.presets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (arg == "--flashed-version") {
+            if (!value(out.flashedVersion)) return false;
+        } else if (arg == "--erase-delay") {
+            if (!number(0, 600000, n)) return false;
+            out.eraseDelayMs = static_cast<int>(n);
+        } else if (arg == "--verbose" || arg == "-v") {
+            out.verbose = true;
+        } else {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+    }
+    if (haveBuild && !out.version.empty()) {
+        error = "--build and --version exclude each other";
+        return false;
+    }
+    return true;
+}
+
+std::string HelpText() {
+    return R"(Usage: t3sim [options]
+
+Stand-in for a Tarvik-3 unit (and optionally the GSM modem in front of it) on a
+pseudo-terminal. Prints the path of the far end on the first line of standard
+output and serves any number of connections until SIGINT or SIGTERM.
+
+Line:
+  --link PATH          also make PATH a symbolic link to the far end
+  --modem              a GSM modem sits in front of the unit (AT commands, dial,
+                       data mode, "+++"); without it the port is the unit's cable
+  --latency MS         the unit's time before it answers (default 20)
+  --line-rate BPS      pace the bytes sent at BPS bit/s, 10 bits a byte
+                       (default 0: as fast as the pty takes them)
+  --echo               the unit echoes every byte it receives
+  --transcript FILE    write every byte received and every chunk sent, with
+                       time stamps in microseconds (format in sim/README.md)
+  --verbose, -v        log every line taken and its answer on standard error
+
+Unit:
+  --build N            firmware build, "v" answers REV 07.600.NNN (default 82)
+  --version TEXT       the whole "v" answer instead (excludes --build)
+  --typepan HEX        "typepan" answer (default: one that fits the build)
+  --imei TEXT          "imei" answer (default 356938035643809)
+  --set NAME=VALUE     preset a parameter in the unit's own encoding, e.g.
+                       --set flagact=0004 (operating mode 5), --set MFLAG=1005;
+                       repeatable
+  --history N          records in the history ring (default 0: erased)
+  --wrapped            the history ring has come round
+  --seed N             seed of the track, garbage and GPS data (default 1)
+  --flashed-version T  "v" answer after a firmware write (default REV 07.600.082)
+  --erase-delay MS     the boot loader's time for "BE" (default 2000)
+  --state FILE         keep the parameter store and the history in FILE across
+                       runs (created readable by its owner only)
+
+Modem (with --modem):
+  --creg STATE         AT+CREG? answer: home (+CREG: 0,1, default), searching
+                       (0,2), roaming (0,5), report (1,1), denied (0,3)
+  --register-after N   answer "searching" to the first N AT+CREG? queries
+  --dial RESULT        how ATD ends: connect (CONNECT 9600, default), busy,
+                       no-carrier, no-answer
+  --dial-delay MS      pause before the dial result (default 1500)
+
+Faults:
+  --fault KIND@TRIGGER[*]   repeatable
+      KIND     silence | error | garbage | slow:MS | drop | close
+      TRIGGER  after:N   the exchange after the first N
+               cmd:NAME  a line beginning with NAME (unit lines without '+')
+               block:N   the firmware block after the first N blocks
+      *        every time the trigger holds, not only the first
+      e.g. --fault error@cmd:object  --fault drop@block:40  --fault silence@after:3*
+
+  --help, -h           this text
+)";
+}
+
+}  // namespace t3sim
