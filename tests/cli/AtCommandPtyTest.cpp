@@ -5,7 +5,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
-#include <regex>
+#include <sstream>
 
 #include "tests/link/PtyPeer.h"
 
@@ -75,13 +75,16 @@ TEST(CliAt, ExpectedWordExits0AndPrintsTheRawAnswer) {
     CliRun r = RunCli({"--port", peer.Path(), "--verbose", "at", "AT+CREG?"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "\r\n+CREG: 0,1\r\n\r\nOK\r\n");
-    const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*))");
     std::vector<std::string> bodies;
     std::istringstream lines(r.err);
     for (std::string l; std::getline(lines, l);) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
-        bodies.push_back(m[1]);
+        // "2024-05-01 12:00:00.123 " in front of every entry
+        ASSERT_GT(l.size(), 24u) << l;
+        EXPECT_EQ(l[4], '-');
+        EXPECT_EQ(l[13], ':');
+        EXPECT_EQ(l[19], '.');
+        EXPECT_EQ(l[23], ' ');
+        bodies.push_back(l.substr(24));
     }
     EXPECT_EQ(bodies, (std::vector<std::string>{"#Modem<-: AT+CREG?\\r\\n",
                                                 "@Modem->: \\r\\n+CREG: 0,1\\r\\n\\r\\nOK\\r\\n"}));

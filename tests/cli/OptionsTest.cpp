@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "cli/Options.h"
@@ -11,6 +11,17 @@
 namespace {
 
 using Args = std::vector<std::string>;
+
+// "2024-05-01 12:00:00.123 " in front of the entry.
+bool IsStamped(const std::string& l) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd.ddd ";
+    if (l.size() < shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(l[i])) : l[i] != shape[i])
+            return false;
+    return true;
+}
 
 TEST(CliOptions, ParsesBothValueFormsAndStopsAtTheCommand) {
     size_t next = 0;
@@ -44,11 +55,12 @@ TEST(CliLog, OneLinePerEntryWithATimeStamp) {
     TStreamLogWriter log(s);
     log.WriteLine("#Modem<-: AT\r\n");
     log.WriteLine(std::string("@Modem->: \x01ok\\", 14));
-    const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*)\n)");
-    std::string text = s.str();
     std::vector<std::string> bodies;
-    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
-        bodies.push_back((*it)[1]);
+    std::istringstream lines(s.str());
+    for (std::string l; std::getline(lines, l);) {
+        EXPECT_TRUE(IsStamped(l)) << l;
+        bodies.push_back(l.substr(24));
+    }
     EXPECT_EQ(bodies, (Args{"#Modem<-: AT\\r\\n", "@Modem->: \\x01ok\\\\"}));
 }
 

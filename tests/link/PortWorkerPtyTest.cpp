@@ -108,29 +108,27 @@ std::vector<Clock::time_point> Arrivals(PtyPeer& peer, size_t count) {
 }
 
 TEST_F(WorkerTest, SendTextPacesBytesAtLeast2MsApart) {
-    // The peer's own wake-up jitter blurs each gap by a fraction of a
-    // millisecond (allowed for below); a busy machine can only bunch bytes up,
-    // never spread them, so one clean run of a few proves the pacing.
+    // Every write is stamped as it leaves the port; the peer stamps every
+    // arrival. A busy machine can only delay arrivals, so at the peer the
+    // load-proof form is: byte i never arrives sooner than 2 ms * i after the
+    // sending began.
     const std::string line = "AT+CBST=7,0,1\r\n";
-    constexpr double kJitterMs = 0.2;
-    double smallestGap = 0;
-    double span = 0;
-    for (int run = 0; run < 5; ++run) {
-        std::vector<Clock::time_point> at;
-        std::thread reader([&] { at = Arrivals(peer, line.size()); });
-        worker.SendText(line);
-        reader.join();
-        ASSERT_EQ(at.size(), line.size());
-        smallestGap = 1e9;
-        for (size_t i = 1; i < at.size(); ++i)
-            smallestGap = std::min(
-                smallestGap, std::chrono::duration<double, std::milli>(at[i] - at[i - 1]).count());
-        span = std::chrono::duration<double, std::milli>(at.back() - at.front()).count();
-        if (smallestGap >= 2.0 - kJitterMs)
-            break;
+    std::vector<Clock::time_point> written;
+    worker.Port()->OnSend = [&](TCustomComm&) { written.push_back(Clock::now()); };
+    std::vector<Clock::time_point> arrived;
+    std::thread reader([&] { arrived = Arrivals(peer, line.size()); });
+    const auto start = Clock::now();
+    worker.SendText(line);
+    reader.join();
+    worker.Port()->OnSend = nullptr;
+
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    ASSERT_EQ(written.size(), line.size());
+    ASSERT_EQ(arrived.size(), line.size());
+    for (size_t i = 1; i < line.size(); ++i) {
+        EXPECT_GE(ms(written[i] - written[i - 1]), 2.0) << "write " << i;
+        EXPECT_GE(ms(arrived[i] - start), 2.0 * static_cast<double>(i)) << "arrival " << i;
     }
-    EXPECT_GE(smallestGap, 2.0 - kJitterMs);
-    EXPECT_GE(span, 2.0 * static_cast<double>(line.size() - 1));
 }
 
 TEST_F(WorkerTest, RtsRequestsLogAndNeverFail) {
