@@ -11,8 +11,9 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const TParsedArgs parsed = ParseArgs(
         args, 0, {{"expect", true}, {"attempts", true}, {"timeout", true}}, false, nullptr);
     if (parsed.positionals.size() != 1)
-        throw TUsageError(parsed.positionals.empty() ? "at needs the TEXT to send"
-                                                     : "at takes one TEXT (quote it if it has blanks)");
+        throw TUsageError(parsed.positionals.empty()
+                              ? "at needs the TEXT to send"
+                              : "at takes one TEXT (quote it if it has blanks)");
     if (ctx.port.empty())
         throw TUsageError("at needs --port DEVICE");
     const std::string expect = parsed.Value("expect", "OK");
@@ -27,7 +28,8 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     port.ReopenPort();
     TModemWorker modem(&port, false, log.get(), "", false);
     std::string answer;
-    const bool matched = modem.SendCommand(parsed.positionals[0], answer, expect, attempts, timeoutMs, true);
+    const bool matched =
+        modem.SendCommand(parsed.positionals[0], answer, expect, attempts, timeoutMs, true);
     ctx.out << answer << std::flush;
     return matched ? ExitOk : ExitNoMatch;
 }

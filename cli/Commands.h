@@ -6,10 +6,10 @@
 
 // Exit codes of t3cli.
 enum : int {
-    ExitOk = 0,         // the command did what was asked
-    ExitNoMatch = 1,    // the answer did not hold what was expected
-    ExitUsage = 2,      // a mistake in the command line
-    ExitFailure = 3,    // the line or the modem failed
+    ExitOk = 0,       // the command did what was asked
+    ExitNoMatch = 1,  // the answer did not hold what was expected
+    ExitUsage = 2,    // a mistake in the command line
+    ExitFailure = 3,  // the line or the modem failed
 };
 
 // What every command gets: the global options and the two streams.

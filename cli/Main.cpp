@@ -69,7 +69,8 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (!command)
             throw TUsageError("unknown command '" + args[next] + "'");
         TCliContext ctx{global.Value("port", ""), global.Has("verbose"), out, err};
-        return command->run(ctx, std::vector<std::string>(args.begin() + static_cast<long>(next) + 1, args.end()));
+        return command->run(
+            ctx, std::vector<std::string>(args.begin() + static_cast<long>(next) + 1, args.end()));
     } catch (const TUsageError& e) {
         err << "t3cli: " << e.what() << "\n\n";
         PrintUsage(err);

@@ -7,7 +7,7 @@
 
 // A mistake in the command line; the tool prints the message and the usage.
 class TUsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -18,11 +18,13 @@ int RunSendCommand(const TSessionOptions& options, const std::string& text, std:
     }
     TSessionRunner runner(options);
     int code = runner.Connect();
-    if (code != exitOk) return code;
+    if (code != exitOk)
+        return code;
 
     bool answered = false;
     std::string value;
-    code = runner.RunOnWorker([&](TController& c) { answered = c.Device().QueryValue(text, value); });
+    code =
+        runner.RunOnWorker([&](TController& c) { answered = c.Device().QueryValue(text, value); });
     if (code == exitOk) {
         out << value << "\n";
         out.flush();

@@ -17,14 +17,18 @@ namespace {
 
 volatile sig_atomic_t gInterrupted = 0;
 
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+}
 
 const char* const RegistrationStatus = "Ожидания регистрации в сети: AT+CREG";
 
 bool IsClick(const std::string& text) {
-    if (text.size() != 5) return false;
+    if (text.size() != 5)
+        return false;
     for (std::size_t i = 0; i < 5; ++i)
-        if ((text[i] & ~0x20) != "CLICK"[i]) return false;
+        if ((text[i] & ~0x20) != "CLICK"[i])
+            return false;
     return true;
 }
 
@@ -32,16 +36,20 @@ bool IsClick(const std::string& text) {
 std::string AsTerminalLine(std::string text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') continue;
+        if (text[i] == '\r')
+            continue;
         out += text[i];
     }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
 }
 
 }  // namespace
 
-bool SessionInterrupted() { return gInterrupted != 0; }
+bool SessionInterrupted() {
+    return gInterrupted != 0;
+}
 
 void TSessionRunner::InstallInterruptHandler() {
     struct sigaction sa {};
@@ -60,12 +68,15 @@ TSessionRunner::TSessionRunner(TSessionOptions options) : options_(std::move(opt
 TSessionRunner::~TSessionRunner() {
     Disconnect(exitOk);
     drainStop_.store(true);
-    if (drainThread_.joinable()) drainThread_.join();
+    if (drainThread_.joinable())
+        drainThread_.join();
 }
 
 std::string TSessionRunner::StatusPanelText(int panel) const {
-    if (panel == t3target::PanelPhone) return options_.Phone;
-    if (panel == t3target::PanelPort) return options_.Port;
+    if (panel == t3target::PanelPhone)
+        return options_.Phone;
+    if (panel == t3target::PanelPort)
+        return options_.Port;
     return {};
 }
 
@@ -86,7 +97,8 @@ void TSessionRunner::Drain() {
 void TSessionRunner::WaitForDrain() {
     // Two full passes after the call: everything queued before it has been seen.
     const auto start = drainPasses_.load();
-    while (drainPasses_.load() < start + 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (drainPasses_.load() < start + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void TSessionRunner::DrainOnce() {
@@ -94,7 +106,8 @@ void TSessionRunner::DrainOnce() {
         switch (e->Kind) {
             case okMemo: {
                 const auto& m = static_cast<const TMemoOut&>(*e);
-                if (options_.Verbose && m.Show) std::cerr << AsTerminalLine(m.Value) << std::endl;
+                if (options_.Verbose && m.Show)
+                    std::cerr << AsTerminalLine(m.Value) << std::endl;
                 break;
             }
             case okControl: {
@@ -144,7 +157,8 @@ int TSessionRunner::Connect() {
         if (thread_->Finished()) {
             // Everything the sequence queued must be seen before judging.
             WaitForDrain();
-            if (okPressed_.load()) break;
+            if (okPressed_.load())
+                break;
             if (controller_->ConnectLineFailure) {
                 std::cerr << controller_->ConnectError << std::endl;
                 return Disconnect(exitLineFailure);
@@ -186,13 +200,15 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
             interrupted_ = true;
             return exitInterrupted;
         }
-        if (thread_->Finished() || disconnectPressed_.load()) return SessionEndCode();
+        if (thread_->Finished() || disconnectPressed_.load())
+            return SessionEndCode();
         if (!posted)
             posted = thread_->PostTask([fn, done](TController& c) {
                 fn(c);
                 done->Flag.store(true);
             });
-        if (posted && done->Flag.load()) return exitOk;
+        if (posted && done->Flag.load())
+            return exitOk;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -222,7 +238,8 @@ int TSessionRunner::Disconnect(int code) {
     modem_.reset();
     port_.reset();
     log_.reset();
-    if (SessionInterrupted() && code == exitOk) code = exitInterrupted;
+    if (SessionInterrupted() && code == exitOk)
+        code = exitInterrupted;
     return code;
 }
 
@@ -240,14 +257,17 @@ bool ParseSessionOptions(std::vector<std::string>& args, TSessionOptions& option
             return true;
         };
         if (a == "--port") {
-            if (!value(options.Port)) return false;
+            if (!value(options.Port))
+                return false;
         } else if (a == "--phone") {
-            if (!value(options.Phone)) return false;
+            if (!value(options.Phone))
+                return false;
         } else if (a == "--no-wait-reg") {
             options.WaitRegistration = false;
         } else if (a == "--reg-timeout") {
             std::string text;
-            if (!value(text)) return false;
+            if (!value(text))
+                return false;
             char* end = nullptr;
             const long sec = std::strtol(text.c_str(), &end, 10);
             if (text.empty() || *end != '\0' || sec < 1 || sec > 86400) {

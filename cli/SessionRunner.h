@@ -22,7 +22,7 @@ class TOutArray;
 // Exit codes of the session commands.
 enum : int {
     exitOk = 0,
-    exitFailed = 1,      // the connection or the unit said no
+    exitFailed = 1,  // the connection or the unit said no
     exitUsage = 2,
     exitLineFailure = 3,  // the line failed (modem engine or serial port)
     exitInterrupted = 130,
@@ -43,7 +43,7 @@ struct TSessionOptions {
 // error, and tears everything down in the window's order. SIGINT aborts as
 // the progress dialog's "Отмена" does; the teardown still runs.
 class TSessionRunner : private TWindowBridge {
-public:
+  public:
     explicit TSessionRunner(TSessionOptions options);
     ~TSessionRunner() override;
     TSessionRunner(const TSessionRunner&) = delete;
@@ -63,7 +63,7 @@ public:
     TController& Controller() { return *controller_; }
     bool CableLink() const { return options_.Phone.empty(); }
 
-private:
+  private:
     // TWindowBridge
     void SetupPages(const TController&) override {}
     void ShowUnitMode(int, const std::string&) override {}

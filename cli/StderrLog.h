@@ -9,12 +9,12 @@
 // line with its CR, LF and other control bytes written as escapes, so that
 // every entry stays on one line.
 class TStreamLogWriter : public TLogWriter {
-public:
+  public:
     explicit TStreamLogWriter(std::ostream& out) : out_(out) {}
     void WriteLine(const std::string& text) override;
 
     static std::string Escape(const std::string& text);
 
-private:
+  private:
     std::ostream& out_;
 };

@@ -96,7 +96,9 @@ void TComPortWorker::SendPaced(const std::string& bytes) {
     }
 }
 
-void TComPortWorker::SendText(const std::string& text) { SendPaced(Utf8ToCp1251(text)); }
+void TComPortWorker::SendText(const std::string& text) {
+    SendPaced(Utf8ToCp1251(text));
+}
 
 void TComPortWorker::SendHex(const std::string& text) {
     // Pairs start at every third character; a lone last digit is not sent.

@@ -11,7 +11,7 @@
 // arrived, RTS control, and the log. Line settings: 19200 (or 115200) 8N1,
 // no flow control.
 class TComPortWorker {
-public:
+  public:
     TComPortWorker(const std::string& deviceName, bool ownsPort, TLogWriter* log, bool highSpeed);
     ~TComPortWorker();
     TComPortWorker(const TComPortWorker&) = delete;
@@ -35,7 +35,7 @@ public:
 
     TXComm* Port() const { return port_; }
 
-private:
+  private:
     void SendPaced(const std::string& bytes);
     void SetRtsLevel(bool up);
 

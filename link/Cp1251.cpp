@@ -25,8 +25,10 @@ struct Tables {
                 size_t inLeft = 1;
                 size_t outLeft = sizeof out;
                 iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-                    cp = out[0] | (out[1] << 8u) | (out[2] << 16u) | (static_cast<std::uint32_t>(out[3]) << 24u);
+                if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) &&
+                    outLeft == 0)
+                    cp = out[0] | (out[1] << 8u) | (out[2] << 16u) |
+                         (static_cast<std::uint32_t>(out[3]) << 24u);
             }
             if (b >= 0x80 && cp == 0) {
                 toUtf8[b].assign(1, '?');

@@ -35,7 +35,9 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 struct FailureWord {
     const char* word;
@@ -262,4 +264,6 @@ void TModemWorker::PulseRTS() {
     SleepUnlessAborted(5000);
 }
 
-void TModemWorker::DropRTS() { port_->ClrRTS(); }
+void TModemWorker::DropRTS() {
+    port_->ClrRTS();
+}

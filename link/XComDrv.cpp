@@ -19,7 +19,9 @@ namespace {
 
 std::atomic<TCommDispatcher*> gDefaultDispatcher{nullptr};
 
-bool GetLine(int fd, termios2& t) { return fd >= 0 && ioctl(fd, TCGETS2, &t) == 0; }
+bool GetLine(int fd, termios2& t) {
+    return fd >= 0 && ioctl(fd, TCGETS2, &t) == 0;
+}
 
 // Rates with a constant of their own are set by it, so that programs reading
 // the line with plain termios see them; any other rate goes as BOTHER.
@@ -38,7 +40,9 @@ tcflag_t SpeedCode(std::uint32_t speed) {
     return BOTHER;
 }
 
-std::uint32_t Elapsed(std::uint32_t start) { return MsClock() - start; }
+std::uint32_t Elapsed(std::uint32_t start) {
+    return MsClock() - start;
+}
 
 // Waits until the descriptor is ready for `events` or `ms` pass.
 void WaitReady(int fd, short events, std::uint32_t ms) {
@@ -57,15 +61,15 @@ std::uint32_t MsClock() {
 EDeviceError SystemDeviceError(int code, const char* message, int err) {
     char buf[256];
     const char* text = strerror_r(err, buf, sizeof buf);
-    return EDeviceError(code, std::string(message) + " (system error " + std::to_string(err) +
-                                  ": " + text + ")");
+    return EDeviceError(
+        code, std::string(message) + " (system error " + std::to_string(err) + ": " + text + ")");
 }
 
 // ---------------------------------------------------------------------------
 // Event thread: waits on the device and on an eventfd that stops it.
 
 class TCommEventThread {
-public:
+  public:
     explicit TCommEventThread(TCustomComm& port) : port_(port) {
         stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         thread_ = std::thread([this] { Execute(); });
@@ -83,7 +87,7 @@ public:
     TCommEventThread(const TCommEventThread&) = delete;
     TCommEventThread& operator=(const TCommEventThread&) = delete;
 
-private:
+  private:
     void Execute() {
         if (stopFd_ < 0)
             return;
@@ -93,7 +97,8 @@ private:
         for (;;) {
             // A tty stays readable while bytes wait unread; then only a grown
             // count is news, so look again shortly instead of spinning.
-            pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd, static_cast<short>(pending ? 0 : POLLIN), 0}};
+            pollfd fds[2] = {{stopFd_, POLLIN, 0},
+                             {fd, static_cast<short>(pending ? 0 : POLLIN), 0}};
             int r = poll(fds, 2, pending ? 10 : -1);
             if (r < 0) {
                 if (errno == EINTR)
@@ -128,10 +133,14 @@ TDataBits TCommDataControl::DataBits() const {
     if (!GetLine(port_.fd_, t))
         return dataBits_;
     switch (t.c_cflag & CSIZE) {
-        case CS5: return dataBits_ == db4 ? db4 : db5;  // 4 bits ride as 5 here
-        case CS6: return db6;
-        case CS7: return db7;
-        default: return db8;
+        case CS5:
+            return dataBits_ == db4 ? db4 : db5;  // 4 bits ride as 5 here
+        case CS6:
+            return db6;
+        case CS7:
+            return db7;
+        default:
+            return db8;
     }
 }
 
@@ -326,15 +335,25 @@ void TCustomComm::ApplyLineSettings() {
     static constexpr tcflag_t sizes[] = {CS5, CS5, CS6, CS7, CS8};
     c |= sizes[dataControl_.dataBits_];
     switch (dataControl_.parity_) {
-        case paNone: break;
-        case paOdd: c |= PARENB | PARODD; break;
-        case paEven: c |= PARENB; break;
-        case paMark: c |= PARENB | CMSPAR | PARODD; break;
-        case paSpace: c |= PARENB | CMSPAR; break;
+        case paNone:
+            break;
+        case paOdd:
+            c |= PARENB | PARODD;
+            break;
+        case paEven:
+            c |= PARENB;
+            break;
+        case paMark:
+            c |= PARENB | CMSPAR | PARODD;
+            break;
+        case paSpace:
+            c |= PARENB | CMSPAR;
+            break;
     }
     if (dataControl_.stopBits_ != sb1)
         c |= CSTOPB;
-    const bool rtsToggle = rtsSettings_.Contains(fsRTSEnabled) && rtsSettings_.Contains(fsRTSHandshake);
+    const bool rtsToggle =
+        rtsSettings_.Contains(fsRTSEnabled) && rtsSettings_.Contains(fsRTSHandshake);
     if (rtsSettings_.Contains(fsCTSOut) || (rtsSettings_.Contains(fsRTSHandshake) && !rtsToggle))
         c |= CRTSCTS;
     // Leaving DTR up after closing is what "leave DTR open" asks for.
@@ -357,7 +376,8 @@ void TCustomComm::ApplyLineSettings() {
     int dtr = TIOCM_DTR;
     int rts = TIOCM_RTS;
     const bool dtrUp = dtrSettings_.Contains(fsDTREnabled) || options_.Contains(coLeaveDTROpen);
-    const bool rtsUp = rtsSettings_.Contains(fsRTSEnabled) && !rtsSettings_.Contains(fsRTSHandshake);
+    const bool rtsUp =
+        rtsSettings_.Contains(fsRTSEnabled) && !rtsSettings_.Contains(fsRTSHandshake);
     if (!dtrSettings_.Contains(fsDTRHandshake))
         ioctl(fd_, dtrUp ? TIOCMBIS : TIOCMBIC, &dtr);
     if (!(rtsSettings_.Contains(fsRTSHandshake) && !rtsToggle))
@@ -554,7 +574,8 @@ std::uint32_t TCustomComm::SendData(const void* buffer, std::uint32_t count) {
     return SendData(buffer, count, buffers_.OutputTimeout());
 }
 
-std::uint32_t TCustomComm::SendData(const void* buffer, std::uint32_t count, std::uint32_t timeoutMs) {
+std::uint32_t TCustomComm::SendData(const void* buffer, std::uint32_t count,
+                                    std::uint32_t timeoutMs) {
     if (!Opened())
         throw EDeviceError(DeviceNotOpened, kMsgDeviceNotOpened);
     if (DeviceLocks().Contains(dlSend))
@@ -565,11 +586,11 @@ std::uint32_t TCustomComm::SendData(const void* buffer, std::uint32_t count, std
     std::uint32_t done = 0;
     const std::uint32_t start = MsClock();
     while (done < count) {
-        const std::int64_t space =
-            static_cast<std::int64_t>(buffers_.OutputSize()) - OutQueCount();
+        const std::int64_t space = static_cast<std::int64_t>(buffers_.OutputSize()) - OutQueCount();
         std::uint32_t written = 0;
         if (space > 0) {
-            const size_t chunk = std::min<std::uint32_t>(static_cast<std::uint32_t>(space), count - done);
+            const size_t chunk =
+                std::min<std::uint32_t>(static_cast<std::uint32_t>(space), count - done);
             ssize_t r = write(fd_, p + done, chunk);
             if (r < 0 && errno != EAGAIN && errno != EINTR)
                 throw SystemDeviceError(DeviceWriteFailed, kMsgDeviceWriteFailed, errno);
@@ -598,7 +619,9 @@ std::uint32_t TCustomComm::SendData(const void* buffer, std::uint32_t count, std
     return done;
 }
 
-bool TCustomComm::SendByte(std::uint8_t value) { return SendData(&value, 1) == 1; }
+bool TCustomComm::SendByte(std::uint8_t value) {
+    return SendData(&value, 1) == 1;
+}
 
 std::uint32_t TCustomComm::ReadData(void* buffer, std::uint32_t count) {
     return ReadData(buffer, count, buffers_.InputTimeout());
@@ -648,7 +671,9 @@ std::uint32_t TCustomComm::ReadData(void* buffer, std::uint32_t count, std::uint
     return done;
 }
 
-bool TCustomComm::ReadByte(std::uint8_t& value) { return ReadData(&value, 1) == 1; }
+bool TCustomComm::ReadByte(std::uint8_t& value) {
+    return ReadData(&value, 1) == 1;
+}
 
 void TCustomComm::DispatchEvents(TDeviceEvents events) {
     if (events.Empty() || closing_ || !Opened())

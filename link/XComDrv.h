@@ -13,10 +13,11 @@
 // A set of the members of a small enumeration (at most 32 members).
 template <typename E>
 class TEnumSet {
-public:
+  public:
     constexpr TEnumSet() = default;
     constexpr TEnumSet(std::initializer_list<E> members) {
-        for (E m : members) bits_ |= Bit(m);
+        for (E m : members)
+            bits_ |= Bit(m);
     }
     static constexpr TEnumSet FromBits(std::uint32_t bits) {
         TEnumSet s;
@@ -38,14 +39,28 @@ public:
     constexpr TEnumSet operator&(TEnumSet o) const { return FromBits(bits_ & o.bits_); }
     constexpr bool operator==(const TEnumSet&) const = default;
 
-private:
+  private:
     static constexpr std::uint32_t Bit(E m) { return 1u << static_cast<unsigned>(m); }
     std::uint32_t bits_ = 0;
 };
 
 enum TBaudRate {
-    br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
-    br38400, br56000, br57600, br115200, br128000, br256000, brCustom
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000,
+    brCustom
 };
 // Line speed of every TBaudRate but brCustom, in bits per second.
 inline constexpr std::uint32_t kBaudTable[] = {110,   300,   600,    1200,   2400,
@@ -65,14 +80,30 @@ using TDTRSettings = TEnumSet<TDTRSetting>;
 using TXOnXOffSettings = TEnumSet<TXOnXOffSetting>;
 
 enum TCommOption {
-    coAbortOnError, coDiscardNull, coDSRSensitivity, coErrorChar,
-    coParityCheck, coTXContinueOnXOff, coLeaveDTROpen
+    coAbortOnError,
+    coDiscardNull,
+    coDSRSensitivity,
+    coErrorChar,
+    coParityCheck,
+    coTXContinueOnXOff,
+    coLeaveDTROpen
 };
 using TCommOptions = TEnumSet<TCommOption>;
 
 enum TDeviceEvent {
-    deChar, deFlag, deOutEmpty, deCTS, deDSR, deRLSD, deBreak,
-    deError, deRing, dePrintError, deIn80Full, deProv1, deProv2
+    deChar,
+    deFlag,
+    deOutEmpty,
+    deCTS,
+    deDSR,
+    deRLSD,
+    deBreak,
+    deError,
+    deRing,
+    dePrintError,
+    deIn80Full,
+    deProv1,
+    deProv2
 };
 using TDeviceEvents = TEnumSet<TDeviceEvent>;
 
@@ -85,8 +116,10 @@ std::uint32_t MsClock();
 
 // Runs a call on the UI thread and returns once it has run. The window
 // supplies one; without one, event notifications run on the port's event thread.
+// Whoever closes a port on the UI thread must keep serving these calls while
+// the event thread ends, or the two wait for each other.
 class TCommDispatcher {
-public:
+  public:
     virtual ~TCommDispatcher() = default;
     virtual void Run(const std::function<void()>& call) = 0;
 };
@@ -95,7 +128,7 @@ class TCustomComm;
 class TCommEventThread;
 
 class TCommDataControl {
-public:
+  public:
     explicit TCommDataControl(TCustomComm& port) : port_(port) {}
     TDataBits DataBits() const;
     void SetDataBits(TDataBits value);
@@ -104,7 +137,7 @@ public:
     TStopBits StopBits() const;
     void SetStopBits(TStopBits value);
 
-private:
+  private:
     friend class TCustomComm;
     TCustomComm& port_;
     TDataBits dataBits_ = db8;
@@ -113,7 +146,7 @@ private:
 };
 
 class TCommBuffers {
-public:
+  public:
     explicit TCommBuffers(TCustomComm& port) : port_(port) {}
     std::uint16_t InputSize() const { return inputSize_; }
     void SetInputSize(std::uint16_t value);  // clamped to 128..4096
@@ -124,7 +157,7 @@ public:
     std::uint16_t OutputTimeout() const { return outputTimeout_; }
     void SetOutputTimeout(std::uint16_t value) { outputTimeout_ = value; }
 
-private:
+  private:
     TCustomComm& port_;
     std::uint16_t inputSize_ = 2048;
     std::uint16_t outputSize_ = 2048;
@@ -133,7 +166,7 @@ private:
 };
 
 class TCommEventChars {
-public:
+  public:
     explicit TCommEventChars(TCustomComm& port) : port_(port) {}
     std::uint8_t XonChar() const;
     void SetXonChar(std::uint8_t value) { Set(xonChar_, value); }
@@ -146,7 +179,7 @@ public:
     std::uint8_t EventChar() const { return eventChar_; }
     void SetEventChar(std::uint8_t value) { Set(eventChar_, value); }
 
-private:
+  private:
     friend class TCustomComm;
     void Set(std::uint8_t& field, std::uint8_t value);
     TCustomComm& port_;
@@ -160,7 +193,7 @@ private:
 // Driver time-outs. Reads and writes here wait by polling the queues, so the
 // values are kept as the port's settings.
 class TCommTimeoutsEx {
-public:
+  public:
     explicit TCommTimeoutsEx(TCustomComm& port) : port_(port) {}
     std::uint32_t ReadInterval() const { return readInterval_; }
     void SetReadInterval(std::uint32_t value) { Set(readInterval_, value); }
@@ -173,7 +206,7 @@ public:
     std::uint32_t WriteConstant() const { return writeConstant_; }
     void SetWriteConstant(std::uint32_t value) { Set(writeConstant_, value); }
 
-private:
+  private:
     void Set(std::uint32_t& field, std::uint32_t value);
     TCustomComm& port_;
     std::uint32_t readInterval_ = 1;
@@ -186,7 +219,7 @@ private:
 // One serial device over termios and a raw descriptor. Owned and used by one
 // thread; its event thread only waits for line events and reports them.
 class TCustomComm {
-public:
+  public:
     using TCommEvent = std::function<void(TCustomComm& sender, TDeviceEvents events)>;
     using TDataEvent = std::function<void(TCustomComm& sender, std::uint32_t received)>;
     using TNotifyEvent = std::function<void(TCustomComm& sender)>;
@@ -256,11 +289,11 @@ public:
     TNotifyEvent OnRead;
     TNotifyEvent OnSend;
 
-protected:
+  protected:
     virtual void DoCommEvent(TDeviceEvents events);
     virtual void DoData(std::uint32_t received);
 
-private:
+  private:
     friend class TCommDataControl;
     friend class TCommBuffers;
     friend class TCommEventChars;
@@ -302,6 +335,6 @@ private:
 };
 
 class TXComm : public TCustomComm {
-public:
+  public:
     TXComm() = default;
 };

@@ -6,11 +6,11 @@
 // Every failure of the serial port component. `ErrorCode` tells the kinds
 // apart; the message is the text shown to the user.
 class EDeviceError : public std::runtime_error {
-public:
+  public:
     EDeviceError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     int ErrorCode() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -31,8 +31,10 @@ enum : int {
 inline constexpr const char* kMsgDeviceNotOpened = "Device not opened.";
 inline constexpr const char* kMsgDeviceAlreadyOpened = "Device is allready opened.";
 inline constexpr const char* kMsgDeviceSetupFailed = "Unable to update device control block.";
-inline constexpr const char* kMsgDeviceSendLocked = "Device locked. Cannot perform send operations.";
-inline constexpr const char* kMsgDeviceReadLocked = "Device locked. Cannot perform read operations.";
+inline constexpr const char* kMsgDeviceSendLocked =
+    "Device locked. Cannot perform send operations.";
+inline constexpr const char* kMsgDeviceReadLocked =
+    "Device locked. Cannot perform read operations.";
 inline constexpr const char* kMsgDeviceBuffersFailed = "Unable to update IO buffers.";
 inline constexpr const char* kMsgDeviceTimeoutsFailed = "Unable to update Timeouts.";
 inline constexpr const char* kMsgDeviceReadFailed = "Unable to read from port.";

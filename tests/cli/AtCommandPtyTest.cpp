@@ -97,7 +97,7 @@ TEST(CliAt, RetriesAndOtherWordsAndQuietLog) {
         return line == "ATD 5551234" && ++seen == 2 ? "\r\nCONNECT 9600\r\n" : "";
     });
     CliRun r = RunCli({"--port", peer.Path(), "at", "ATD 5551234", "--expect", "connect",
-                    "--attempts", "2", "--timeout", "300"});
+                       "--attempts", "2", "--timeout", "300"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "\r\nCONNECT 9600\r\n");
     EXPECT_EQ(r.err, "");  // no --verbose, no log
@@ -107,7 +107,8 @@ TEST(CliAt, RetriesAndOtherWordsAndQuietLog) {
 TEST(CliAt, NoExpectedWordExits1) {
     PtyPeer peer;
     LinePeer modem(peer, [](const std::string&) { return "\r\nOK\r\n"; });
-    CliRun r = RunCli({"--port", peer.Path(), "at", "AT", "--expect", "CONNECT", "--timeout", "300"});
+    CliRun r =
+        RunCli({"--port", peer.Path(), "at", "AT", "--expect", "CONNECT", "--timeout", "300"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, "\r\nOK\r\n");
 }
@@ -158,8 +159,8 @@ TEST(CliAt, UsageMistakesExit2WithTheUsage) {
 TEST(CliAt, HelpDescribesEverything) {
     CliRun r = RunCli({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* word : {"--port DEVICE", "--verbose", "at TEXT", "--expect WORD", "--attempts N",
-                             "--timeout MS", "4500", "19200", "Exit status"})
+    for (const char* word : {"--port DEVICE", "--verbose", "at TEXT", "--expect WORD",
+                             "--attempts N", "--timeout MS", "4500", "19200", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

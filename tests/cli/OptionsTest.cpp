@@ -42,7 +42,8 @@ TEST(CliOptions, ParsesBothValueFormsAndStopsAtTheCommand) {
 TEST(CliOptions, MistakesAreUsageErrors) {
     const std::vector<Args> bad = {{"--nope"}, {"--port"}, {"--verbose=1"}};
     for (const Args& a : bad)
-        EXPECT_THROW(ParseArgs(a, 0, {{"port", true}, {"verbose", false}}, false, nullptr), TUsageError)
+        EXPECT_THROW(ParseArgs(a, 0, {{"port", true}, {"verbose", false}}, false, nullptr),
+                     TUsageError)
             << a[0];
     for (const std::string v : {"x", "-1", "12ms", "", "99999999999"}) {
         TParsedArgs p = ParseArgs({"--attempts", v}, 0, {{"attempts", true}}, false, nullptr);

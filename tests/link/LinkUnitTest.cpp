@@ -145,7 +145,8 @@ TEST(CommSettings, LeaveDtrOpenForcesDtrEnabled) {
 
 TEST(CommSettings, QueueSizesAreClamped) {
     TXComm c;
-    const std::pair<int, int> cases[] = {{100, 128}, {10000, 4096}, {128, 128}, {4096, 4096}, {1000, 1000}};
+    const std::pair<int, int> cases[] = {
+        {100, 128}, {10000, 4096}, {128, 128}, {4096, 4096}, {1000, 1000}};
     for (auto [in, stored] : cases) {
         c.Buffers().SetInputSize(static_cast<std::uint16_t>(in));
         c.Buffers().SetOutputSize(static_cast<std::uint16_t>(in));

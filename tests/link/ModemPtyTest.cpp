@@ -30,10 +30,12 @@ std::string MessageOf(const std::function<void()>& f) {
 }
 
 class ModemTest : public ::testing::Test {
-protected:
+  protected:
     ModemTest() { port.ReopenPort(); }
     // The stand-in answers every line through `reply`.
-    void Answer(LinePeer::Reply reply) { modem = std::make_unique<LinePeer>(peer, std::move(reply)); }
+    void Answer(LinePeer::Reply reply) {
+        modem = std::make_unique<LinePeer>(peer, std::move(reply));
+    }
     void AnswerTable(std::map<std::string, std::string> table) {
         Answer([table](const std::string& line) {
             auto it = table.find(line);
@@ -89,10 +91,10 @@ TEST_F(ModemTest, AnswerMatchingRules) {
         bool matched;
     };
     const Case cases[] = {
-        {"\r\nOKAY\r\n", "OK", true},      // a substring anywhere
+        {"\r\nOKAY\r\n", "OK", true},  // a substring anywhere
         {"\r\nconnect\r\n", "CONNECT", true},
         {"\r\nREADY", "OK", false},
-        {"+object>17\r\n", "", true},      // empty: up to a CR LF
+        {"+object>17\r\n", "", true},  // empty: up to a CR LF
         {"+object>17", "", false},
     };
     for (const Case& c : cases) {
@@ -144,7 +146,8 @@ TEST_F(ModemTest, ThirdErrorInARowRaises) {
 TEST_F(ModemTest, LineFailureWordsRaiseTheirMessages) {
     const std::pair<std::string, std::string> cases[] = {
         {"\r\nBUSY\r\n", "ОШИБКА! Линия занята(BUSY)!"},
-        {"\r\nNo Carrier\r\n", "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!"},
+        {"\r\nNo Carrier\r\n",
+         "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!"},
         {"\r\nNO DIALTONE\r\n", "ОШИБКА! Нет сигнала в линии(NO DIALTONE)!"},
         {"+vin>DisConnect\r\nOK\r\n", "ОШИБКА! Обрыв Соединения(DISCONNECT)!"},
         {"\r\nNO ANSWER\r\n", "ОШИБКА! Нет ответа(NO ANSWER)!"},
@@ -177,10 +180,8 @@ TEST_F(ModemTest, NoCarrierBetweenTwoExchangesRaisesOnTheNext) {
 
 TEST_F(ModemTest, RegistrationForms) {
     const std::pair<std::string, bool> cases[] = {
-        {"\r\n+CREG: 0,1\r\n\r\nOK\r\n", true},
-        {"\r\n+CREG: 0,5\r\n\r\nOK\r\n", true},
-        {"\r\n+creg:0,  5\r\nOK\r\n", true},
-        {"\r\n+CREG: 0,2\r\n\r\nOK\r\n", false},
+        {"\r\n+CREG: 0,1\r\n\r\nOK\r\n", true},  {"\r\n+CREG: 0,5\r\n\r\nOK\r\n", true},
+        {"\r\n+creg:0,  5\r\nOK\r\n", true},     {"\r\n+CREG: 0,2\r\n\r\nOK\r\n", false},
         {"\r\n+CREG: 1,1\r\n\r\nOK\r\n", false},
     };
     for (const auto& [reply, registered] : cases) {

@@ -31,7 +31,7 @@ int CodeOf(const std::function<void()>& f) {
 }
 
 class PortTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         port.SetDeviceName(peer.Path());
         port.SetBaudRate(br19200);
@@ -182,7 +182,7 @@ TEST_F(PortTest, ReentrantSendAndReadAreRefused) {
 
 // Runs every call on a thread of its own and counts them, as the window would.
 class CountingDispatcher : public TCommDispatcher {
-public:
+  public:
     void Run(const std::function<void()>& call) override {
         ++runs;
         std::thread t(call);

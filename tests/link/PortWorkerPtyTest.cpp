@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 using Strings = std::vector<std::string>;
 
 class WorkerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { worker.ReopenPort(); }
     // Waits until the driver holds `n` bytes, so a drain sees them all.
     void AwaitInput(std::uint32_t n) {
@@ -122,7 +122,9 @@ TEST_F(WorkerTest, SendTextPacesBytesAtLeast2MsApart) {
     reader.join();
     worker.Port()->OnSend = nullptr;
 
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     ASSERT_EQ(written.size(), line.size());
     ASSERT_EQ(arrived.size(), line.size());
     for (size_t i = 1; i < line.size(); ++i) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 class PtyPeer {
-public:
+  public:
     PtyPeer() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
@@ -79,7 +79,7 @@ public:
         master_ = -1;
     }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     void ReadSome(std::string& out, int ms) {
@@ -99,7 +99,7 @@ private:
 // A modem stand-in on a pty: answers each received line (ended by CR) with
 // what `reply` returns for it, and keeps the lines it got.
 class LinePeer {
-public:
+  public:
     using Reply = std::function<std::string(const std::string& line)>;
 
     LinePeer(PtyPeer& pty, Reply reply) : pty_(pty), reply_(std::move(reply)) {
@@ -123,7 +123,7 @@ public:
         return received_;
     }
 
-private:
+  private:
     void Run() {
         std::string pending;
         while (!stop_) {

@@ -8,7 +8,7 @@
 
 // Keeps every log line for the test to look at.
 class RecordingLog : public TLogWriter {
-public:
+  public:
     void WriteLine(const std::string& text) override {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.push_back(text);
@@ -18,7 +18,7 @@ public:
         return lines_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
