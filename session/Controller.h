@@ -1,0 +1,190 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/DevTarvik.h"
+#include "link/ModemWorker.h"
+#include "session/OutArray.h"
+#include "session/PageSnapshot.h"
+#include "session/WindowBridge.h"
+
+// Command codes the window and the pages post to the worker thread.
+enum TCommandCode : std::uint8_t {
+    cmdIdle = 0,
+    cmdReadPage = 3,
+    cmdWritePage = 4,
+    cmdReadAll = 5,
+    cmdWriteAll = 6,
+    cmdEraseHistory = 17,
+    cmdHistoryPointer = 18,
+    cmdResetFlags = 26,
+    cmdReadAlmanac = 28,
+    cmdLoadAlmanac = 29,
+    cmdHistoryNext = 31,
+    cmdHistoryPrev = 32,
+    cmdSleepMode = 35,
+};
+
+// True for the codes above other than cmdIdle.
+bool IsOperationCode(std::uint8_t code);
+
+// The idle poll's clock: "v" after more than KeepAliveTicks whole ticks,
+// "PGPS" after more than GpsTicks (in mode 5). The product keeps one-second
+// ticks; tests may use a shorter tick.
+struct TPollTiming {
+    std::chrono::milliseconds Tick{1000};
+    int KeepAliveTicks = 10;
+    int GpsTicks = 30;
+};
+
+// A conversion error: a text that should be a number is not.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Failures of the line itself: the modem engine's and the serial port's.
+bool IsLineFailure(const std::exception& e);
+
+// The session controller: one per connection. Runs the connection sequence,
+// the teardown and the idle poll, and orchestrates page reads and writes.
+// Reaches the window only through the output queue and the window bridge.
+class TController {
+public:
+    using TOperation = std::function<void(TController&)>;
+
+    TController(TModemWorker& modem, TOutArray& output, TWindowBridge& window,
+                TPollTiming timing = {});
+    ~TController();
+    TController(const TController&) = delete;
+    TController& operator=(const TController&) = delete;
+
+    // ---- connection (worker thread) ----
+    bool Connect();
+    bool CheckVersion();
+    void ReadHardwareType();
+    bool ReadModeAndSleep();
+    bool PollGps();
+    void Disconnect();
+    void Poll();
+
+    // ---- any thread ----
+    void Abort();
+    void ClearModemAbort();
+
+    // ---- boot-loader pass-throughs ----
+    bool SendBootShort(const std::string& text, std::string& answer, bool log);
+    bool SendBootLong(const std::string& text, std::string& answer, bool log);
+    bool SendBootLine(const std::string& text, std::string& answer, bool log);
+
+    // ---- orchestration (worker thread) ----
+    void BeginBusy();
+    void EndBusy();
+    void MarkResult(const TOutTarget& label, bool success);
+    void ReadPage();
+    void WritePage();
+    void ReadAll();
+    void WriteAll();
+
+    // The page operations run by ReadPage / WritePage, keyed by the page's
+    // component name. An empty function means the page has none.
+    void RegisterPage(const std::string& page, TOperation reader, TOperation writer);
+    // The operation a command code runs; replaces the built-in one.
+    void RegisterOperation(std::uint8_t code, TOperation operation);
+    // Runs the operation registered for code; false when there is none.
+    bool RunOperation(std::uint8_t code);
+
+    // Window thread, before posting a page command.
+    void SetCurrentPage(const std::string& page);
+    std::string CurrentPage() const;
+    // Window thread, before posting a command that reads page values.
+    void SetSnapshot(TPageSnapshot snapshot);
+    // Worker thread, when it picks a command up: the values posted last.
+    void AdoptSnapshot();
+    const TPageSnapshot& Values() const { return values_; }
+
+    // Log line with time stamp in the main window's log memo.
+    void Log(const std::string& text);
+    // Status line of the connection progress dialog.
+    void Status(const std::string& text);
+
+    // "Newer than build n": shell above 600, or 600 with a build above n.
+    bool NewerThan(int build) const {
+        return ShellVersion > 600 || (ShellVersion == 600 && BuildNumber > build);
+    }
+
+    TDevTarvik& Device() { return *device_; }
+    TModemWorker& Modem() { return modem_; }
+    TOutArray& Output() { return output_; }
+    TWindowBridge& Window() { return window_; }
+
+    // The pages in the window's creation order.
+    static const std::vector<std::string>& PageOrder();
+
+    // ---- state ----
+    std::atomic<bool> Aborted{false};
+    int FirstShownRecord = -1;
+    int LastShownRecord = -1;
+    std::atomic<bool> CableSession{false};
+    std::string VersionText;
+    int ShellVersion = -1;
+    int BuildNumber = -1;
+    std::uint8_t ServerNameMode = 0;
+    int HardwareVariant = 0;
+    int FlashType = 0;
+    std::atomic<bool> PollSuspended{false};
+    std::atomic<bool> DisconnectOnExit{true};
+    // The events page's operating mode (1 to 5, 0 unknown) and sleep code,
+    // as read at connection; handed to the window by ShowUnitMode.
+    int CurrentMode = 0;
+    std::string CurrentSleepCode;
+    // Status bar texts learned at connection (for front ends without a window).
+    std::string FlashName;
+    std::string Imei;
+    // The error caught by Connect, if any, and whether it was a line failure
+    // (modem engine or serial port) rather than, say, a conversion error.
+    std::string ConnectError;
+    bool ConnectLineFailure = false;
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    bool SleepUnlessAborted(int ms);
+    long long TicksSince(TClock::time_point since) const;
+    void RunPageOperation(bool write);
+    void RegisterBuiltins();
+
+    // Built-in command operations.
+    void HistoryPointer();
+    void ResetFlags();
+    void SleepMode();
+
+    TModemWorker& modem_;
+    TOutArray& output_;
+    TWindowBridge& window_;
+    std::unique_ptr<TDevTarvik> device_;
+    TPollTiming timing_;
+    TClock::time_point lastKeepAlive_;
+    TClock::time_point lastPgpsQuery_;
+
+    mutable std::mutex stateMutex_;  // guards currentPage_ and postedValues_
+    std::string currentPage_;
+    TPageSnapshot postedValues_;
+    TPageSnapshot values_;
+
+    struct TPageOps {
+        TOperation Reader;
+        TOperation Writer;
+    };
+    std::map<std::string, TPageOps> pages_;
+    std::map<std::uint8_t, TOperation> operations_;
+};

@@ -1,0 +1,154 @@
+#include "session/MainThread.h"
+
+#include <chrono>
+
+#include "session/Targets.h"
+
+TMainThread::TMainThread(TController& controller, TWindowBridge& window)
+    : controller_(controller), window_(window) {}
+
+TMainThread::~TMainThread() {
+    if (thread_.joinable()) {
+        Stop();
+        thread_.join();
+    }
+}
+
+void TMainThread::Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_) return;
+    started_ = true;
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void TMainThread::WaitFor() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string TMainThread::ExitError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return exitError_;
+}
+
+bool TMainThread::PostTask(std::function<void(TController&)> fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_.load() || terminated_.load() || task_) return false;
+    task_ = std::move(fn);
+    wake_.notify_all();
+    return true;
+}
+
+void TMainThread::Stop() {
+    bool sendHere = false;
+    if (!window_.UpdateDialogVisible() && controller_.CableSession.load()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (started_ && !cablePointPassed_)
+            cableRequested_ = true;
+        else if (!cableRequested_)
+            sendHere = true;
+        cableRequested_ = true;  // at most one "CABLE DISCONNECT" per session
+    }
+    if (sendHere) SendCableDisconnect();
+    controller_.Abort();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        terminated_.store(true);
+    }
+    wake_.notify_all();
+}
+
+void TMainThread::SendCableDisconnect() {
+    // The unit's own answer may echo the word DISCONNECT, which the modem
+    // engine reports as a line failure: nothing here may stop the teardown.
+    try {
+        controller_.Device().CableDisconnect();
+    } catch (const std::exception& e) {
+        controller_.Log(std::string("Ошибка при отключении: ") + e.what());
+    }
+}
+
+void TMainThread::Sleep(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(ms),
+                   [this] { return terminated_.load() || task_ != nullptr; });
+}
+
+void TMainThread::Execute() {
+    // Cleared before connecting, not after the window steps: a command the
+    // user gives as soon as the dialog has closed is not lost.
+    Command.store(cmdIdle);
+    bool ok = false;
+    try {
+        ok = controller_.Connect();
+    } catch (const std::exception& e) {  // Connect catches its own; belt and braces
+        std::lock_guard<std::mutex> lock(mutex_);
+        exitError_ = e.what();
+    }
+    connected_.store(ok);
+    if (!ok) {
+        Teardown();
+        controller_.Disconnect();
+        window_.ResetUpdateDialog();
+        finished_.store(true);
+        return;
+    }
+    Loop();
+    Teardown();
+    if (controller_.DisconnectOnExit.load()) controller_.Disconnect();
+    finished_.store(true);
+}
+
+void TMainThread::Loop() {
+    try {
+        window_.SetupPages(controller_);
+        window_.ShowUnitMode(controller_.CurrentMode, controller_.CurrentSleepCode);
+        window_.ResetUpdateDialog();
+        window_.OfferUpdate(controller_);
+        running_.store(true);
+        while (!terminated_.load()) {
+            std::function<void(TController&)> task;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                task.swap(task_);
+            }
+            const std::uint8_t code = Command.load(std::memory_order_acquire);
+            if (task) {
+                task(controller_);
+            } else if (code == cmdIdle) {
+                controller_.Poll();
+                Sleep(50);
+            } else if (IsOperationCode(code)) {
+                controller_.AdoptSnapshot();
+                controller_.RunOperation(code);
+                Command.store(cmdIdle);
+            }
+            Sleep(50);
+        }
+    } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        exitError_ = e.what();
+        lineFailure_.store(IsLineFailure(e));
+        terminated_.store(true);
+    }
+    running_.store(false);
+    {
+        // A task posted at the very end is dropped, not left dangling.
+        std::lock_guard<std::mutex> lock(mutex_);
+        task_ = nullptr;
+    }
+}
+
+void TMainThread::Teardown() {
+    bool send = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        send = cableRequested_;
+        cablePointPassed_ = true;
+    }
+    if (send) {
+        // Stop aborted the line to end the current exchange quickly; this
+        // one exchange must still go out.
+        controller_.ClearModemAbort();
+        SendCableDisconnect();
+    }
+}

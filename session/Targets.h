@@ -1,0 +1,52 @@
+#pragma once
+
+#include "session/OutElement.h"
+
+// Names of the window targets the session engine writes to. The window
+// resolves each (form, control) pair to its widget; a target whose control
+// is empty is the form itself.
+namespace t3target {
+
+// Main window.
+inline const TOutTarget Log{"formMain", "Memo1"};
+inline const TOutTarget PageTree{"formMain", "tv1"};
+inline const TOutTarget Disconnect{"formMain", "tbtnDisconnect"};
+inline const TOutTarget Read{"formMain", "tbtnRead"};
+inline const TOutTarget Write{"formMain", "tbtnWrite"};
+inline const TOutTarget ReadAll{"formMain", "tbtnReadAll"};
+inline const TOutTarget WriteAll{"formMain", "tbtnWriteAll"};
+inline const TOutTarget Default{"formMain", "tbtnDefault"};
+inline const TOutTarget DefaultAll{"formMain", "tbtnDefaultAll"};
+// Top-level menus "Файл", "Соединение", "Настройки", "Помощь", "Панель".
+inline const TOutTarget MenuFile{"formMain", "mnuFile"};
+inline const TOutTarget MenuConnection{"formMain", "mnuConnection"};
+inline const TOutTarget MenuSettings{"formMain", "mnuSettings"};
+inline const TOutTarget MenuHelp{"formMain", "mnuHelp"};
+inline const TOutTarget MenuPanel{"formMain", "mnuPanel"};
+// The application's mouse cursor: "crHourGlass" or "crDefault".
+inline const TOutTarget Cursor{"Application", "Cursor"};
+
+// Connection progress dialog.
+inline const TOutTarget SplashStatus{"dlgSplash", "Panel2"};
+inline const TOutTarget SplashOk{"dlgSplash", "Button1"};
+
+// Pages (component names), in the window's creation order.
+inline constexpr const char* PageCommon = "formCommon";
+inline constexpr const char* PageGprs = "formGPRS";
+inline constexpr const char* PageGps = "formGPS";
+inline constexpr const char* PageEvents = "formEvents";
+inline constexpr const char* PageFlags = "formFlags";
+inline constexpr const char* PageHistory = "formHistory";
+inline constexpr const char* PagePhones = "formPhones";
+
+inline const TOutTarget HistoryList{"formHistory", "lv1"};
+inline const TOutTarget HistoryPointer{"formHistory", "etNspoint"};
+
+// Status bar panels.
+inline constexpr int PanelPort = 0;
+inline constexpr int PanelPhone = 1;
+inline constexpr int PanelVersion = 2;
+inline constexpr int PanelFlash = 3;
+inline constexpr int PanelImei = 4;
+
+}  // namespace t3target

@@ -1,0 +1,225 @@
+// Page orchestration and the worker's commands, with a line nobody answers:
+// the registered page operations here send nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "RecordingBridge.h"
+#include "link/ComPortWorker.h"
+#include "link/ModemWorker.h"
+#include "session/OutArray.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A controller on a port that is never opened: any exchange would throw.
+struct TOffline {
+    TOffline()
+        : port("/dev/null", true, nullptr, false),
+          modem(&port, false, nullptr, "", false),
+          controller(modem, queue, bridge) {}
+
+    Lines Controls() {
+        Lines out;
+        while (auto e = queue.Take()) {
+            if (e->Kind == okControl || e->Kind == okColor) {
+                const auto& c = static_cast<const TControlOut&>(*e);
+                out.push_back(c.Target.Form + "/" + c.Target.Control + "=" + c.Value);
+            } else if (e->Kind == okComp) {
+                const auto& c = static_cast<const TCompOut&>(*e);
+                out.push_back("menu " + c.Target.Control + "=" + c.Value);
+            } else if (e->Kind == okMsg) {
+                out.push_back("message " + static_cast<const TMsgOut&>(*e).Value);
+            } else if (e->Kind == okMemo) {
+                const auto& v = static_cast<const TMemoOut&>(*e).Value;
+                out.push_back("log " + (v.size() > 20 ? v.substr(20) : v));
+            } else if (e->Kind == okClearList) {
+                out.push_back("clear " + static_cast<const TClearListOut&>(*e).Target.Control);
+            }
+        }
+        return out;
+    }
+
+    TRecordingBridge bridge;
+    TOutArray queue;
+    TComPortWorker port;
+    TModemWorker modem;
+    TController controller;
+};
+
+const Lines BusyOn = {"Application/Cursor=crHourGlass", "formMain/tv1=false",
+                      "formMain/tbtnDisconnect=false", "formMain/tbtnRead=false",
+                      "formMain/tbtnWrite=false",      "formMain/tbtnReadAll=false",
+                      "formMain/tbtnWriteAll=false",   "formMain/tbtnDefault=false",
+                      "formMain/tbtnDefaultAll=false", "menu mnuFile=false",
+                      "menu mnuConnection=false",      "menu mnuSettings=false",
+                      "menu mnuHelp=false",            "menu mnuPanel=false"};
+const Lines BusyOff = {"formMain/tv1=true",          "formMain/tbtnDisconnect=true",
+                       "formMain/tbtnRead=true",     "formMain/tbtnWrite=true",
+                       "formMain/tbtnReadAll=true",  "formMain/tbtnWriteAll=true",
+                       "formMain/tbtnDefault=true",  "formMain/tbtnDefaultAll=true",
+                       "menu mnuFile=true",          "menu mnuConnection=true",
+                       "menu mnuSettings=true",      "menu mnuHelp=true",
+                       "menu mnuPanel=true",         "Application/Cursor=crDefault"};
+
+Lines Concat(std::initializer_list<Lines> parts) {
+    Lines out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Registers a reader and a writer on every page that note their page.
+void RegisterAll(TController& c, Lines& ran) {
+    for (const auto& page : TController::PageOrder()) {
+        c.RegisterPage(
+            page, [&ran, page](TController&) { ran.push_back("read " + page); },
+            [&ran, page](TController&) { ran.push_back("write " + page); });
+    }
+}
+
+}  // namespace
+
+TEST(Orchestration, ReadPageWrapsTheReaderInBusyMarks) {
+    TOffline o;
+    Lines ran;
+    o.controller.RegisterPage("formCommon", [&](TController& c) {
+        ran.push_back("read");
+        c.MarkResult({"formCommon", "lbObjNum"}, true);
+        c.MarkResult({"formCommon", "lbLatit"}, false);
+    }, {});
+    o.controller.SetCurrentPage("formCommon");
+    o.controller.ReadPage();
+    EXPECT_EQ(ran, Lines{"read"});
+    EXPECT_EQ(o.Controls(), Concat({BusyOn,
+                                    {"formCommon/lbObjNum=clBlue", "formCommon/lbLatit=clRed"},
+                                    BusyOff}));
+}
+
+TEST(Orchestration, PageWithoutOperationOnlyFlashesTheBusyMarks) {
+    TOffline o;
+    Lines ran;
+    RegisterAll(o.controller, ran);
+    o.controller.RegisterPage("formGPS", {}, {});
+    o.controller.SetCurrentPage("formGPS");
+    o.controller.ReadPage();
+    o.controller.WritePage();
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(o.Controls(), Concat({BusyOn, BusyOff, BusyOn, BusyOff}));
+}
+
+TEST(Orchestration, ModemErrorIsLoggedAndPassedOnOtherErrorsJustPassOn) {
+    TOffline o;
+    o.controller.RegisterPage("formCommon", [](TController&) { throw TModemException("ОШИБКА! X"); },
+                              [](TController&) { throw EConvertError("'x' is not a valid integer value"); });
+    o.controller.SetCurrentPage("formCommon");
+    EXPECT_THROW(o.controller.ReadPage(), TModemException);
+    EXPECT_EQ(o.Controls(), Concat({BusyOn, {"log ОШИБКА! X"}, BusyOff}));
+    EXPECT_THROW(o.controller.WritePage(), EConvertError);
+    EXPECT_EQ(o.Controls(), Concat({BusyOn, BusyOff}));
+}
+
+TEST(Orchestration, ReadAllShowsAndReadsEveryPageInWindowOrder) {
+    TOffline o;
+    Lines ran;
+    RegisterAll(o.controller, ran);
+    o.controller.RegisterPage("formGPS", {}, {});
+    o.controller.ReadAll();
+    EXPECT_EQ(ran, (Lines{"read formCommon", "read formGPRS", "read formEvents", "read formFlags",
+                          "read formHistory", "read formPhones"}));
+    const Lines shown = o.Controls();
+    Lines shows;
+    for (const auto& l : shown)
+        if (l.size() > 5 && l.compare(l.size() - 5, 5, "=Show") == 0) shows.push_back(l);
+    EXPECT_EQ(shows, (Lines{"formCommon/=Show", "formGPRS/=Show", "formGPS/=Show", "formEvents/=Show",
+                            "formFlags/=Show", "formHistory/=Show", "formPhones/=Show"}));
+    // Ends: busy off, tree on, completion message.
+    const Lines tail(shown.end() - 16, shown.end());
+    EXPECT_EQ(tail, Concat({BusyOff, {"formMain/tv1=true", "message Чтение настроек завершено"}}));
+}
+
+TEST(Orchestration, WriteAllSkipsFlagsAndHistory) {
+    TOffline o;
+    Lines ran;
+    RegisterAll(o.controller, ran);
+    o.controller.WriteAll();
+    EXPECT_EQ(ran, (Lines{"write formCommon", "write formGPRS", "write formGPS", "write formEvents",
+                          "write formPhones"}));
+    const Lines shown = o.Controls();
+    EXPECT_EQ(shown.back(), "message Запись настроек завершена");
+}
+
+TEST(Orchestration, AbortStopsReadAllAfterTheCurrentPageAndStillReports) {
+    TOffline o;
+    Lines ran;
+    RegisterAll(o.controller, ran);
+    o.controller.RegisterPage("formGPRS", [&](TController& c) {
+        ran.push_back("read formGPRS");
+        c.Abort();
+    }, {});
+    o.controller.ReadAll();
+    EXPECT_EQ(ran, (Lines{"read formCommon", "read formGPRS"}));
+    EXPECT_EQ(o.Controls().back(), "message Чтение настроек завершено");
+}
+
+TEST(Orchestration, ErrorInsideWriteAllEndsTheLoopAfterTheCompletionMessage) {
+    TOffline o;
+    Lines ran;
+    RegisterAll(o.controller, ran);
+    o.controller.RegisterPage("formGPRS", {}, [](TController&) { throw TModemException("ОШИБКА! Y"); });
+    EXPECT_THROW(o.controller.WriteAll(), TModemException);
+    EXPECT_EQ(ran, Lines{"write formCommon"});
+    EXPECT_EQ(o.Controls().back(), "message Запись настроек завершена");
+}
+
+TEST(Orchestration, BadHistoryPointerIsLoggedAndNothingIsSent) {
+    TOffline o;
+    for (const char* text : {"12G4", "-1", "123456789"}) {
+        SCOPED_TRACE(text);
+        TPageSnapshot snap;
+        snap.Edit("formHistory", "etNspoint").Text = text;
+        o.controller.SetSnapshot(snap);
+        o.controller.AdoptSnapshot();
+        // The port is not open: an exchange would throw.
+        EXPECT_NO_THROW(o.controller.RunOperation(cmdHistoryPointer));
+        EXPECT_EQ(o.Controls(), Lines{"log Ошибка при записи указателя не переданной истории!"});
+    }
+}
+
+TEST(Orchestration, OperationTableRunsRegisteredCodesOnly) {
+    TOffline o;
+    int ran = 0;
+    o.controller.RegisterOperation(cmdHistoryNext, [&](TController&) { ++ran; });
+    EXPECT_TRUE(o.controller.RunOperation(cmdHistoryNext));
+    EXPECT_FALSE(o.controller.RunOperation(cmdHistoryPrev));
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(IsOperationCode(cmdSleepMode));
+    EXPECT_FALSE(IsOperationCode(cmdIdle));
+    EXPECT_FALSE(IsOperationCode(7));
+}
+
+TEST(Orchestration, DisconnectWhileTheUpdateDialogIsShownDoesNothing) {
+    TOffline o;
+    o.bridge.updateVisible = true;
+    o.bridge.disconnectEnabled = true;
+    o.controller.Disconnect();
+    EXPECT_TRUE(o.Controls().empty());
+    o.bridge.updateVisible = false;
+    o.controller.Disconnect();
+    EXPECT_EQ(o.Controls(), Lines{"formMain/tbtnDisconnect=CLICK"});
+    o.bridge.disconnectEnabled = false;
+    o.controller.Disconnect();
+    EXPECT_TRUE(o.Controls().empty());
+}
+
+TEST(Orchestration, FirmwareGate) {
+    TOffline o;
+    auto& c = o.controller;
+    c.ShellVersion = 600;
+    c.BuildNumber = 57;
+    EXPECT_TRUE(c.NewerThan(42));
+    EXPECT_FALSE(c.NewerThan(57));
+    c.ShellVersion = 601;
+    c.BuildNumber = 0;
+    EXPECT_TRUE(c.NewerThan(80));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// A window bridge that notes the window calls and answers the queries
+// from fields the test sets.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "session/Controller.h"
+#include "session/Targets.h"
+#include "session/WindowBridge.h"
+
+class TRecordingBridge : public TWindowBridge {
+public:
+    void SetupPages(const TController&) override { Record("SetupPages"); }
+    void ShowUnitMode(int mode, const std::string& sleep) override {
+        Record("ShowUnitMode " + std::to_string(mode) + " " + sleep);
+    }
+    void ResetUpdateDialog() override { Record("ResetUpdateDialog"); }
+    bool OfferUpdate(const TController&) override {
+        Record("OfferUpdate");
+        return false;
+    }
+    void RunModeRule() override { Record("RunModeRule"); }
+    bool UpdateDialogVisible() const override { return updateVisible.load(); }
+    bool DisconnectEnabled() const override { return disconnectEnabled.load(); }
+    std::string StatusPanelText(int panel) const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return panel == t3target::PanelPhone ? phonePanel : std::string();
+    }
+    TFlashResume& FlashResume() override { return resume; }
+
+    std::vector<std::string> Calls() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+
+    std::atomic<bool> updateVisible{false};
+    std::atomic<bool> disconnectEnabled{false};
+    std::string phonePanel;
+    TFlashResume resume;
+
+private:
+    void Record(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(call);
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
