@@ -354,17 +354,17 @@ struct Simulator::Impl {
     }
 
     void UnitByte(uint8_t b, Clock::time_point now) {
-        if (skipLf) {
-            skipLf = false;
-            if (b == '\n') return;
-        }
+        const bool lfAfterCr = skipLf && b == '\n';
+        skipLf = false;
         if (unit->PassThrough()) {
+            if (lfAfterCr) return;  // the end of the line that switched the pass-through on
             std::string answer;
             unit->FeedPassThrough(&b, 1, answer);
             if (!answer.empty()) Enqueue(std::move(answer), true, now + milliseconds(opt.latencyMs));
             return;
         }
         if (opt.echo) Enqueue(std::string(1, static_cast<char>(b)), true, now);
+        if (lfAfterCr) return;
         if (b == '\r' || b == '\n') {
             skipLf = b == '\r';
             if (unitLine.empty() && !unitOverflow) return;
