@@ -18,6 +18,11 @@ struct TCliContext {
     bool verbose = false;
     std::ostream& out;
     std::ostream& err;
+    // Session commands (info, send): the unit's phone number behind a GSM
+    // modem (empty: the unit's cable), the registration wait and its limit.
+    std::string phone = {};
+    bool waitRegistration = true;
+    int regTimeoutSec = 0;  // 0: no limit
 };
 
 // One entry of the command table. `run` gets the arguments after the
@@ -33,6 +38,8 @@ struct TCliCommand {
 const std::vector<TCliCommand>& CliCommands();
 
 int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunInfoCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

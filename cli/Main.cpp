@@ -16,6 +16,21 @@ const std::vector<TCliCommand>& CliCommands() {
          "      bits, no parity, 1 stop bit, no flow control.\n"
          "      Exit 0 when WORD came, 1 when it did not.\n",
          RunAtCommand},
+        {"info", "",
+         "      Connects to the unit as the window does (RTS pulse; on the cable\n"
+         "      \"CABLE CONNECT\", through a modem with --phone the AT set-up,\n"
+         "      registration wait and dial), checks its version, reads its mode and\n"
+         "      hardware type, prints one \"key: value\" a line (link, version,\n"
+         "      shell, build, flash, hardware-variant, server-name-mode, imei,\n"
+         "      mode, sleep; what the unit did not reveal is left out) and\n"
+         "      disconnects. A failed connection prints the last progress text\n"
+         "      on standard error and exits 1; a line failure exits 3.\n",
+         RunInfoCommand},
+        {"send", "TEXT",
+         "      Connects as info does, sends TEXT to the unit as a query (\"+\" in\n"
+         "      front), prints the value of the answer and disconnects. Exit 0\n"
+         "      when the unit answered OK, 1 when it did not, 3 on a line failure.\n",
+         RunSendCommand},
     };
     return commands;
 }
@@ -23,7 +38,8 @@ const std::vector<TCliCommand>& CliCommands() {
 namespace {
 
 void PrintUsage(std::ostream& s) {
-    s << "Usage: t3cli --port DEVICE [--verbose] COMMAND [ARGUMENTS]\n"
+    s << "Usage: t3cli --port DEVICE [--phone NUMBER] [--no-wait-reg] [--reg-timeout SEC]\n"
+         "             [--verbose] COMMAND [ARGUMENTS]\n"
          "       t3cli --help\n"
          "\n"
          "Commands:\n";
@@ -33,6 +49,11 @@ void PrintUsage(std::ostream& s) {
          "Options:\n"
          "  --port DEVICE  the serial device: a path (/dev/ttyUSB0) or a name under\n"
          "                 /dev (ttyUSB0); the device is opened for this program alone\n"
+         "  --phone NUMBER dial the unit through the GSM modem on DEVICE (info, send);\n"
+         "                 without it DEVICE is the unit's own cable\n"
+         "  --no-wait-reg  dial without waiting for GSM network registration\n"
+         "  --reg-timeout SEC  give up the registration wait after SEC seconds\n"
+         "                 (default: wait until Ctrl+C)\n"
          "  --verbose      write every line of the exchange log (#Modem<-:, @Modem->:,\n"
          "                 SetRTS, ClrRTS) to standard error, one per line, with a\n"
          "                 time stamp; CR and LF show as \\r and \\n\n"
@@ -42,7 +63,8 @@ void PrintUsage(std::ostream& s) {
          "  0  done, the expected answer came\n"
          "  1  the expected answer did not come\n"
          "  2  a mistake in the command line (this text follows the message)\n"
-         "  3  the port or the modem failed; the message is on standard error\n";
+         "  3  the port or the modem failed; the message is on standard error\n"
+         "  130  interrupted (Ctrl+C); a GSM call is still hung up first\n";
 }
 
 }  // namespace
@@ -59,7 +81,13 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         size_t next = 0;
         const TParsedArgs global =
-            ParseArgs(args, 0, {{"port", true}, {"verbose", false}}, true, &next);
+            ParseArgs(args, 0,
+                      {{"port", true},
+                       {"verbose", false},
+                       {"phone", true},
+                       {"no-wait-reg", false},
+                       {"reg-timeout", true}},
+                      true, &next);
         if (next >= args.size())
             throw TUsageError("no command given");
         const TCliCommand* command = nullptr;
@@ -69,6 +97,9 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (!command)
             throw TUsageError("unknown command '" + args[next] + "'");
         TCliContext ctx{global.Value("port", ""), global.Has("verbose"), out, err};
+        ctx.phone = global.Value("phone", "");
+        ctx.waitRegistration = !global.Has("no-wait-reg");
+        ctx.regTimeoutSec = global.IntValue("reg-timeout", 0, 1);
         return command->run(
             ctx, std::vector<std::string>(args.begin() + static_cast<long>(next) + 1, args.end()));
     } catch (const TUsageError& e) {

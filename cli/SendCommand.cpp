@@ -1,34 +1,29 @@
-// t3cli send TEXT: one command to the unit as a query, its value on stdout.
-#include <iostream>
-#include <ostream>
-
+// send TEXT: one command to the unit as a query, its value on stdout.
+#include "cli/Commands.h"
+#include "cli/Options.h"
 #include "cli/SessionRunner.h"
 
-int RunSendCommand(const TSessionOptions& options, const std::string& text, std::ostream& out) {
+int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty())
+        throw TUsageError("send takes one TEXT (quote it if it has blanks)");
+    const std::string& text = args[0];
     // A line end inside would put a second command on the line.
-    for (unsigned char ch : text) {
-        if (ch < 0x20 || ch == 0x7F) {
-            std::cerr << "send: the command must not contain control characters" << std::endl;
-            return exitUsage;
-        }
-    }
-    if (text.empty()) {
-        std::cerr << "send: no command given" << std::endl;
-        return exitUsage;
-    }
-    TSessionRunner runner(options);
-    int code = runner.Connect();
-    if (code != exitOk)
-        return code;
+    for (unsigned char ch : text)
+        if (ch < 0x20 || ch == 0x7F)
+            throw TUsageError("send: TEXT must not hold control characters");
 
+    TSessionRunner runner(ctx);
+    int code = runner.Connect();
+    if (code != ExitOk)
+        return code;
     bool answered = false;
     std::string value;
-    code =
-        runner.RunOnWorker([&](TController& c) { answered = c.Device().QueryValue(text, value); });
-    if (code == exitOk) {
-        out << value << "\n";
-        out.flush();
-        code = answered ? exitOk : exitFailed;
+    code = runner.RunOnWorker(
+        [&](TController& c) { answered = c.Device().QueryValue(text, value); });
+    if (code == ExitOk) {
+        if (answered)
+            ctx.out << value << '\n' << std::flush;
+        code = answered ? ExitOk : ExitNoMatch;
     }
     return runner.Disconnect(code);
 }

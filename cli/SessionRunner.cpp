@@ -2,10 +2,8 @@
 
 #include <signal.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-
+#include "cli/Options.h"
+#include "cli/StderrLog.h"
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
 #include "session/LogMemoWriter.h"
@@ -17,8 +15,16 @@ namespace {
 
 volatile sig_atomic_t gInterrupted = 0;
 
-extern "C" void OnInterrupt(int) {
-    gInterrupted = 1;
+extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+
+bool Interrupted() { return gInterrupted != 0; }
+
+void InstallInterruptHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
 }
 
 const char* const RegistrationStatus = "Ожидания регистрации в сети: AT+CREG";
@@ -32,51 +38,32 @@ bool IsClick(const std::string& text) {
     return true;
 }
 
-// A memo entry keeps the CR LF of the line sent; show it as one terminal line.
-std::string AsTerminalLine(std::string text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r')
-            continue;
-        out += text[i];
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
 }  // namespace
 
-bool SessionInterrupted() {
-    return gInterrupted != 0;
-}
-
-void TSessionRunner::InstallInterruptHandler() {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
-
-TSessionRunner::TSessionRunner(TSessionOptions options) : options_(std::move(options)) {
+TSessionRunner::TSessionRunner(TCliContext& ctx) : ctx_(ctx) {
     InstallInterruptHandler();
     queue_ = std::make_unique<TOutArray>();
     drainThread_ = std::thread([this] { Drain(); });
 }
 
 TSessionRunner::~TSessionRunner() {
-    Disconnect(exitOk);
+    Disconnect(ExitOk);
     drainStop_.store(true);
     if (drainThread_.joinable())
         drainThread_.join();
 }
 
+void TSessionRunner::Error(const std::string& text) {
+    std::lock_guard<std::mutex> lock(errMutex_);
+    ctx_.err << text << std::endl;
+}
+
 std::string TSessionRunner::StatusPanelText(int panel) const {
-    if (panel == t3target::PanelPhone)
-        return options_.Phone;
+    // The window shows port and phone in panels 0 and 1 once the port is open.
     if (panel == t3target::PanelPort)
-        return options_.Port;
+        return ctx_.port;
+    if (panel == t3target::PanelPhone)
+        return ctx_.phone;
     return {};
 }
 
@@ -95,8 +82,8 @@ void TSessionRunner::Drain() {
 }
 
 void TSessionRunner::WaitForDrain() {
-    // Two full passes after the call: everything queued before it has been seen.
-    const auto start = drainPasses_.load();
+    // Two whole passes after the call: everything queued before it was seen.
+    const unsigned start = drainPasses_.load();
     while (drainPasses_.load() < start + 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -105,9 +92,10 @@ void TSessionRunner::DrainOnce() {
     while (auto e = queue_->Take()) {
         switch (e->Kind) {
             case okMemo: {
+                // One log entry may hold CR LF: escaped, it stays one line.
                 const auto& m = static_cast<const TMemoOut&>(*e);
-                if (options_.Verbose && m.Show)
-                    std::cerr << AsTerminalLine(m.Value) << std::endl;
+                if (ctx_.verbose && m.Show)
+                    Error(TStreamLogWriter::Escape(m.Value));
                 break;
             }
             case okControl: {
@@ -124,7 +112,7 @@ void TSessionRunner::DrainOnce() {
                 break;
             }
             case okMsg:
-                std::cerr << static_cast<const TMsgOut&>(*e).Value << std::endl;
+                Error(static_cast<const TMsgOut&>(*e).Value);
                 break;
             default:
                 break;
@@ -133,49 +121,52 @@ void TSessionRunner::DrainOnce() {
 }
 
 int TSessionRunner::Connect() {
+    if (ctx_.port.empty())
+        throw TUsageError("this command needs --port DEVICE");
     log_ = std::make_unique<TLogMemoWriter>(*queue_);
     try {
-        port_ = std::make_unique<TComPortWorker>(options_.Port, true, log_.get(), false);
+        port_ = std::make_unique<TComPortWorker>(ctx_.port, true, log_.get(), false);
         port_->ReopenPort();
     } catch (const std::exception& e) {
         port_.reset();
-        std::cerr << "Ошибка при открытии Com порта! " << e.what() << std::endl;
-        return exitLineFailure;
+        log_.reset();
+        Error(std::string("Ошибка при открытии Com порта! ") + e.what());
+        return ExitFailure;
     }
-    modem_ = std::make_unique<TModemWorker>(port_.get(), false, log_.get(), options_.Phone,
-                                            options_.WaitRegistration);
-    controller_ = std::make_unique<TController>(*modem_, *queue_, *this);
-    thread_ = std::make_unique<TMainThread>(*controller_, *this);
+    modem_ = std::make_unique<TModemWorker>(port_.get(), false, log_.get(), ctx_.phone,
+                                            ctx_.waitRegistration);
+    TWindowBridge& bridge = *this;
+    controller_ = std::make_unique<TController>(*modem_, *queue_, bridge);
+    thread_ = std::make_unique<TMainThread>(*controller_, bridge);
     thread_->Start();
 
     using namespace std::chrono;
     while (!okPressed_.load()) {
-        if (SessionInterrupted()) {
-            interrupted_ = true;
-            return Disconnect(exitInterrupted);
-        }
+        if (Interrupted())
+            return Disconnect(ExitInterrupted);
         if (thread_->Finished()) {
-            // Everything the sequence queued must be seen before judging.
             WaitForDrain();
             if (okPressed_.load())
                 break;
             if (controller_->ConnectLineFailure) {
-                std::cerr << controller_->ConnectError << std::endl;
-                return Disconnect(exitLineFailure);
+                Error(controller_->ConnectError);
+                return Disconnect(ExitFailure);
             }
-            std::cerr << LastStatus() << std::endl;
-            return Disconnect(exitFailed);
+            // The progress dialog would stay open with this text.
+            Error(LastStatus());
+            return Disconnect(ExitNoMatch);
         }
-        if (options_.RegTimeoutSec > 0) {
-            std::lock_guard<std::mutex> lock(statusMutex_);
-            if (lastStatus_ == RegistrationStatus &&
-                steady_clock::now() - statusSince_ > seconds(options_.RegTimeoutSec)) {
-                std::cerr << lastStatus_ << ": no registration within " << options_.RegTimeoutSec
-                          << " s" << std::endl;
-                statusSince_ = steady_clock::now();
-                thread_->Stop();
-                thread_->WaitFor();
-                return Disconnect(exitFailed);
+        if (ctx_.regTimeoutSec > 0) {
+            bool expired = false;
+            {
+                std::lock_guard<std::mutex> lock(statusMutex_);
+                expired = lastStatus_ == RegistrationStatus &&
+                          steady_clock::now() - statusSince_ > seconds(ctx_.regTimeoutSec);
+            }
+            if (expired) {
+                Error(std::string(RegistrationStatus) + ": no registration within " +
+                      std::to_string(ctx_.regTimeoutSec) + " s");
+                return Disconnect(ExitNoMatch);
             }
         }
         std::this_thread::sleep_for(milliseconds(20));
@@ -183,104 +174,56 @@ int TSessionRunner::Connect() {
     // The window enables its Disconnect button once the dialog closed with OK.
     disconnectEnabled_.store(true);
     if (controller_->ShellVersion != 600) {
-        std::cerr << "Несовместимая оболочка" << std::endl;
-        return Disconnect(exitFailed);
+        // The sequence itself pressed Disconnect after OK.
+        Error("Несовместимая оболочка");
+        return Disconnect(ExitNoMatch);
     }
-    return exitOk;
+    return ExitOk;
 }
 
 int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
-    struct TDone {
-        std::atomic<bool> Flag{false};
-    };
-    auto done = std::make_shared<TDone>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
     bool posted = false;
     while (true) {
-        if (SessionInterrupted()) {
-            interrupted_ = true;
-            return exitInterrupted;
-        }
+        if (Interrupted())
+            return ExitInterrupted;
         if (thread_->Finished() || disconnectPressed_.load())
-            return SessionEndCode();
+            return EndCode(ExitNoMatch);
         if (!posted)
             posted = thread_->PostTask([fn, done](TController& c) {
                 fn(c);
-                done->Flag.store(true);
+                done->store(true);
             });
-        if (posted && done->Flag.load())
-            return exitOk;
+        if (posted && done->load())
+            return ExitOk;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-int TSessionRunner::SessionEndCode() {
-    if (thread_) {
-        thread_->WaitFor();
-        if (!thread_->ExitError().empty()) {
-            std::cerr << thread_->ExitError() << std::endl;
-            return thread_->LineFailure() ? exitLineFailure : exitFailed;
-        }
+// The code of an error that ended the worker loop, else `code`.
+int TSessionRunner::EndCode(int code) {
+    thread_->WaitFor();
+    const std::string error = thread_->ExitError();
+    if (!error.empty()) {
+        Error(error);
+        return thread_->LineFailure() ? ExitFailure : ExitNoMatch;
     }
-    return exitFailed;
+    return code;
 }
 
 int TSessionRunner::Disconnect(int code) {
     if (thread_) {
         thread_->Stop();
         thread_->WaitFor();
-        if (code == exitOk && !thread_->ExitError().empty()) {
-            std::cerr << thread_->ExitError() << std::endl;
-            code = thread_->LineFailure() ? exitLineFailure : exitFailed;
-        }
+        if (code == ExitOk)
+            code = EndCode(code);
         thread_.reset();
     }
     controller_.reset();
     modem_.reset();
     port_.reset();
     log_.reset();
-    if (SessionInterrupted() && code == exitOk)
-        code = exitInterrupted;
+    if (code == ExitOk && Interrupted())
+        code = ExitInterrupted;
     return code;
-}
-
-bool ParseSessionOptions(std::vector<std::string>& args, TSessionOptions& options,
-                         std::string& error) {
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        if (a == "--port") {
-            if (!value(options.Port))
-                return false;
-        } else if (a == "--phone") {
-            if (!value(options.Phone))
-                return false;
-        } else if (a == "--no-wait-reg") {
-            options.WaitRegistration = false;
-        } else if (a == "--reg-timeout") {
-            std::string text;
-            if (!value(text))
-                return false;
-            char* end = nullptr;
-            const long sec = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || sec < 1 || sec > 86400) {
-                error = "--reg-timeout takes whole seconds, 1 to 86400: " + text;
-                return false;
-            }
-            options.RegTimeoutSec = static_cast<int>(sec);
-        } else if (a == "--verbose") {
-            options.Verbose = true;
-        } else {
-            rest.push_back(a);
-        }
-    }
-    args = std::move(rest);
-    return true;
 }

@@ -3,13 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "cli/Commands.h"
 #include "session/Controller.h"
 #include "session/WindowBridge.h"
 
@@ -19,52 +19,41 @@ class TMainThread;
 class TModemWorker;
 class TOutArray;
 
-// Exit codes of the session commands.
-enum : int {
-    exitOk = 0,
-    exitFailed = 1,  // the connection or the unit said no
-    exitUsage = 2,
-    exitLineFailure = 3,  // the line failed (modem engine or serial port)
-    exitInterrupted = 130,
-};
-
-struct TSessionOptions {
-    std::string Port;
-    std::string Phone;  // empty: the unit's own cable
-    bool WaitRegistration = true;
-    int RegTimeoutSec = 0;  // 0: wait until interrupted, as the window does
-    bool Verbose = false;   // session log on standard error
-};
+// Exit code after Ctrl+C (the teardown has still run).
+inline constexpr int ExitInterrupted = 130;
 
 // The window's part of a session, without a window: builds the link, the
 // controller and the worker thread as the main window does, drains the
-// output queue on its own thread, treats the progress dialog's hidden OK
-// press as a successful connection, prints message boxes on standard
+// output queue on a thread of its own, treats the progress dialog's hidden
+// OK press as a successful connection, prints message boxes on standard
 // error, and tears everything down in the window's order. SIGINT aborts as
-// the progress dialog's "Отмена" does; the teardown still runs.
+// the progress dialog's "Отмена" does; the teardown still runs, so a GSM
+// call is always hung up.
 class TSessionRunner : private TWindowBridge {
-  public:
-    explicit TSessionRunner(TSessionOptions options);
+public:
+    explicit TSessionRunner(TCliContext& ctx);
     ~TSessionRunner() override;
     TSessionRunner(const TSessionRunner&) = delete;
     TSessionRunner& operator=(const TSessionRunner&) = delete;
 
-    // Opens the port and runs the connection sequence. exitOk when the
-    // session is usable; otherwise the exit code, with the reason printed.
+    // Opens the port and runs the connection sequence. ExitOk when the
+    // session is usable; otherwise the session is already torn down and the
+    // exit code comes back, with the reason on standard error.
     int Connect();
-    // Runs fn on the worker thread and waits for it. exitOk when it ran;
+    // Runs fn on the worker thread and waits for it. ExitOk when it ran;
     // otherwise the exit code of whatever ended the session.
     int RunOnWorker(const std::function<void(TController&)>& fn);
-    // Stops the worker (the window's Disconnect) and frees the link.
-    // Returns `code`, or the code of a line failure or interrupt that ended
-    // the session first.
+    // The window's Disconnect: stops the worker and frees the link. Returns
+    // `code`, or the code of a failure or interrupt that came first.
     int Disconnect(int code);
 
     TController& Controller() { return *controller_; }
-    bool CableLink() const { return options_.Phone.empty(); }
+    bool CableLink() const { return ctx_.phone.empty(); }
+    // One message on standard error; the drain thread writes there too.
+    void Error(const std::string& text);
 
-  private:
-    // TWindowBridge
+private:
+    // TWindowBridge: no pages and no update dialog here.
     void SetupPages(const TController&) override {}
     void ShowUnitMode(int, const std::string&) override {}
     void ResetUpdateDialog() override {}
@@ -79,10 +68,9 @@ class TSessionRunner : private TWindowBridge {
     void DrainOnce();
     void WaitForDrain();
     std::string LastStatus() const;
-    int SessionEndCode();
-    static void InstallInterruptHandler();
+    int EndCode(int code);
 
-    TSessionOptions options_;
+    TCliContext& ctx_;
     std::unique_ptr<TOutArray> queue_;
     std::unique_ptr<TLogMemoWriter> log_;
     std::unique_ptr<TComPortWorker> port_;
@@ -97,21 +85,8 @@ class TSessionRunner : private TWindowBridge {
     std::atomic<bool> okPressed_{false};
     std::atomic<bool> disconnectPressed_{false};
     std::atomic<bool> disconnectEnabled_{false};
+    std::mutex errMutex_;
     mutable std::mutex statusMutex_;
     std::string lastStatus_;
     std::chrono::steady_clock::time_point statusSince_;
-    bool interrupted_ = false;
 };
-
-// Whether SIGINT has arrived since the runner installed its handler.
-bool SessionInterrupted();
-
-// Reads the session options in front of the command word:
-//   --port DEVICE [--phone NUMBER] [--no-wait-reg] [--reg-timeout SEC] [--verbose]
-// Consumes them from args; false with a message on a bad option.
-bool ParseSessionOptions(std::vector<std::string>& args, TSessionOptions& options,
-                         std::string& error);
-
-// The session commands: "info" and "send TEXT" (stdout gets the result).
-int RunInfoCommand(const TSessionOptions& options, std::ostream& out);
-int RunSendCommand(const TSessionOptions& options, const std::string& text, std::ostream& out);

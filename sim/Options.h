@@ -37,6 +37,7 @@ struct Options {
     std::string flashedVersion = "REV 07.600.082";   // --flashed-version: "v" after a firmware write
     int eraseDelayMs = 2000;        // --erase-delay: the boot loader's time for "BE"
     bool verbose = false;           // --verbose: lines and answers on standard error
+    bool keepTranscript = true;     // in process: keep the transcript in memory (t3sim does not)
 };
 
 // Parses argv[1..]. Returns false with a message on a bad command line; `help` is set

@@ -585,6 +585,7 @@ bool Simulator::Start(std::string* error) {
             if (!spec) return fail(why);
             d.faults.Add(*spec, 0, 0);
         }
+        d.transcript.Keep(o.keepTranscript);
         if (!o.transcriptPath.empty() && !d.transcript.OpenFile(o.transcriptPath, why)) return fail(why);
         d.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (d.wakeFd < 0) return fail(std::string("eventfd: ") + std::strerror(errno));

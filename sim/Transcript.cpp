@@ -95,7 +95,7 @@ void Transcript::Add(TranscriptEntry entry) {
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fputc('\n', file_);
     }
-    entries_.push_back(std::move(entry));
+    if (keep_) entries_.push_back(std::move(entry));
 }
 
 void Transcript::Received(Clock::time_point at, const uint8_t* data, size_t n) {

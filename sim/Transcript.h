@@ -43,6 +43,8 @@ public:
     void Sent(Clock::time_point at, const char* data, size_t n);
     void Event(Clock::time_point at, const std::string& text);
     void Flush();
+    // Whether entries are kept in memory as well (the file gets them in any case).
+    void Keep(bool keep) { keep_ = keep; }
 
     const std::vector<TranscriptEntry>& Entries() const { return entries_; }
     void Clear() { entries_.clear(); }
@@ -53,6 +55,7 @@ private:
     Clock::time_point origin_;
     std::vector<TranscriptEntry> entries_;
     std::FILE* file_ = nullptr;
+    bool keep_ = true;
 };
 
 }  // namespace t3sim

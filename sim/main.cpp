@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    options.keepTranscript = false;  // only --transcript writes it; a long run must not grow
     t3sim::Simulator sim(options);
     sim.OnDevicePath([](const std::string& path) {
         std::printf("%s\n", path.c_str());

@@ -1,0 +1,284 @@
+// t3cli info and send, run as processes against the t3sim executable (and,
+// where the modem's state must be seen, the in-process stand-in).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/Simulator.h"
+
+extern char** environ;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// A child process with its standard output and error collected.
+class TProcess {
+public:
+    TProcess(const std::string& path, const Args& args) {
+        int outPipe[2];
+        int errPipe[2];
+        if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+        posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+        std::vector<std::string> copy = args;
+        std::string p = path;
+        std::vector<char*> argv{p.data()};
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, p.c_str(), &fa, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("spawn " + path);
+        posix_spawn_file_actions_destroy(&fa);
+        close(outPipe[1]);
+        close(errPipe[1]);
+        fds_[0] = outPipe[0];
+        fds_[1] = errPipe[0];
+    }
+    ~TProcess() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+
+    // Reads what is there within ms; true when the outputs have closed.
+    bool Pump(int ms) {
+        pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+        if (poll(p, 2, ms) <= 0) return fds_[0] < 0 && fds_[1] < 0;
+        for (int i = 0; i < 2; ++i) {
+            if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            const ssize_t n = read(p[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                (i == 0 ? out : err).append(buf, static_cast<std::size_t>(n));
+            } else {
+                close(fds_[i]);
+                fds_[i] = -1;
+            }
+        }
+        return fds_[0] < 0 && fds_[1] < 0;
+    }
+
+    bool PumpUntil(const std::function<bool()>& pred, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (Pump(50) && !pred()) return false;
+        }
+        return true;
+    }
+
+    // Exit code (128 + signal when killed); -1 after the time limit.
+    int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            Pump(50);
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                while (!Pump(50)) {
+                }
+                return status_;
+            }
+        }
+        return -1;
+    }
+
+    void Signal(int sig) { kill(pid_, sig); }
+
+    std::string out;
+    std::string err;
+
+private:
+    pid_t pid_ = -1;
+    int fds_[2] = {-1, -1};
+    int status_ = -1;
+};
+
+// The t3sim executable on a pty of its own.
+class TSimProcess {
+public:
+    explicit TSimProcess(Args args) : proc_(T3SIM_PATH, args) {
+        if (!proc_.PumpUntil([&] { return proc_.out.find('\n') != std::string::npos; },
+                             std::chrono::seconds(10)))
+            throw std::runtime_error("t3sim did not start: " + proc_.err);
+        path = proc_.out.substr(0, proc_.out.find('\n'));
+    }
+    ~TSimProcess() {
+        proc_.Signal(SIGTERM);
+        proc_.Wait(std::chrono::seconds(10));
+    }
+    std::string path;
+
+private:
+    TProcess proc_;
+};
+
+struct TCliResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+TCliResult Cli(const Args& args) {
+    TProcess p(T3CLI_PATH, args);
+    const int code = p.Wait();
+    return {code, p.out, p.err};
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(CliSession, InfoOverTheCable) {
+    TSimProcess sim({"--build", "82", "--set", "flagact=0004", "--imei", "353451234567890"});
+    const auto r = Cli({"--port", sim.path, "info"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "link: cable\n"
+              "version: REV 07.600.082\n"
+              "shell: 600\n"
+              "build: 82\n"
+              "flash: AT45DB161D\n"
+              "hardware-variant: 0\n"
+              "server-name-mode: 1\n"
+              "imei: 353451234567890\n"
+              "mode: 5\n"
+              "sleep: 00\n");
+}
+
+TEST(CliSession, InfoLeavesOutWhatAnOldUnitDoesNotTell) {
+    TSimProcess sim({"--build", "57"});
+    const auto r = Cli({"--port", sim.path, "--verbose", "info"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "link: cable\nversion: REV 07.600.057\nshell: 600\nbuild: 57\n");
+    // The session log, one entry a line, from the RTS pulse to the goodbye.
+    EXPECT_TRUE(Has(r.err, " ClrRTS\n")) << r.err;
+    EXPECT_TRUE(Has(r.err, " #Modem<-: +v\\r\\n\n")) << r.err;
+    EXPECT_TRUE(Has(r.err, " #Modem<-: CABLE DISCONNECT\\r\\n\n")) << r.err;
+}
+
+TEST(CliSession, InfoThroughTheModem) {
+    TSimProcess sim({"--modem", "--dial-delay", "200", "--build", "75", "--typepan", "0230"});
+    const auto r = Cli({"--port", sim.path, "--phone", "+79001234567", "info"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "link: gsm\n"
+              "version: REV 07.600.075\n"
+              "shell: 600\n"
+              "build: 75\n"
+              "flash: M45PE16\n"
+              "server-name-mode: 0\n"
+              "mode: 1\n"
+              "sleep: 00\n");
+}
+
+TEST(CliSession, SendPrintsTheValueInBothLinkKinds) {
+    for (bool modem : {false, true}) {
+        SCOPED_TRACE(modem ? "gsm" : "cable");
+        Args simArgs{"--set", "object=1234", "--dial-delay", "200"};
+        Args cliArgs;
+        if (modem) {
+            simArgs.push_back("--modem");
+            cliArgs = {"--phone", "555"};
+        }
+        TSimProcess sim(simArgs);
+        Args ok{"--port", sim.path};
+        ok.insert(ok.end(), cliArgs.begin(), cliArgs.end());
+        Args refused = ok;
+        ok.insert(ok.end(), {"send", "object"});
+        refused.insert(refused.end(), {"send", "nosuchcommand"});
+        auto r = Cli(ok);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "1234\n");
+        r = Cli(refused);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CliSession, FailedConnectionsAndTheirExitCodes) {
+    struct Case {
+        Args sim;
+        Args cli;
+        int code;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--version", "REV 07.499.100"}, {"info"}, 1, "Неверная версия устройства"},
+        {{"--version", "REV 07.700.010"}, {"info"}, 1, "Несовместимая оболочка"},
+        {{"--version", "REV 07.600.08x"}, {"info"}, 1, "Ошибка при подключении!"},
+        {{"--modem", "--dial", "busy"}, {"--phone", "555", "info"}, 3, "ОШИБКА! Линия занята(BUSY)!"},
+        {{"--modem", "--creg", "searching"},
+         {"--phone", "555", "--reg-timeout", "1", "info"}, 1, "no registration within 1 s"},
+        {{}, {"send", "line\r\nv"}, 2, "control characters"},
+    };
+    std::vector<std::thread> runs;
+    std::vector<TCliResult> results(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        runs.emplace_back([&, i] {
+            TSimProcess sim(cases[i].sim);
+            Args args{"--port", sim.path};
+            args.insert(args.end(), cases[i].cli.begin(), cases[i].cli.end());
+            results[i] = Cli(args);
+        });
+    }
+    for (auto& t : runs) t.join();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].err);
+        EXPECT_EQ(results[i].code, cases[i].code) << results[i].err;
+        EXPECT_TRUE(Has(results[i].err, cases[i].err)) << results[i].err;
+        EXPECT_EQ(results[i].out, "");
+    }
+}
+
+TEST(CliSession, UnopenablePortIsALineFailure) {
+    const auto r = Cli({"--port", "/nonexistent/tty", "info"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(Has(r.err, "Ошибка при открытии Com порта! ")) << r.err;
+}
+
+TEST(CliSession, CtrlCDuringAGsmSessionHangsTheModemUp) {
+    t3sim::Options options;
+    options.modem = true;
+    options.dialDelayMs = 200;
+    t3sim::Simulator sim(options);
+    ASSERT_TRUE(sim.Start());
+    // The query hangs in a slow answer while the call is up.
+    ASSERT_TRUE(sim.AddFault("slow:20000@cmd:object"));
+    TProcess cli(T3CLI_PATH, {"--port", sim.DevicePath(), "--phone", "555", "send", "object"});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool asked = false;
+    while (!asked && std::chrono::steady_clock::now() < end) {
+        cli.Pump(50);
+        for (const auto& l : sim.Lines())
+            if (l == "+object") asked = true;
+    }
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(sim.Modem().offHook);
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(20)), 130) << cli.err;
+    EXPECT_FALSE(sim.Modem().offHook);
+    const auto lines = sim.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "ATZ");
+}
