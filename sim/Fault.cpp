@@ -7,15 +7,18 @@ namespace t3sim {
 namespace {
 
 bool ParseCount(const std::string& text, long max, long& out) {
-    if (text.empty() || text.size() > 9) return false;
+    if (text.empty() || text.size() > 9)
+        return false;
     for (char c : text)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     out = std::strtol(text.c_str(), nullptr, 10);
     return out <= max;
 }
 
 bool Fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
+    if (error)
+        *error = why;
     return false;
 }
 
@@ -37,15 +40,21 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
     const std::string kind = body.substr(0, at);
     const std::string trigger = body.substr(at + 1);
 
-    if (kind == "silence") spec.kind = FaultKind::Silence;
-    else if (kind == "error") spec.kind = FaultKind::Error;
-    else if (kind == "garbage") spec.kind = FaultKind::Garbage;
-    else if (kind == "drop") spec.kind = FaultKind::Drop;
-    else if (kind == "close") spec.kind = FaultKind::Close;
+    if (kind == "silence")
+        spec.kind = FaultKind::Silence;
+    else if (kind == "error")
+        spec.kind = FaultKind::Error;
+    else if (kind == "garbage")
+        spec.kind = FaultKind::Garbage;
+    else if (kind == "drop")
+        spec.kind = FaultKind::Drop;
+    else if (kind == "close")
+        spec.kind = FaultKind::Close;
     else if (kind.rfind("slow:", 0) == 0) {
         long ms = 0;
         if (!ParseCount(kind.substr(5), 600000, ms)) {
-            Fail(error, "fault '" + text + "': slow:MS needs a delay in milliseconds (at most 600000)");
+            Fail(error,
+                 "fault '" + text + "': slow:MS needs a delay in milliseconds (at most 600000)");
             return std::nullopt;
         }
         spec.kind = FaultKind::Slow;
@@ -76,7 +85,8 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
             return std::nullopt;
         }
     } else {
-        Fail(error, "fault '" + text + "': unknown trigger '" + trigger + "' (after:N, cmd:NAME, block:N)");
+        Fail(error, "fault '" + text + "': unknown trigger '" + trigger +
+                        "' (after:N, cmd:NAME, block:N)");
         return std::nullopt;
     }
     return spec;
@@ -86,25 +96,29 @@ void FaultPlan::Add(const FaultSpec& spec, long exchanges, long blocks) {
     faults_.push_back(Entry{spec, exchanges, blocks, false});
 }
 
-std::optional<FaultSpec> FaultPlan::Match(const std::string& line, long exchange, std::optional<long> block) {
+std::optional<FaultSpec> FaultPlan::Match(const std::string& line, long exchange,
+                                          std::optional<long> block) {
     for (auto& f : faults_) {
-        if (f.used) continue;
+        if (f.used)
+            continue;
         bool hit = false;
         switch (f.spec.trigger) {
-        case TriggerKind::After: {
-            // A one-shot fault whose exchange went to another fault fires on the next one.
-            hit = exchange - f.baseExchanges > f.spec.count;
-            break;
+            case TriggerKind::After: {
+                // A one-shot fault whose exchange went to another fault fires on the next one.
+                hit = exchange - f.baseExchanges > f.spec.count;
+                break;
+            }
+            case TriggerKind::Command:
+                hit = line.compare(0, f.spec.command.size(), f.spec.command) == 0;
+                break;
+            case TriggerKind::Block:
+                hit = block && *block - f.baseBlocks > f.spec.count;
+                break;
         }
-        case TriggerKind::Command:
-            hit = line.compare(0, f.spec.command.size(), f.spec.command) == 0;
-            break;
-        case TriggerKind::Block:
-            hit = block && *block - f.baseBlocks > f.spec.count;
-            break;
-        }
-        if (!hit) continue;
-        if (!f.spec.repeat) f.used = true;
+        if (!hit)
+            continue;
+        if (!f.spec.repeat)
+            f.used = true;
         return f.spec;
     }
     return std::nullopt;

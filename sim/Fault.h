@@ -22,7 +22,7 @@ struct FaultSpec {
     long count = 0;       // N of after:N and block:N
     std::string command;  // NAME of cmd:NAME
     bool repeat = false;
-    std::string text;     // the spec as written, for messages
+    std::string text;  // the spec as written, for messages
 };
 
 // Parses one spec; on a malformed one returns nullopt and says why in `error`.
@@ -30,7 +30,7 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error 
 
 // The faults in force and what has been counted since each was set.
 class FaultPlan {
-public:
+  public:
     // `exchanges` and `blocks` are the counts so far; the triggers count from there.
     void Add(const FaultSpec& spec, long exchanges, long blocks);
     void Clear() { faults_.clear(); }
@@ -39,9 +39,10 @@ public:
     // Called for every exchange with its number (1 for the first since start) and, for a
     // firmware block, the block's number likewise. Returns the fault that hits it; a fault
     // without '*' is used up by that.
-    std::optional<FaultSpec> Match(const std::string& line, long exchange, std::optional<long> block);
+    std::optional<FaultSpec> Match(const std::string& line, long exchange,
+                                   std::optional<long> block);
 
-private:
+  private:
     struct Entry {
         FaultSpec spec;
         long baseExchanges = 0;

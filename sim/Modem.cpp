@@ -11,20 +11,25 @@ const char kError[] = "\r\nERROR\r\n";
 const char kNoCarrier[] = "\r\nNO CARRIER\r\n";
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 bool Digits(const std::string& s) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     for (char c : s)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     return true;
 }
 
 }  // namespace
 
-Modem::Modem(const ModemConfig& config) : config_(config) { Reset(); }
+Modem::Modem(const ModemConfig& config) : config_(config) {
+    Reset();
+}
 
 void Modem::Reset() {
     state_ = State::Command;
@@ -37,15 +42,19 @@ void Modem::Reset() {
 std::optional<std::string> Modem::CommandText(const std::string& line) {
     const std::string upper = Upper(line);
     const auto at = upper.find("AT");
-    if (at == std::string::npos) return std::nullopt;
+    if (at == std::string::npos)
+        return std::nullopt;
     std::string text = line.substr(at);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
     return text;
 }
 
 bool Modem::Registered() const {
-    if (cregQueries_ < config_.registerAfter) return false;  // still searching
-    return config_.registration == Registration::Home || config_.registration == Registration::Roaming ||
+    if (cregQueries_ < config_.registerAfter)
+        return false;  // still searching
+    return config_.registration == Registration::Home ||
+           config_.registration == Registration::Roaming ||
            config_.registration == Registration::ReportMode;
 }
 
@@ -56,18 +65,29 @@ std::string Modem::CregAnswer() {
         stat = 2;
     } else {
         switch (config_.registration) {
-        case Registration::Home: stat = 1; break;
-        case Registration::Searching: stat = 2; break;
-        case Registration::Roaming: stat = 5; break;
-        case Registration::ReportMode: stat = 1; break;
-        case Registration::Denied: stat = 3; break;
+            case Registration::Home:
+                stat = 1;
+                break;
+            case Registration::Searching:
+                stat = 2;
+                break;
+            case Registration::Roaming:
+                stat = 5;
+                break;
+            case Registration::ReportMode:
+                stat = 1;
+                break;
+            case Registration::Denied:
+                stat = 3;
+                break;
         }
     }
     return "\r\n+CREG: " + std::to_string(reportMode_) + "," + std::to_string(stat) + "\r\n";
 }
 
 void Modem::HangUp() {
-    if (state_ != State::Command) ++callId_;
+    if (state_ != State::Command)
+        ++callId_;
     state_ = State::Command;
 }
 
@@ -89,8 +109,10 @@ ModemReply Modem::Execute(const std::string& command) {
         if (c == 'D') {
             // Dial: the rest of the line is the number.
             std::string number = command.substr(i + 1);
-            while (!number.empty() && number.front() == ' ') number.erase(0, 1);
-            while (!number.empty() && (number.back() == ' ' || number.back() == ';')) number.pop_back();
+            while (!number.empty() && number.front() == ' ')
+                number.erase(0, 1);
+            while (!number.empty() && (number.back() == ' ' || number.back() == ';'))
+                number.pop_back();
             if (number.empty() || state_ != State::Command) {
                 reply.text = kError;
                 return reply;
@@ -105,23 +127,31 @@ ModemReply Modem::Execute(const std::string& command) {
             if (outcome == DialOutcome::Connect && (!Registered() || bearer_ != "7,0,1"))
                 outcome = DialOutcome::NoCarrier;
             switch (outcome) {
-            case DialOutcome::Connect:
-                reply.text = "\r\nCONNECT 9600\r\n";
-                reply.connects = true;
-                break;
-            case DialOutcome::Busy: reply.text = "\r\nBUSY\r\n"; break;
-            case DialOutcome::NoCarrier: reply.text = kNoCarrier; break;
-            case DialOutcome::NoAnswer: reply.text = "\r\nNO ANSWER\r\n"; break;
+                case DialOutcome::Connect:
+                    reply.text = "\r\nCONNECT 9600\r\n";
+                    reply.connects = true;
+                    break;
+                case DialOutcome::Busy:
+                    reply.text = "\r\nBUSY\r\n";
+                    break;
+                case DialOutcome::NoCarrier:
+                    reply.text = kNoCarrier;
+                    break;
+                case DialOutcome::NoAnswer:
+                    reply.text = "\r\nNO ANSWER\r\n";
+                    break;
             }
             return reply;
         }
         if (c == '+') {
             const auto end = upper.find(';', i);
-            const std::string ext = upper.substr(i, end == std::string::npos ? std::string::npos : end - i);
+            const std::string ext =
+                upper.substr(i, end == std::string::npos ? std::string::npos : end - i);
             i = end == std::string::npos ? upper.size() : end + 1;
             if (ext == "+CREG?") {
                 info += CregAnswer();
-            } else if (ext.rfind("+CREG=", 0) == 0 && ext.size() == 7 && ext[6] >= '0' && ext[6] <= '2') {
+            } else if (ext.rfind("+CREG=", 0) == 0 && ext.size() == 7 && ext[6] >= '0' &&
+                       ext[6] <= '2') {
                 reportMode_ = ext[6] - '0';
             } else if (ext == "+CBST?") {
                 info += "\r\n+CBST: " + bearer_ + "\r\n";
@@ -130,7 +160,8 @@ ModemReply Modem::Execute(const std::string& command) {
             } else if (ext.rfind("+CBST=", 0) == 0) {
                 const std::string args = ext.substr(6);
                 const auto c1 = args.find(',');
-                const auto c2 = c1 == std::string::npos ? std::string::npos : args.find(',', c1 + 1);
+                const auto c2 =
+                    c1 == std::string::npos ? std::string::npos : args.find(',', c1 + 1);
                 if (c2 == std::string::npos || !Digits(args.substr(0, c1)) ||
                     !Digits(args.substr(c1 + 1, c2 - c1 - 1)) || !Digits(args.substr(c2 + 1))) {
                     reply.text = kError;
@@ -146,9 +177,11 @@ ModemReply Modem::Execute(const std::string& command) {
         // Basic commands: a letter (or '&' and a letter) and an optional number.
         std::string name(1, c);
         ++i;
-        if (c == '&' && i < upper.size()) name += upper[i++];
+        if (c == '&' && i < upper.size())
+            name += upper[i++];
         std::string arg;
-        while (i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i]))) arg += upper[i++];
+        while (i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])))
+            arg += upper[i++];
         if (name == "Z") {
             HangUp();
             echo_ = true;
@@ -168,8 +201,8 @@ ModemReply Modem::Execute(const std::string& command) {
             return reply;
         } else if (name == "I") {
             info += "\r\nT3SIM GSM MODEM\r\n";
-        } else if (name == "V" || name == "Q" || name == "X" || name == "&F" || name == "&W" || name == "&C" ||
-                   name == "&D") {
+        } else if (name == "V" || name == "Q" || name == "X" || name == "&F" || name == "&W" ||
+                   name == "&C" || name == "&D") {
             // Accepted and without effect on this modem.
         } else {
             reply.text = kError;
@@ -181,13 +214,15 @@ ModemReply Modem::Execute(const std::string& command) {
 }
 
 void Modem::CallUp() {
-    if (state_ != State::Dialling) return;
+    if (state_ != State::Dialling)
+        return;
     state_ = State::Data;
     ++callId_;
 }
 
 void Modem::DialEnded() {
-    if (state_ == State::Dialling) state_ = State::Command;
+    if (state_ == State::Dialling)
+        state_ = State::Command;
 }
 
 ModemReply Modem::AbortDial() {
@@ -199,7 +234,8 @@ ModemReply Modem::AbortDial() {
 
 ModemReply Modem::Escape() {
     ModemReply r;
-    if (state_ == State::Data) state_ = State::OnlineCommand;
+    if (state_ == State::Data)
+        state_ = State::OnlineCommand;
     r.text = kOk;
     return r;
 }

@@ -19,14 +19,14 @@ struct ModemConfig {
 
 // A result the modem sends, and what follows from it.
 struct ModemReply {
-    std::string text;      // with its CR LF framing
-    int delayMs = 0;       // time before it goes out
-    bool dial = false;     // the end of a dial attempt
-    bool connects = false; // ... which brings the call up once the text has gone out
+    std::string text;       // with its CR LF framing
+    int delayMs = 0;        // time before it goes out
+    bool dial = false;      // the end of a dial attempt
+    bool connects = false;  // ... which brings the call up once the text has gone out
 };
 
 class Modem {
-public:
+  public:
     enum class State { Command, Dialling, Data, OnlineCommand };
 
     explicit Modem(const ModemConfig& config);
@@ -38,12 +38,12 @@ public:
     // Carries out one command line (the text CommandText returned).
     ModemReply Execute(const std::string& command);
 
-    void CallUp();       // the CONNECT of a dial has gone out
-    void DialEnded();    // a dial attempt ended without a call
-    ModemReply AbortDial();   // a byte arrived while dialling
-    ModemReply Escape();      // "+++" in data mode
-    ModemReply Drop();        // the call is lost: NO CARRIER
-    void Reset();             // a new connection: on hook, factory settings
+    void CallUp();           // the CONNECT of a dial has gone out
+    void DialEnded();        // a dial attempt ended without a call
+    ModemReply AbortDial();  // a byte arrived while dialling
+    ModemReply Escape();     // "+++" in data mode
+    ModemReply Drop();       // the call is lost: NO CARRIER
+    void Reset();            // a new connection: on hook, factory settings
 
     State state() const { return state_; }
     bool Echo() const { return echo_; }
@@ -54,7 +54,7 @@ public:
     int RegistrationQueries() const { return cregQueries_; }
     int Calls() const { return calls_; }
 
-private:
+  private:
     bool Registered() const;
     std::string CregAnswer();
     void HangUp();

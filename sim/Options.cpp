@@ -10,29 +10,34 @@ namespace t3sim {
 namespace {
 
 bool ToInt(const std::string& text, long min, long max, long& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && p == end && out >= min && out <= max;
 }
 
 bool IsHex(const std::string& text) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+            return false;
     return true;
 }
 
 }  // namespace
 
 std::string VersionFor(const Options& options) {
-    if (!options.version.empty()) return options.version;
+    if (!options.version.empty())
+        return options.version;
     char text[32];
     std::snprintf(text, sizeof text, "REV 07.600.%03d", options.build);
     return text;
 }
 
-bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help, std::string& error) {
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help,
+                      std::string& error) {
     help = false;
     bool haveBuild = false;
     for (int i = 1; i < argc; ++i) {
@@ -47,7 +52,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
         };
         auto number = [&](long min, long max, long& n) {
             std::string v;
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!ToInt(v, min, max, n)) {
                 error = arg + ": '" + v + "' is not a number from " + std::to_string(min) + " to " +
                         std::to_string(max);
@@ -61,80 +67,108 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             help = true;
             return true;
         } else if (arg == "--link") {
-            if (!value(out.linkPath)) return false;
+            if (!value(out.linkPath))
+                return false;
         } else if (arg == "--modem") {
             out.modem = true;
         } else if (arg == "--build") {
-            if (!number(0, 999, n)) return false;
+            if (!number(0, 999, n))
+                return false;
             out.build = static_cast<int>(n);
             haveBuild = true;
         } else if (arg == "--version") {
-            if (!value(out.version)) return false;
+            if (!value(out.version))
+                return false;
             if (out.version.empty()) {
                 error = "--version needs a text";
                 return false;
             }
         } else if (arg == "--typepan") {
-            if (!value(out.typepan)) return false;
+            if (!value(out.typepan))
+                return false;
             if (!IsHex(out.typepan)) {
                 error = "--typepan: '" + out.typepan + "' is not hexadecimal";
                 return false;
             }
         } else if (arg == "--imei") {
-            if (!value(out.imei)) return false;
+            if (!value(out.imei))
+                return false;
         } else if (arg == "--latency") {
-            if (!number(0, 600000, n)) return false;
+            if (!number(0, 600000, n))
+                return false;
             out.latencyMs = static_cast<int>(n);
         } else if (arg == "--line-rate") {
-            if (!number(0, 4000000, n)) return false;
+            if (!number(0, 4000000, n))
+                return false;
             out.lineRate = static_cast<int>(n);
         } else if (arg == "--history") {
-            if (!number(0, 100000000, n)) return false;
+            if (!number(0, 100000000, n))
+                return false;
             out.history = static_cast<int>(n);
         } else if (arg == "--wrapped") {
             out.wrapped = true;
         } else if (arg == "--seed") {
-            if (!number(0, 4294967295L, n)) return false;
+            if (!number(0, 4294967295L, n))
+                return false;
             out.seed = static_cast<uint32_t>(n);
         } else if (arg == "--echo") {
             out.echo = true;
         } else if (arg == "--transcript") {
-            if (!value(out.transcriptPath)) return false;
+            if (!value(out.transcriptPath))
+                return false;
         } else if (arg == "--fault") {
-            if (!value(v)) return false;
-            if (!ParseFault(v, &error)) return false;
+            if (!value(v))
+                return false;
+            if (!ParseFault(v, &error))
+                return false;
             out.faults.push_back(v);
         } else if (arg == "--state") {
-            if (!value(out.statePath)) return false;
+            if (!value(out.statePath))
+                return false;
         } else if (arg == "--creg") {
-            if (!value(v)) return false;
-            if (v == "home") out.registration = Registration::Home;
-            else if (v == "searching") out.registration = Registration::Searching;
-            else if (v == "roaming") out.registration = Registration::Roaming;
-            else if (v == "report") out.registration = Registration::ReportMode;
-            else if (v == "denied") out.registration = Registration::Denied;
+            if (!value(v))
+                return false;
+            if (v == "home")
+                out.registration = Registration::Home;
+            else if (v == "searching")
+                out.registration = Registration::Searching;
+            else if (v == "roaming")
+                out.registration = Registration::Roaming;
+            else if (v == "report")
+                out.registration = Registration::ReportMode;
+            else if (v == "denied")
+                out.registration = Registration::Denied;
             else {
-                error = "--creg: '" + v + "' is not one of home, searching, roaming, report, denied";
+                error =
+                    "--creg: '" + v + "' is not one of home, searching, roaming, report, denied";
                 return false;
             }
         } else if (arg == "--register-after") {
-            if (!number(0, 1000000, n)) return false;
+            if (!number(0, 1000000, n))
+                return false;
             out.registerAfter = static_cast<int>(n);
         } else if (arg == "--dial") {
-            if (!value(v)) return false;
-            if (v == "connect") out.dial = DialOutcome::Connect;
-            else if (v == "busy") out.dial = DialOutcome::Busy;
-            else if (v == "no-carrier") out.dial = DialOutcome::NoCarrier;
-            else if (v == "no-answer") out.dial = DialOutcome::NoAnswer;
+            if (!value(v))
+                return false;
+            if (v == "connect")
+                out.dial = DialOutcome::Connect;
+            else if (v == "busy")
+                out.dial = DialOutcome::Busy;
+            else if (v == "no-carrier")
+                out.dial = DialOutcome::NoCarrier;
+            else if (v == "no-answer")
+                out.dial = DialOutcome::NoAnswer;
             else {
                 error = "--dial: '" + v + "' is not one of connect, busy, no-carrier, no-answer";
                 return false;
             }
         } else if (arg == "--dial-delay") {
-            if (!number(0, 600000, n)) return false;
+            if (!number(0, 600000, n))
+                return false;
             out.dialDelayMs = static_cast<int>(n);
         } else if (arg == "--set") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             const auto eq = v.find('=');
             if (eq == std::string::npos || eq == 0) {
                 error = "--set: expected NAME=VALUE, got '" + v + "'";
@@ -142,9 +176,11 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             }
             out.presets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (arg == "--flashed-version") {
-            if (!value(out.flashedVersion)) return false;
+            if (!value(out.flashedVersion))
+                return false;
         } else if (arg == "--erase-delay") {
-            if (!number(0, 600000, n)) return false;
+            if (!number(0, 600000, n))
+                return false;
             out.eraseDelayMs = static_cast<int>(n);
         } else if (arg == "--verbose" || arg == "-v") {
             out.verbose = true;

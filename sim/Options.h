@@ -14,35 +14,36 @@ enum class Registration { Home, Searching, Roaming, ReportMode, Denied };
 enum class DialOutcome { Connect, Busy, NoCarrier, NoAnswer };
 
 struct Options {
-    std::string linkPath;           // --link: symbolic link to the far end of the pty
-    bool modem = false;             // --modem: a GSM modem sits in front of the unit
-    int build = 82;                 // --build: "v" answers REV 07.600.NNN
-    std::string version;            // --version: the whole "v" answer, overrides --build
-    std::string typepan;            // --typepan: empty = a value that fits the build
-    std::string imei;               // --imei: empty = the default IMEI
-    int latencyMs = 20;             // --latency: the unit's time before it answers
-    int lineRate = 0;               // --line-rate: bit/s the answers are paced at, 0 = unpaced
-    int history = 0;                // --history: records in the ring
-    bool wrapped = false;           // --wrapped: the ring has come round
-    uint32_t seed = 1;              // --seed: track, garbage and GPS data
-    bool echo = false;              // --echo: the unit echoes what it receives
-    std::string transcriptPath;     // --transcript
+    std::string linkPath;             // --link: symbolic link to the far end of the pty
+    bool modem = false;               // --modem: a GSM modem sits in front of the unit
+    int build = 82;                   // --build: "v" answers REV 07.600.NNN
+    std::string version;              // --version: the whole "v" answer, overrides --build
+    std::string typepan;              // --typepan: empty = a value that fits the build
+    std::string imei;                 // --imei: empty = the default IMEI
+    int latencyMs = 20;               // --latency: the unit's time before it answers
+    int lineRate = 0;                 // --line-rate: bit/s the answers are paced at, 0 = unpaced
+    int history = 0;                  // --history: records in the ring
+    bool wrapped = false;             // --wrapped: the ring has come round
+    uint32_t seed = 1;                // --seed: track, garbage and GPS data
+    bool echo = false;                // --echo: the unit echoes what it receives
+    std::string transcriptPath;       // --transcript
     std::vector<std::string> faults;  // --fault, repeatable
-    std::string statePath;          // --state
+    std::string statePath;            // --state
     Registration registration = Registration::Home;  // --creg
-    int registerAfter = 0;          // --register-after: AT+CREG? says searching this many times first
-    DialOutcome dial = DialOutcome::Connect;         // --dial
-    int dialDelayMs = 1500;         // --dial-delay
+    int registerAfter = 0;  // --register-after: AT+CREG? says searching this many times first
+    DialOutcome dial = DialOutcome::Connect;                   // --dial
+    int dialDelayMs = 1500;                                    // --dial-delay
     std::vector<std::pair<std::string, std::string>> presets;  // --set NAME=VALUE, repeatable
-    std::string flashedVersion = "REV 07.600.082";   // --flashed-version: "v" after a firmware write
-    int eraseDelayMs = 2000;        // --erase-delay: the boot loader's time for "BE"
-    bool verbose = false;           // --verbose: lines and answers on standard error
-    bool keepTranscript = true;     // in process: keep the transcript in memory (t3sim does not)
+    std::string flashedVersion = "REV 07.600.082";  // --flashed-version: "v" after a firmware write
+    int eraseDelayMs = 2000;     // --erase-delay: the boot loader's time for "BE"
+    bool verbose = false;        // --verbose: lines and answers on standard error
+    bool keepTranscript = true;  // in process: keep the transcript in memory (t3sim does not)
 };
 
 // Parses argv[1..]. Returns false with a message on a bad command line; `help` is set
 // when --help was asked for (the caller prints HelpText()).
-bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help, std::string& error);
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help,
+                      std::string& error);
 
 std::string HelpText();
 

@@ -47,22 +47,27 @@ bool Pty::Open(std::string& error) {
 }
 
 void Pty::Close() {
-    if (master_ >= 0) ::close(master_);
+    if (master_ >= 0)
+        ::close(master_);
     master_ = -1;
     slave_.clear();
 }
 
 bool Pty::PeerPresent() const {
-    if (master_ < 0) return false;
+    if (master_ < 0)
+        return false;
     pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0) return true;
+    if (::poll(&p, 1, 0) < 0)
+        return true;
     return (p.revents & POLLHUP) == 0;
 }
 
 void Pty::FlushPeerInput() const {
-    if (master_ < 0) return;
+    if (master_ < 0)
+        return;
     const int s = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (s < 0) return;
+    if (s < 0)
+        return;
     ::tcflush(s, TCIFLUSH);
     ::close(s);
 }

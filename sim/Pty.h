@@ -7,7 +7,7 @@
 namespace t3sim {
 
 class Pty {
-public:
+  public:
     Pty() = default;
     ~Pty() { Close(); }
     Pty(const Pty&) = delete;
@@ -28,7 +28,7 @@ public:
     // connection does not start with a stale answer.
     void FlushPeerInput() const;
 
-private:
+  private:
     int master_ = -1;
     std::string slave_;
 };

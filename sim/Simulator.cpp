@@ -44,13 +44,16 @@ constexpr auto kPeerPoll = milliseconds(10);
 std::string Printable(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
         else if (c < 0x20 || c == 0x7F) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", c);
             out += buf;
-        } else out += static_cast<char>(c);
+        } else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -110,7 +113,9 @@ struct Simulator::Impl {
     Clock::time_point lastSave;
     uint32_t noise = 1;
 
-    microseconds ByteTime() const { return microseconds(opt.lineRate > 0 ? 10000000 / opt.lineRate : 0); }
+    microseconds ByteTime() const {
+        return microseconds(opt.lineRate > 0 ? 10000000 / opt.lineRate : 0);
+    }
 
     void Wake() {
         if (wakeFd >= 0) {
@@ -120,14 +125,18 @@ struct Simulator::Impl {
     }
 
     void Log(const char* dir, const std::string& text) {
-        if (opt.verbose) std::fprintf(stderr, "t3sim %s %s\n", dir, Printable(text).c_str());
+        if (opt.verbose)
+            std::fprintf(stderr, "t3sim %s %s\n", dir, Printable(text).c_str());
     }
 
     // ---- output ---------------------------------------------------------------------
 
-    uint64_t Enqueue(std::string bytes, bool fromUnit, Clock::time_point due, Action action = Action::None) {
-        if (bytes.empty() && action == Action::None) return 0;
-        if (fromUnit) Log("->", bytes);
+    uint64_t Enqueue(std::string bytes, bool fromUnit, Clock::time_point due,
+                     Action action = Action::None) {
+        if (bytes.empty() && action == Action::None)
+            return 0;
+        if (fromUnit)
+            Log("->", bytes);
         Chunk c;
         c.due = due;
         c.bytes = std::move(bytes);
@@ -138,8 +147,10 @@ struct Simulator::Impl {
         // Ordered by due time, so an echo does not wait behind a slow answer; a chunk that
         // has started going out stays first.
         auto it = out.begin();
-        if (it != out.end() && it->sent > 0) ++it;
-        while (it != out.end() && it->due <= c.due) ++it;
+        if (it != out.end() && it->sent > 0)
+            ++it;
+        while (it != out.end() && it->due <= c.due)
+            ++it;
         const uint64_t id = c.id;
         out.insert(it, std::move(c));
         return id;
@@ -163,7 +174,8 @@ struct Simulator::Impl {
         const int n = 8 + static_cast<int>(next() % 16);
         for (int i = 0; i < n; ++i) {
             const uint32_t r = next();
-            g += (r & 1) ? static_cast<char>(0x80 + (r >> 1) % 0x7F) : pool[(r >> 1) % (sizeof pool - 1)];
+            g += (r & 1) ? static_cast<char>(0x80 + (r >> 1) % 0x7F)
+                         : pool[(r >> 1) % (sizeof pool - 1)];
         }
         return g + "\r\n";
     }
@@ -176,20 +188,24 @@ struct Simulator::Impl {
                 out.pop_front();  // the call it belonged to is gone, or the modem is not online
                 continue;
             }
-            if (c.due > now) break;
+            if (c.due > now)
+                break;
             size_t k = c.bytes.size() - c.sent;
             Clock::time_point base = now;
             if (opt.lineRate > 0 && k > 0) {
                 const auto bt = ByteTime();
                 base = std::max(lineFreeAt, c.due);
-                if (base > now) break;
-                if (base < now - bt) base = now - bt;
+                if (base > now)
+                    break;
+                if (base < now - bt)
+                    base = now - bt;
                 k = std::min<size_t>(k, static_cast<size_t>((now - base) / bt) + 1);
             }
             if (k > 0) {
                 const ssize_t n = ::write(pty.Master(), c.bytes.data() + c.sent, k);
                 if (n < 0) {
-                    if (errno == EINTR) continue;
+                    if (errno == EINTR)
+                        continue;
                     if (errno == EAGAIN) {
                         wantWrite = true;
                         break;
@@ -199,16 +215,20 @@ struct Simulator::Impl {
                 }
                 transcript.Sent(now, c.bytes.data() + c.sent, static_cast<size_t>(n));
                 c.sent += static_cast<size_t>(n);
-                if (opt.lineRate > 0) lineFreeAt = base + ByteTime() * n;
+                if (opt.lineRate > 0)
+                    lineFreeAt = base + ByteTime() * n;
             }
-            if (c.sent < c.bytes.size()) continue;
+            if (c.sent < c.bytes.size())
+                continue;
             const Action action = c.action;
             const uint64_t id = c.id;
             out.pop_front();
             if (action != Action::None && id == dialChunk) {
                 dialChunk = 0;
-                if (action == Action::DialUp) modem->CallUp();
-                else modem->DialEnded();
+                if (action == Action::DialUp)
+                    modem->CallUp();
+                else
+                    modem->DialEnded();
             }
         }
     }
@@ -219,7 +239,8 @@ struct Simulator::Impl {
         connected = true;
         ++connections;
         transcript.Event(now, "connected");
-        if (modem) modem->Reset();
+        if (modem)
+            modem->Reset();
         unit->LineReset();
         modemLine.clear();
         unitLine.clear();
@@ -233,7 +254,8 @@ struct Simulator::Impl {
     }
 
     void Disconnected(Clock::time_point now) {
-        if (!connected) return;
+        if (!connected)
+            return;
         connected = false;
         out.clear();
         dialChunk = 0;
@@ -243,15 +265,18 @@ struct Simulator::Impl {
     }
 
     bool UpdateLink(std::string& error) {
-        if (opt.linkPath.empty()) return true;
-        struct stat st{};
+        if (opt.linkPath.empty())
+            return true;
+        struct stat st {};
         if (::lstat(opt.linkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-            error = "--link: " + opt.linkPath + " exists and is not a symbolic link; not replacing it";
+            error =
+                "--link: " + opt.linkPath + " exists and is not a symbolic link; not replacing it";
             return false;
         }
         const std::string temp = opt.linkPath + ".t3sim-new";
         ::unlink(temp.c_str());
-        if (::symlink(pty.SlavePath().c_str(), temp.c_str()) != 0 || ::rename(temp.c_str(), opt.linkPath.c_str()) != 0) {
+        if (::symlink(pty.SlavePath().c_str(), temp.c_str()) != 0 ||
+            ::rename(temp.c_str(), opt.linkPath.c_str()) != 0) {
             error = "--link: cannot link " + opt.linkPath + ": " + std::strerror(errno);
             ::unlink(temp.c_str());
             return false;
@@ -260,10 +285,12 @@ struct Simulator::Impl {
     }
 
     void RemoveLink() {
-        if (opt.linkPath.empty()) return;
+        if (opt.linkPath.empty())
+            return;
         char target[256];
         const ssize_t n = ::readlink(opt.linkPath.c_str(), target, sizeof target - 1);
-        if (n > 0 && std::string(target, static_cast<size_t>(n)) == pty.SlavePath()) ::unlink(opt.linkPath.c_str());
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == pty.SlavePath())
+            ::unlink(opt.linkPath.c_str());
     }
 
     void CloseLine(Clock::time_point now) {
@@ -278,8 +305,10 @@ struct Simulator::Impl {
             return;
         }
         transcript.Event(now, "opened " + pty.SlavePath());
-        if (!UpdateLink(error)) std::fprintf(stderr, "t3sim: %s\n", error.c_str());
-        if (onPath) onPath(pty.SlavePath());
+        if (!UpdateLink(error))
+            std::fprintf(stderr, "t3sim: %s\n", error.c_str());
+        if (onPath)
+            onPath(pty.SlavePath());
     }
 
     // The call is lost; NO CARRIER goes out at `due`.
@@ -289,7 +318,8 @@ struct Simulator::Impl {
             return;
         }
         if (dialChunk) {
-            out.erase(std::remove_if(out.begin(), out.end(), [&](const Chunk& c) { return c.id == dialChunk; }),
+            out.erase(std::remove_if(out.begin(), out.end(),
+                                     [&](const Chunk& c) { return c.id == dialChunk; }),
                       out.end());
             dialChunk = 0;
         }
@@ -300,17 +330,30 @@ struct Simulator::Impl {
 
     // Applies a fault to an exchange; returns true when the exchange is settled by it, or
     // sets `delayMs` for a slow answer.
-    bool ApplyFault(const std::optional<FaultSpec>& fault, bool fromUnit, Clock::time_point now, int& delayMs) {
-        if (!fault) return false;
+    bool ApplyFault(const std::optional<FaultSpec>& fault, bool fromUnit, Clock::time_point now,
+                    int& delayMs) {
+        if (!fault)
+            return false;
         Log("!!", fault->text);
         const auto due = now + milliseconds(fromUnit ? opt.latencyMs : 0);
         switch (fault->kind) {
-        case FaultKind::Silence: return true;
-        case FaultKind::Error: Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit, due); return true;
-        case FaultKind::Garbage: Enqueue(Garbage(), fromUnit, due); return true;
-        case FaultKind::Drop: DropCall(now, due); return true;
-        case FaultKind::Close: CloseLine(now); return true;
-        case FaultKind::Slow: delayMs = fault->slowMs; return false;
+            case FaultKind::Silence:
+                return true;
+            case FaultKind::Error:
+                Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit, due);
+                return true;
+            case FaultKind::Garbage:
+                Enqueue(Garbage(), fromUnit, due);
+                return true;
+            case FaultKind::Drop:
+                DropCall(now, due);
+                return true;
+            case FaultKind::Close:
+                CloseLine(now);
+                return true;
+            case FaultKind::Slow:
+                delayMs = fault->slowMs;
+                return false;
         }
         return false;
     }
@@ -318,36 +361,44 @@ struct Simulator::Impl {
     void OnUnitLine(const std::string& line, bool overflow, Clock::time_point now) {
         lines.push_back(line);
         Log("<-", line);
-        if (!unit->Listening(line)) return;
+        if (!unit->Listening(line))
+            return;
         ++exchanges;
         std::optional<long> block;
-        if (unit->BootActive() && line.rfind("+W", 0) == 0) block = ++blocks;
+        if (unit->BootActive() && line.rfind("+W", 0) == 0)
+            block = ++blocks;
         const std::string body = !line.empty() && line[0] == '+' ? line.substr(1) : line;
         int delayMs = opt.latencyMs;
-        if (ApplyFault(faults.Match(body, exchanges, block), true, now, delayMs)) return;
+        if (ApplyFault(faults.Match(body, exchanges, block), true, now, delayMs))
+            return;
         if (overflow) {
             Enqueue("ERROR\r\n", true, now + milliseconds(delayMs));
             return;
         }
         const auto answer = unit->HandleLine(line);
-        if (!answer) return;
+        if (!answer)
+            return;
         Enqueue(answer->text, true, now + milliseconds(delayMs + answer->delayMs));
-        if (answer->changed) dirty = true;
+        if (answer->changed)
+            dirty = true;
     }
 
     void OnModemLine(const std::string& line, Clock::time_point now) {
         lines.push_back(line);
         Log("<=", line);
         const auto command = t3sim::Modem::CommandText(line);
-        if (!command) return;
+        if (!command)
+            return;
         ++exchanges;
         int delayMs = 0;
-        if (ApplyFault(faults.Match(*command, exchanges, std::nullopt), false, now, delayMs)) return;
+        if (ApplyFault(faults.Match(*command, exchanges, std::nullopt), false, now, delayMs))
+            return;
         const ModemReply reply = modem->Execute(*command);
         const auto due = now + milliseconds(delayMs + reply.delayMs);
         if (reply.dial) {
             Log("=>", reply.text);
-            dialChunk = Enqueue(reply.text, false, due, reply.connects ? Action::DialUp : Action::DialEnd);
+            dialChunk =
+                Enqueue(reply.text, false, due, reply.connects ? Action::DialUp : Action::DialEnd);
         } else {
             EnqueueModem(reply.text, due);
         }
@@ -357,17 +408,22 @@ struct Simulator::Impl {
         const bool lfAfterCr = skipLf && b == '\n';
         skipLf = false;
         if (unit->PassThrough()) {
-            if (lfAfterCr) return;  // the end of the line that switched the pass-through on
+            if (lfAfterCr)
+                return;  // the end of the line that switched the pass-through on
             std::string answer;
             unit->FeedPassThrough(&b, 1, answer);
-            if (!answer.empty()) Enqueue(std::move(answer), true, now + milliseconds(opt.latencyMs));
+            if (!answer.empty())
+                Enqueue(std::move(answer), true, now + milliseconds(opt.latencyMs));
             return;
         }
-        if (opt.echo) Enqueue(std::string(1, static_cast<char>(b)), true, now);
-        if (lfAfterCr) return;
+        if (opt.echo)
+            Enqueue(std::string(1, static_cast<char>(b)), true, now);
+        if (lfAfterCr)
+            return;
         if (b == '\r' || b == '\n') {
             skipLf = b == '\r';
-            if (unitLine.empty() && !unitOverflow) return;
+            if (unitLine.empty() && !unitOverflow)
+                return;
             const std::string line = std::move(unitLine);
             const bool overflow = unitOverflow;
             unitLine.clear();
@@ -375,8 +431,10 @@ struct Simulator::Impl {
             OnUnitLine(line, overflow, now);
             return;
         }
-        if (unitLine.size() < kLineMax) unitLine += static_cast<char>(b);
-        else unitOverflow = true;
+        if (unitLine.size() < kLineMax)
+            unitLine += static_cast<char>(b);
+        else
+            unitOverflow = true;
     }
 
     void Escape(Clock::time_point now) {
@@ -394,21 +452,25 @@ struct Simulator::Impl {
                 plusRun = 3;
             }
             plusAt = now;
-            if (plusRun == 3 && !unit->PassThrough()) Escape(now);
+            if (plusRun == 3 && !unit->PassThrough())
+                Escape(now);
             return;
         }
-        for (; plusRun > 0; --plusRun) UnitByte('+', now);
+        for (; plusRun > 0; --plusRun)
+            UnitByte('+', now);
         UnitByte(b, now);
     }
 
     void ModemByte(uint8_t b, Clock::time_point now) {
-        if (modem->Echo()) EnqueueModem(std::string(1, static_cast<char>(b)), now);
+        if (modem->Echo())
+            EnqueueModem(std::string(1, static_cast<char>(b)), now);
         if (b == '\r') {
             const std::string line = std::move(modemLine);
             modemLine.clear();
             OnModemLine(line, now);
         } else if (b == 8 || b == 0x7F) {
-            if (!modemLine.empty()) modemLine.pop_back();
+            if (!modemLine.empty())
+                modemLine.pop_back();
         } else if (b != '\n' && modemLine.size() < 512) {
             modemLine += static_cast<char>(b);
         }
@@ -423,19 +485,25 @@ struct Simulator::Impl {
                 continue;
             }
             switch (modem->state()) {
-            case t3sim::Modem::State::Command:
-            case t3sim::Modem::State::OnlineCommand: ModemByte(b, now); break;
-            case t3sim::Modem::State::Dialling:
-                // Any character but the line end of the ATD line itself ends a dial attempt.
-                if (b == '\r' || b == '\n') break;
-                if (dialChunk) {
-                    out.erase(std::remove_if(out.begin(), out.end(), [&](const Chunk& c) { return c.id == dialChunk; }),
-                              out.end());
-                    dialChunk = 0;
-                }
-                EnqueueModem(modem->AbortDial().text, now);
-                break;
-            case t3sim::Modem::State::Data: DataByte(b, now); break;
+                case t3sim::Modem::State::Command:
+                case t3sim::Modem::State::OnlineCommand:
+                    ModemByte(b, now);
+                    break;
+                case t3sim::Modem::State::Dialling:
+                    // Any character but the line end of the ATD line itself ends a dial attempt.
+                    if (b == '\r' || b == '\n')
+                        break;
+                    if (dialChunk) {
+                        out.erase(std::remove_if(out.begin(), out.end(),
+                                                 [&](const Chunk& c) { return c.id == dialChunk; }),
+                                  out.end());
+                        dialChunk = 0;
+                    }
+                    EnqueueModem(modem->AbortDial().text, now);
+                    break;
+                case t3sim::Modem::State::Data:
+                    DataByte(b, now);
+                    break;
             }
         }
     }
@@ -451,34 +519,41 @@ struct Simulator::Impl {
                 Route(buf, static_cast<size_t>(n), now);
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN)
+                break;
             Disconnected(now);  // read 0 or EIO: the program closed its end
         }
     }
 
     void Timers(Clock::time_point now) {
-        if (modem && plusRun == 3 && modem->state() == t3sim::Modem::State::Data && now - plusAt >= kEscapeGuard)
+        if (modem && plusRun == 3 && modem->state() == t3sim::Modem::State::Data &&
+            now - plusAt >= kEscapeGuard)
             Escape(now);
         if (unit->PassThrough()) {
             if (now >= nextTick) {
                 std::string frames;
                 unit->Tick(now, frames);
-                if (!frames.empty()) Enqueue(std::move(frames), true, now);
+                if (!frames.empty())
+                    Enqueue(std::move(frames), true, now);
                 nextTick = now + kTickPeriod;
             }
         } else {
             nextTick = now + kTickPeriod;
         }
-        if (dirty && now - lastSave >= kSaveDebounce) SaveState(now);
+        if (dirty && now - lastSave >= kSaveDebounce)
+            SaveState(now);
     }
 
     void SaveState(Clock::time_point now) {
         dirty = false;
         lastSave = now;
-        if (opt.statePath.empty()) return;
+        if (opt.statePath.empty())
+            return;
         std::string error;
-        if (!WriteStateFile(opt.statePath, unit->SaveState(), error)) std::fprintf(stderr, "t3sim: %s\n", error.c_str());
+        if (!WriteStateFile(opt.statePath, unit->SaveState(), error))
+            std::fprintf(stderr, "t3sim: %s\n", error.c_str());
     }
 
     void Run() {
@@ -487,7 +562,8 @@ struct Simulator::Impl {
             auto now = Clock::now();
             if (pty.IsOpen()) {
                 const bool present = pty.PeerPresent();
-                if (present && !connected) NewConnection(now);
+                if (present && !connected)
+                    NewConnection(now);
                 else if (!present && connected) {
                     ReadInput();  // what it sent before it went
                     Disconnected(now);
@@ -498,18 +574,24 @@ struct Simulator::Impl {
             transcript.Flush();
 
             auto wake = now + milliseconds(500);
-            if (!connected) wake = std::min(wake, now + kPeerPoll);
+            if (!connected)
+                wake = std::min(wake, now + kPeerPoll);
             if (!out.empty() && !wantWrite) {
                 auto t = out.front().due;
-                if (opt.lineRate > 0) t = std::max(t, lineFreeAt);
+                if (opt.lineRate > 0)
+                    t = std::max(t, lineFreeAt);
                 wake = std::min(wake, t);
             }
-            if (plusRun == 3) wake = std::min(wake, plusAt + kEscapeGuard);
-            if (unit->PassThrough()) wake = std::min(wake, nextTick);
-            if (dirty) wake = std::min(wake, lastSave + kSaveDebounce);
+            if (plusRun == 3)
+                wake = std::min(wake, plusAt + kEscapeGuard);
+            if (unit->PassThrough())
+                wake = std::min(wake, nextTick);
+            if (dirty)
+                wake = std::min(wake, lastSave + kSaveDebounce);
 
             pollfd fds[2] = {{wakeFd, POLLIN, 0}, {pty.Master(), POLLIN, 0}};
-            if (wantWrite) fds[1].events |= POLLOUT;
+            if (wantWrite)
+                fds[1].events |= POLLOUT;
             const nfds_t count = connected && pty.IsOpen() ? 2 : 1;
             const auto wait = std::max<Clock::duration>(wake - now, Clock::duration::zero());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
@@ -517,14 +599,17 @@ struct Simulator::Impl {
             lk.unlock();
             const int r = ::ppoll(fds, count, &ts, nullptr);
             lk.lock();
-            if (r <= 0) continue;
+            if (r <= 0)
+                continue;
             if (fds[0].revents & POLLIN) {
                 uint64_t v;
                 [[maybe_unused]] ssize_t n = ::read(wakeFd, &v, sizeof v);
             }
             if (count == 2 && connected) {
-                if (fds[1].revents & POLLOUT) wantWrite = false;
-                if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+                if (fds[1].revents & POLLOUT)
+                    wantWrite = false;
+                if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
+                    ReadInput();
             }
         }
     }
@@ -532,7 +617,9 @@ struct Simulator::Impl {
 
 Simulator::Simulator(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-Simulator::~Simulator() { Stop(); }
+Simulator::~Simulator() {
+    Stop();
+}
 
 void Simulator::OnDevicePath(std::function<void(const std::string&)> callback) {
     std::lock_guard<std::mutex> lk(impl_->mu);
@@ -543,15 +630,18 @@ bool Simulator::Start(std::string* error) {
     Impl& d = *impl_;
     std::string why;
     auto fail = [&](const std::string& text) {
-        if (error) *error = text;
+        if (error)
+            *error = text;
         d.pty.Close();
-        if (d.wakeFd >= 0) ::close(d.wakeFd);
+        if (d.wakeFd >= 0)
+            ::close(d.wakeFd);
         d.wakeFd = -1;
         return false;
     };
     {
         std::lock_guard<std::mutex> lk(d.mu);
-        if (d.started) return fail("already started");
+        if (d.started)
+            return fail("already started");
         const Options& o = d.opt;
         UnitConfig config;
         config.cable = !o.modem;
@@ -567,11 +657,14 @@ bool Simulator::Start(std::string* error) {
         d.noise = o.seed ? o.seed : 1;
         if (!o.statePath.empty()) {
             auto content = ReadStateFile(o.statePath, why);
-            if (!why.empty()) return fail(why);
-            if (content && !d.unit->LoadState(*content, why)) return fail("state file " + o.statePath + ": " + why);
+            if (!why.empty())
+                return fail(why);
+            if (content && !d.unit->LoadState(*content, why))
+                return fail("state file " + o.statePath + ": " + why);
         }
         for (const auto& [name, value] : o.presets)
-            if (!d.unit->SetParam(name, value, &why)) return fail("--set " + why);
+            if (!d.unit->SetParam(name, value, &why))
+                return fail("--set " + why);
         if (o.modem) {
             ModemConfig mc;
             mc.registration = o.registration;
@@ -582,22 +675,28 @@ bool Simulator::Start(std::string* error) {
         }
         for (const auto& text : o.faults) {
             auto spec = ParseFault(text, &why);
-            if (!spec) return fail(why);
+            if (!spec)
+                return fail(why);
             d.faults.Add(*spec, 0, 0);
         }
         d.transcript.Keep(o.keepTranscript);
-        if (!o.transcriptPath.empty() && !d.transcript.OpenFile(o.transcriptPath, why)) return fail(why);
+        if (!o.transcriptPath.empty() && !d.transcript.OpenFile(o.transcriptPath, why))
+            return fail(why);
         d.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (d.wakeFd < 0) return fail(std::string("eventfd: ") + std::strerror(errno));
-        if (!d.pty.Open(why)) return fail(why);
-        if (!d.UpdateLink(why)) return fail(why);
+        if (d.wakeFd < 0)
+            return fail(std::string("eventfd: ") + std::strerror(errno));
+        if (!d.pty.Open(why))
+            return fail(why);
+        if (!d.UpdateLink(why))
+            return fail(why);
         const auto now = Clock::now();
         d.transcript.Event(now, "opened " + d.pty.SlavePath());
         d.lastSave = now;
         d.nextTick = now;
         d.lineFreeAt = now;
         d.started = true;
-        if (d.onPath) d.onPath(d.pty.SlavePath());
+        if (d.onPath)
+            d.onPath(d.pty.SlavePath());
     }
     d.thread = std::thread([&d] { d.Run(); });
     return true;
@@ -605,7 +704,8 @@ bool Simulator::Start(std::string* error) {
 
 void Simulator::Stop() {
     Impl& d = *impl_;
-    if (!d.thread.joinable()) return;
+    if (!d.thread.joinable())
+        return;
     d.stopping = true;
     d.Wake();
     d.thread.join();
@@ -614,7 +714,8 @@ void Simulator::Stop() {
     d.transcript.Flush();
     d.RemoveLink();
     d.pty.Close();
-    if (d.wakeFd >= 0) ::close(d.wakeFd);
+    if (d.wakeFd >= 0)
+        ::close(d.wakeFd);
     d.wakeFd = -1;
 }
 
@@ -625,7 +726,8 @@ std::string Simulator::DevicePath() const {
 
 bool Simulator::AddFault(const std::string& spec, std::string* error) {
     auto parsed = ParseFault(spec, error);
-    if (!parsed) return false;
+    if (!parsed)
+        return false;
     std::lock_guard<std::mutex> lk(impl_->mu);
     impl_->faults.Add(*parsed, impl_->exchanges, impl_->blocks);
     return true;
@@ -638,7 +740,8 @@ void Simulator::ClearFaults() {
 
 void Simulator::DropCall() {
     std::lock_guard<std::mutex> lk(impl_->mu);
-    if (!impl_->unit) return;
+    if (!impl_->unit)
+        return;
     const auto now = Clock::now();
     impl_->DropCall(now, now);
     impl_->Wake();
@@ -646,31 +749,36 @@ void Simulator::DropCall() {
 
 void Simulator::CloseLine() {
     std::lock_guard<std::mutex> lk(impl_->mu);
-    if (!impl_->unit) return;
+    if (!impl_->unit)
+        return;
     impl_->CloseLine(Clock::now());
     impl_->Wake();
 }
 
 std::optional<std::string> Simulator::Param(const std::string& name) const {
     std::lock_guard<std::mutex> lk(impl_->mu);
-    if (!impl_->unit) return std::nullopt;
+    if (!impl_->unit)
+        return std::nullopt;
     return impl_->unit->Param(name);
 }
 
 bool Simulator::SetParam(const std::string& name, const std::string& value, std::string* error) {
     std::lock_guard<std::mutex> lk(impl_->mu);
     if (!impl_->unit) {
-        if (error) *error = "not started";
+        if (error)
+            *error = "not started";
         return false;
     }
-    if (!impl_->unit->SetParam(name, value, error)) return false;
+    if (!impl_->unit->SetParam(name, value, error))
+        return false;
     impl_->dirty = true;
     return true;
 }
 
 std::map<std::string, std::string> Simulator::Params() const {
     std::lock_guard<std::mutex> lk(impl_->mu);
-    if (!impl_->unit) return {};
+    if (!impl_->unit)
+        return {};
     return impl_->unit->Params();
 }
 
@@ -688,7 +796,8 @@ ModemStatus Simulator::Modem() const {
     std::lock_guard<std::mutex> lk(impl_->mu);
     ModemStatus s;
     const auto* m = impl_->modem.get();
-    if (!m) return s;
+    if (!m)
+        return s;
     s.present = true;
     s.offHook = m->OffHook();
     s.dataMode = m->state() == t3sim::Modem::State::Data;
@@ -728,7 +837,8 @@ void Simulator::ClearTranscript() {
 std::vector<std::vector<uint8_t>> Simulator::GpsFrames() const {
     std::lock_guard<std::mutex> lk(impl_->mu);
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH
-    if (impl_->unit && impl_->unit->Gps()) return impl_->unit->Gps()->ReceivedFrames();
+    if (impl_->unit && impl_->unit->Gps())
+        return impl_->unit->Gps()->ReceivedFrames();
 #endif
     return {};
 }
@@ -736,7 +846,8 @@ std::vector<std::vector<uint8_t>> Simulator::GpsFrames() const {
 int Simulator::GpsChecksumErrors() const {
     std::lock_guard<std::mutex> lk(impl_->mu);
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH
-    if (impl_->unit && impl_->unit->Gps()) return impl_->unit->Gps()->ChecksumErrors();
+    if (impl_->unit && impl_->unit->Gps())
+        return impl_->unit->Gps()->ChecksumErrors();
 #endif
     return 0;
 }
@@ -744,7 +855,8 @@ int Simulator::GpsChecksumErrors() const {
 int Simulator::BootBlocksAccepted() const {
     std::lock_guard<std::mutex> lk(impl_->mu);
 #ifdef T3SIM_HAVE_BOOTLOADER
-    if (impl_->unit && impl_->unit->Boot()) return impl_->unit->Boot()->BlocksAccepted();
+    if (impl_->unit && impl_->unit->Boot())
+        return impl_->unit->Boot()->BlocksAccepted();
 #endif
     return 0;
 }
@@ -752,14 +864,16 @@ int Simulator::BootBlocksAccepted() const {
 std::optional<std::string> Simulator::FlashedVersion() const {
     std::lock_guard<std::mutex> lk(impl_->mu);
 #ifdef T3SIM_HAVE_BOOTLOADER
-    if (impl_->unit && impl_->unit->Boot()) return impl_->unit->Boot()->FlashedVersion();
+    if (impl_->unit && impl_->unit->Boot())
+        return impl_->unit->Boot()->FlashedVersion();
 #endif
     return std::nullopt;
 }
 
 void Simulator::WithUnit(const std::function<void(Unit&)>& f) {
     std::lock_guard<std::mutex> lk(impl_->mu);
-    if (impl_->unit) f(*impl_->unit);
+    if (impl_->unit)
+        f(*impl_->unit);
     impl_->dirty = true;
     impl_->Wake();
 }

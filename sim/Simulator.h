@@ -28,18 +28,18 @@ namespace t3sim {
 class Unit;
 
 struct ModemStatus {
-    bool present = false;     // --modem
-    bool offHook = false;     // dialling or a call is up
-    bool dataMode = false;    // the call is up and bytes go to the unit
+    bool present = false;   // --modem
+    bool offHook = false;   // dialling or a call is up
+    bool dataMode = false;  // the call is up and bytes go to the unit
     bool echo = true;
-    std::string lastNumber;   // the number of the last ATD
-    std::string bearer;       // the AT+CBST setting, "7,0,1" once the program chose it
-    int calls = 0;            // ATD commands taken
+    std::string lastNumber;  // the number of the last ATD
+    std::string bearer;      // the AT+CBST setting, "7,0,1" once the program chose it
+    int calls = 0;           // ATD commands taken
     int registrationQueries = 0;
 };
 
 class Simulator {
-public:
+  public:
     explicit Simulator(Options options = {});
     ~Simulator();
     Simulator(const Simulator&) = delete;
@@ -56,8 +56,8 @@ public:
     // Faults (grammar in Fault.h); after:N and block:N count from this call.
     bool AddFault(const std::string& spec, std::string* error = nullptr);
     void ClearFaults();
-    void DropCall();    // the modem loses the call now: NO CARRIER
-    void CloseLine();   // the stand-in closes its end now and opens a fresh pty
+    void DropCall();   // the modem loses the call now: NO CARRIER
+    void CloseLine();  // the stand-in closes its end now and opens a fresh pty
 
     // The unit's parameter store, in the unit's own encoding ("v" gives the version).
     std::optional<std::string> Param(const std::string& name) const;
@@ -85,7 +85,7 @@ public:
     // cover (for example appending history records while a program reads).
     void WithUnit(const std::function<void(Unit&)>& f);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -12,20 +12,23 @@ std::optional<std::string> ReadStateFile(const std::string& path, std::string& e
     error.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) error = "cannot read " + path + ": " + std::strerror(errno);
+        if (errno != ENOENT)
+            error = "cannot read " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
     std::string content;
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             error = "cannot read " + path + ": " + std::strerror(errno);
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         content.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -42,7 +45,8 @@ bool WriteStateFile(const std::string& path, const std::string& content, std::st
     size_t done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             error = "cannot write " + temp + ": " + std::strerror(errno);
             ::close(fd);

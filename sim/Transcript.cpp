@@ -13,9 +13,12 @@ namespace {
 const char kHex[] = "0123456789ABCDEF";
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -39,37 +42,49 @@ std::string FormatTranscriptLine(const TranscriptEntry& entry) {
 }
 
 std::optional<TranscriptEntry> ParseTranscriptLine(const std::string& line) {
-    if (line.size() < 3 || line[1] != ' ') return std::nullopt;
+    if (line.size() < 3 || line[1] != ' ')
+        return std::nullopt;
     TranscriptEntry e;
     e.kind = line[0];
-    if (e.kind != 'R' && e.kind != 'S' && e.kind != 'E') return std::nullopt;
+    if (e.kind != 'R' && e.kind != 'S' && e.kind != 'E')
+        return std::nullopt;
     size_t pos = 2;
     size_t end = line.find(' ', pos);
-    const std::string stamp = line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (stamp.empty()) return std::nullopt;
+    const std::string stamp =
+        line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    if (stamp.empty())
+        return std::nullopt;
     for (char c : stamp)
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
     e.usec = std::stoll(stamp);
     if (e.kind == 'E') {
-        if (end != std::string::npos) e.bytes = line.substr(end + 1);
+        if (end != std::string::npos)
+            e.bytes = line.substr(end + 1);
         return e;
     }
     while (end != std::string::npos) {
         pos = end + 1;
-        if (pos + 2 > line.size()) return std::nullopt;
+        if (pos + 2 > line.size())
+            return std::nullopt;
         const int hi = HexValue(line[pos]), lo = HexValue(line[pos + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
         e.bytes += static_cast<char>(hi * 16 + lo);
         end = pos + 2;
-        if (end == line.size()) break;
-        if (line[end] != ' ') return std::nullopt;
+        if (end == line.size())
+            break;
+        if (line[end] != ' ')
+            return std::nullopt;
     }
-    if (e.bytes.empty() || (e.kind == 'R' && e.bytes.size() != 1)) return std::nullopt;
+    if (e.bytes.empty() || (e.kind == 'R' && e.bytes.size() != 1))
+        return std::nullopt;
     return e;
 }
 
 Transcript::~Transcript() {
-    if (file_) std::fclose(file_);
+    if (file_)
+        std::fclose(file_);
 }
 
 bool Transcript::OpenFile(const std::string& path, std::string& error) {
@@ -84,8 +99,9 @@ bool Transcript::OpenFile(const std::string& path, std::string& error) {
         error = "cannot write the transcript " + path;
         return false;
     }
-    std::fputs("# t3sim transcript: R <usec> <byte received> | S <usec> <bytes sent> | E <usec> <event>\n",
-               file_);
+    std::fputs(
+        "# t3sim transcript: R <usec> <byte received> | S <usec> <bytes sent> | E <usec> <event>\n",
+        file_);
     return true;
 }
 
@@ -95,27 +111,34 @@ void Transcript::Add(TranscriptEntry entry) {
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fputc('\n', file_);
     }
-    if (keep_) entries_.push_back(std::move(entry));
+    if (keep_)
+        entries_.push_back(std::move(entry));
 }
 
 void Transcript::Received(Clock::time_point at, const uint8_t* data, size_t n) {
-    const int64_t usec = std::chrono::duration_cast<std::chrono::microseconds>(at - origin_).count();
-    for (size_t i = 0; i < n; ++i) Add(TranscriptEntry{'R', usec, std::string(1, static_cast<char>(data[i]))});
+    const int64_t usec =
+        std::chrono::duration_cast<std::chrono::microseconds>(at - origin_).count();
+    for (size_t i = 0; i < n; ++i)
+        Add(TranscriptEntry{'R', usec, std::string(1, static_cast<char>(data[i]))});
 }
 
 void Transcript::Sent(Clock::time_point at, const char* data, size_t n) {
-    if (n == 0) return;
-    const int64_t usec = std::chrono::duration_cast<std::chrono::microseconds>(at - origin_).count();
+    if (n == 0)
+        return;
+    const int64_t usec =
+        std::chrono::duration_cast<std::chrono::microseconds>(at - origin_).count();
     Add(TranscriptEntry{'S', usec, std::string(data, n)});
 }
 
 void Transcript::Event(Clock::time_point at, const std::string& text) {
-    const int64_t usec = std::chrono::duration_cast<std::chrono::microseconds>(at - origin_).count();
+    const int64_t usec =
+        std::chrono::duration_cast<std::chrono::microseconds>(at - origin_).count();
     Add(TranscriptEntry{'E', usec, text});
 }
 
 void Transcript::Flush() {
-    if (file_) std::fflush(file_);
+    if (file_)
+        std::fflush(file_);
 }
 
 }  // namespace t3sim

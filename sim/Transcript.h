@@ -20,16 +20,16 @@ namespace t3sim {
 using Clock = std::chrono::steady_clock;
 
 struct TranscriptEntry {
-    char kind = 'R';     // 'R', 'S' or 'E'
+    char kind = 'R';  // 'R', 'S' or 'E'
     int64_t usec = 0;
-    std::string bytes;   // the byte(s), or the event text
+    std::string bytes;  // the byte(s), or the event text
 };
 
 std::string FormatTranscriptLine(const TranscriptEntry& entry);
 std::optional<TranscriptEntry> ParseTranscriptLine(const std::string& line);
 
 class Transcript {
-public:
+  public:
     explicit Transcript(Clock::time_point origin) : origin_(origin) {}
     ~Transcript();
     Transcript(const Transcript&) = delete;
@@ -49,7 +49,7 @@ public:
     const std::vector<TranscriptEntry>& Entries() const { return entries_; }
     void Clear() { entries_.clear(); }
 
-private:
+  private:
     void Add(TranscriptEntry entry);
 
     Clock::time_point origin_;

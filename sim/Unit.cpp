@@ -53,8 +53,8 @@ struct Entry {
     int a = 0;
     int b = 0;
     long max = 0;
-    int gate = -1;        // known only to builds newer than this
-    int indexes = 0;      // a digit 0..indexes-1 follows the name
+    int gate = -1;    // known only to builds newer than this
+    int indexes = 0;  // a digit 0..indexes-1 follows the name
     const char* codes = "";
     const char* initial = "";
 };
@@ -100,13 +100,15 @@ const Entry kCatalogue[] = {
 
 bool UpperHex(const std::string& s) {
     for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
     return true;
 }
 
 bool DecDigits(const std::string& s) {
     for (char c : s)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     return true;
 }
 
@@ -119,12 +121,15 @@ const Entry* Find(const std::string& body) {
     const Entry* best = nullptr;
     for (const auto& e : kCatalogue) {
         const size_t n = std::strlen(e.name);
-        if (body.compare(0, n, e.name) == 0 && (!best || n > std::strlen(best->name))) best = &e;
+        if (body.compare(0, n, e.name) == 0 && (!best || n > std::strlen(best->name)))
+            best = &e;
     }
     return best;
 }
 
-std::string Read(const std::string& name, const std::string& value) { return name + ">" + value + "\r\n" + kOk; }
+std::string Read(const std::string& name, const std::string& value) {
+    return name + ">" + value + "\r\n" + kOk;
+}
 
 std::string Escape(const std::string& s) {
     static const char hex[] = "0123456789ABCDEF";
@@ -148,7 +153,8 @@ bool Unescape(const std::string& s, std::string& out) {
             out += s[i];
             continue;
         }
-        if (i + 3 >= s.size() || s[i + 1] != 'x' || !UpperHex(s.substr(i + 2, 2))) return false;
+        if (i + 3 >= s.size() || s[i + 1] != 'x' || !UpperHex(s.substr(i + 2, 2)))
+            return false;
         out += static_cast<char>(HexByte(s, i + 2));
         i += 3;
     }
@@ -159,41 +165,48 @@ bool Unescape(const std::string& s, std::string& out) {
 // are the firmware gates that widen "flagact".
 std::string CheckValue(const Entry& cmd, const std::string& value, bool newer26, bool newer57) {
     switch (cmd.kind) {
-    case Kind::Hex:
-    case Kind::RaisedFlags:
-        if (value.size() != static_cast<size_t>(cmd.a) || !UpperHex(value))
-            return "expected " + std::to_string(cmd.a) + " upper-case hexadecimal digits";
-        return "";
-    case Kind::Dec:
-        if (value.size() < static_cast<size_t>(cmd.a) || value.size() > static_cast<size_t>(cmd.b) ||
-            !DecDigits(value) || std::stol(value) > cmd.max)
-            return "expected " + std::to_string(cmd.a) + " to " + std::to_string(cmd.b) +
-                   " decimal digits, at most " + std::to_string(cmd.max);
-        return "";
-    case Kind::YesNo:
-        if (value != "00" && value != "FF") return "expected 00 or FF";
-        return "";
-    case Kind::Text:
-        if (value.size() > kTextMax) return "longer than " + std::to_string(kTextMax) + " bytes";
-        return "";
-    case Kind::Codes: {
-        const std::string codes = std::string(" ") + cmd.codes + " ";
-        if (value.empty() || value.find(' ') != std::string::npos || codes.find(" " + value + " ") == std::string::npos)
-            return std::string("expected one of ") + cmd.codes;
-        return "";
-    }
-    case Kind::FlagAct: {
-        if (value.size() != 4 || !UpperHex(value)) return "expected 4 upper-case hexadecimal digits";
-        // The battery flag and modes 3 and 4 came after build 26, mode 5 after build 57.
-        const int flags = HexByte(value, 0), mode = HexByte(value, 2);
-        const int allowedFlags = 0x03 | (newer26 ? 0x40 : 0);
-        const int maxMode = newer57 ? 4 : newer26 ? 3 : 1;
-        if (flags & ~allowedFlags) return "flag bits this build does not know";
-        if (mode > maxMode) return "operating mode beyond " + std::to_string(maxMode + 1);
-        return "";
-    }
-    default:
-        return "not a setting";
+        case Kind::Hex:
+        case Kind::RaisedFlags:
+            if (value.size() != static_cast<size_t>(cmd.a) || !UpperHex(value))
+                return "expected " + std::to_string(cmd.a) + " upper-case hexadecimal digits";
+            return "";
+        case Kind::Dec:
+            if (value.size() < static_cast<size_t>(cmd.a) ||
+                value.size() > static_cast<size_t>(cmd.b) || !DecDigits(value) ||
+                std::stol(value) > cmd.max)
+                return "expected " + std::to_string(cmd.a) + " to " + std::to_string(cmd.b) +
+                       " decimal digits, at most " + std::to_string(cmd.max);
+            return "";
+        case Kind::YesNo:
+            if (value != "00" && value != "FF")
+                return "expected 00 or FF";
+            return "";
+        case Kind::Text:
+            if (value.size() > kTextMax)
+                return "longer than " + std::to_string(kTextMax) + " bytes";
+            return "";
+        case Kind::Codes: {
+            const std::string codes = std::string(" ") + cmd.codes + " ";
+            if (value.empty() || value.find(' ') != std::string::npos ||
+                codes.find(" " + value + " ") == std::string::npos)
+                return std::string("expected one of ") + cmd.codes;
+            return "";
+        }
+        case Kind::FlagAct: {
+            if (value.size() != 4 || !UpperHex(value))
+                return "expected 4 upper-case hexadecimal digits";
+            // The battery flag and modes 3 and 4 came after build 26, mode 5 after build 57.
+            const int flags = HexByte(value, 0), mode = HexByte(value, 2);
+            const int allowedFlags = 0x03 | (newer26 ? 0x40 : 0);
+            const int maxMode = newer57 ? 4 : newer26 ? 3 : 1;
+            if (flags & ~allowedFlags)
+                return "flag bits this build does not know";
+            if (mode > maxMode)
+                return "operating mode beyond " + std::to_string(maxMode + 1);
+            return "";
+        }
+        default:
+            return "not a setting";
     }
 }
 
@@ -205,14 +218,16 @@ Unit::Unit(const UnitConfig& config) : config_(config) {
             e.kind == Kind::ClearFlags || e.kind == Kind::PollGps)
             continue;
         if (e.indexes > 0) {
-            for (int i = 0; i < e.indexes; ++i) params_[e.name + std::to_string(i)] = e.initial;
+            for (int i = 0; i < e.indexes; ++i)
+                params_[e.name + std::to_string(i)] = e.initial;
         } else {
             params_[e.name] = e.initial;
         }
     }
 #ifdef T3SIM_HAVE_HISTORYRING
     history_ = std::make_unique<HistoryRing>();
-    if (config_.history > 0 || config_.wrapped) history_->Fill(config_.history, config_.wrapped, config_.seed);
+    if (config_.history > 0 || config_.wrapped)
+        history_->Fill(config_.history, config_.wrapped, config_.seed);
 #endif
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH
     gps_ = std::make_unique<GpsPassThrough>(config_.seed);
@@ -228,10 +243,12 @@ Unit::~Unit() = default;
 std::string Unit::VersionText() const {
 #ifdef T3SIM_HAVE_BOOTLOADER
     if (boot_) {
-        if (auto v = boot_->FlashedVersion()) return *v;
+        if (auto v = boot_->FlashedVersion())
+            return *v;
     }
 #endif
-    if (flashed_) return *flashed_;
+    if (flashed_)
+        return *flashed_;
     return config_.version;
 }
 
@@ -240,9 +257,11 @@ bool Unit::Newer(int build) const {
     // text that does not read as numbers leaves every command on.
     const std::string v = VersionText();
     const auto dot = v.find('.');
-    if (dot == std::string::npos || dot + 4 > v.size() || v.size() < 3) return true;
+    if (dot == std::string::npos || dot + 4 > v.size() || v.size() < 3)
+        return true;
     const std::string shell = v.substr(dot + 1, 3), last = v.substr(v.size() - 3);
-    if (!DecDigits(shell) || !DecDigits(last)) return true;
+    if (!DecDigits(shell) || !DecDigits(last))
+        return true;
     const int s = std::stoi(shell), b = std::stoi(last);
     return s > 600 || (s == 600 && b > build);
 }
@@ -257,7 +276,8 @@ bool Unit::PassThrough() const {
 
 void Unit::FeedPassThrough(const uint8_t* data, size_t n, std::string& out) {
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH
-    if (gps_) gps_->Feed(data, n, out);
+    if (gps_)
+        gps_->Feed(data, n, out);
 #else
     (void)data, (void)n, (void)out;
 #endif
@@ -265,7 +285,8 @@ void Unit::FeedPassThrough(const uint8_t* data, size_t n, std::string& out) {
 
 void Unit::Tick(std::chrono::steady_clock::time_point now, std::string& out) {
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH
-    if (gps_ && gps_->Active()) gps_->Tick(now, out);
+    if (gps_ && gps_->Active())
+        gps_->Tick(now, out);
 #else
     (void)now, (void)out;
 #endif
@@ -291,9 +312,11 @@ void Unit::LineReset() {
 }
 
 std::optional<std::string> Unit::Param(const std::string& name) const {
-    if (name == "v") return VersionText();
+    if (name == "v")
+        return VersionText();
     auto it = params_.find(name);
-    if (it == params_.end()) return std::nullopt;
+    if (it == params_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -304,12 +327,14 @@ bool Unit::SetParam(const std::string& name, const std::string& value, std::stri
         name.back() < '0' + e->indexes)
         key = name;
     if (!e || key != name || !params_.count(key)) {
-        if (error) *error = "'" + name + "' is not a parameter of the unit";
+        if (error)
+            *error = "'" + name + "' is not a parameter of the unit";
         return false;
     }
     const std::string why = CheckValue(*e, value, Newer(26), Newer(57));
     if (!why.empty()) {
-        if (error) *error = name + "=" + value + ": " + why;
+        if (error)
+            *error = name + "=" + value + ": " + why;
         return false;
     }
     params_[key] = value;
@@ -322,7 +347,8 @@ std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
         cableSession_ = true;
         return UnitAnswer{std::string("CABLE>ON\r\n") + kOk};
     }
-    if (config_.cable && !cableSession_) return std::nullopt;
+    if (config_.cable && !cableSession_)
+        return std::nullopt;
     if (line == "CABLE DISCONNECT") {
         // The answer avoids the word DISCONNECT: the program takes it for a lost line.
         cableSession_ = false;
@@ -337,8 +363,10 @@ std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
 #endif
         return UnitAnswer{kError};
     }
-    if (line == "GPSACCESS_OFF") return UnitAnswer{kOk};  // no pass-through on: nothing to end
-    if (line.empty() || line[0] != '+') return UnitAnswer{kError};
+    if (line == "GPSACCESS_OFF")
+        return UnitAnswer{kOk};  // no pass-through on: nothing to end
+    if (line.empty() || line[0] != '+')
+        return UnitAnswer{kError};
     const std::string body = line.substr(1);
 #ifdef T3SIM_HAVE_BOOTLOADER
     if (boot_) {
@@ -359,60 +387,74 @@ std::optional<UnitAnswer> Unit::Dispatch(const std::string& body) {
 #ifdef T3SIM_HAVE_HISTORYRING
     if (history_) {
         if (auto answer = history_->Handle(body)) {
-            const bool writes = body == "erase" || (body.rfind("nspoint", 0) == 0 && body.size() > 7);
+            const bool writes =
+                body == "erase" || (body.rfind("nspoint", 0) == 0 && body.size() > 7);
             return UnitAnswer{*answer, 0, writes && answer->find("ERROR") == std::string::npos};
         }
     }
 #endif
     const Entry* e = Find(body);
-    if (!e || (e->gate >= 0 && !Newer(e->gate))) return UnitAnswer{kError};
+    if (!e || (e->gate >= 0 && !Newer(e->gate)))
+        return UnitAnswer{kError};
     std::string key = e->name;
     std::string value = body.substr(key.size());
     if (e->indexes > 0) {
-        if (value.empty() || value[0] < '0' || value[0] >= '0' + e->indexes) return UnitAnswer{kError};
+        if (value.empty() || value[0] < '0' || value[0] >= '0' + e->indexes)
+            return UnitAnswer{kError};
         key += value[0];
         value.erase(0, 1);
     }
     switch (e->kind) {
-    case Kind::Version:
-        if (!value.empty()) return UnitAnswer{kError};
-        return UnitAnswer{Read("v", VersionText())};
-    case Kind::TypePan: {
-        if (!value.empty()) return UnitAnswer{kError};
-        std::string t = config_.typepan;
-        if (t.empty()) t = !Newer(69) ? "38" : !Newer(80) ? "0138" : "01003F";
-        return UnitAnswer{Read("typepan", t)};
+        case Kind::Version:
+            if (!value.empty())
+                return UnitAnswer{kError};
+            return UnitAnswer{Read("v", VersionText())};
+        case Kind::TypePan: {
+            if (!value.empty())
+                return UnitAnswer{kError};
+            std::string t = config_.typepan;
+            if (t.empty())
+                t = !Newer(69) ? "38" : !Newer(80) ? "0138" : "01003F";
+            return UnitAnswer{Read("typepan", t)};
+        }
+        case Kind::Imei:
+            if (!value.empty())
+                return UnitAnswer{kError};
+            return UnitAnswer{Read("imei", config_.imei.empty() ? kDefaultImei : config_.imei)};
+        case Kind::RaisedFlags:
+            if (!value.empty())
+                return UnitAnswer{kError};
+            return UnitAnswer{Read("MFLAG", params_["MFLAG"])};
+        case Kind::ClearFlags:
+            if (!value.empty())
+                return UnitAnswer{kError};
+            params_["MFLAG"] = "0000";
+            return UnitAnswer{kOk, 0, true};
+        case Kind::PollGps: {
+            // Only mode 5 polls the position this way.
+            if (!value.empty() || params_["flagact"].substr(2) != "04")
+                return UnitAnswer{kError};
+            ++pgpsCount_;
+            return UnitAnswer{Read("PGPS", "A,5545.1234,N,03737.0000,E")};
+        }
+        default:
+            break;
     }
-    case Kind::Imei:
-        if (!value.empty()) return UnitAnswer{kError};
-        return UnitAnswer{Read("imei", config_.imei.empty() ? kDefaultImei : config_.imei)};
-    case Kind::RaisedFlags:
-        if (!value.empty()) return UnitAnswer{kError};
-        return UnitAnswer{Read("MFLAG", params_["MFLAG"])};
-    case Kind::ClearFlags:
-        if (!value.empty()) return UnitAnswer{kError};
-        params_["MFLAG"] = "0000";
-        return UnitAnswer{kOk, 0, true};
-    case Kind::PollGps: {
-        // Only mode 5 polls the position this way.
-        if (!value.empty() || params_["flagact"].substr(2) != "04") return UnitAnswer{kError};
-        ++pgpsCount_;
-        return UnitAnswer{Read("PGPS", "A,5545.1234,N,03737.0000,E")};
-    }
-    default:
-        break;
-    }
-    if (value.empty()) return UnitAnswer{Read(key, params_[key])};
-    if (!CheckValue(*e, value, Newer(26), Newer(57)).empty()) return UnitAnswer{kError};
+    if (value.empty())
+        return UnitAnswer{Read(key, params_[key])};
+    if (!CheckValue(*e, value, Newer(26), Newer(57)).empty())
+        return UnitAnswer{kError};
     params_[key] = value;
     return UnitAnswer{kOk, 0, true};
 }
 
 std::string Unit::SaveState() const {
     std::string out = "t3sim-state 1\n";
-    for (const auto& [name, value] : params_) out += "param " + name + "=" + Escape(value) + "\n";
+    for (const auto& [name, value] : params_)
+        out += "param " + name + "=" + Escape(value) + "\n";
     const std::string v = VersionText();
-    if (v != config_.version) out += "flashed " + Escape(v) + "\n";
+    if (v != config_.version)
+        out += "flashed " + Escape(v) + "\n";
 #ifdef T3SIM_HAVE_HISTORYRING
     if (history_) {
         const std::string ring = history_->Save();
@@ -426,7 +468,8 @@ std::string Unit::SaveState() const {
 bool Unit::LoadState(const std::string& text, std::string& error) {
     size_t pos = 0;
     auto nextLine = [&](std::string& line) {
-        if (pos >= text.size()) return false;
+        if (pos >= text.size())
+            return false;
         const auto nl = text.find('\n', pos);
         line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? text.size() : nl + 1;
@@ -441,7 +484,8 @@ bool Unit::LoadState(const std::string& text, std::string& error) {
     std::optional<std::string> flashed;
     std::optional<std::string> ring;
     while (nextLine(line)) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         std::string value;
         if (line.rfind("param ", 0) == 0) {
             const auto eq = line.find('=');
@@ -463,7 +507,8 @@ bool Unit::LoadState(const std::string& text, std::string& error) {
             flashed = value;
         } else if (line.rfind("history ", 0) == 0) {
             const std::string count = line.substr(8);
-            if (count.empty() || count.size() > 10 || !DecDigits(count) || std::stoull(count) > text.size() - pos) {
+            if (count.empty() || count.size() > 10 || !DecDigits(count) ||
+                std::stoull(count) > text.size() - pos) {
                 error = "bad history length";
                 return false;
             }
@@ -485,7 +530,8 @@ bool Unit::LoadState(const std::string& text, std::string& error) {
     if (flashed) {
         flashed_ = flashed;
 #ifdef T3SIM_HAVE_BOOTLOADER
-        if (boot_) boot_->SetFlashedVersion(flashed);
+        if (boot_)
+            boot_->SetFlashedVersion(flashed);
 #endif
     }
     return true;

@@ -16,10 +16,10 @@ class GpsPassThrough;
 class BootLoader;
 
 struct UnitConfig {
-    bool cable = true;              // the port is the unit's cable (no modem in front)
+    bool cable = true;  // the port is the unit's cable (no modem in front)
     std::string version = "REV 07.600.082";
-    std::string typepan;            // empty: a value that fits the build
-    std::string imei;               // empty: the default
+    std::string typepan;  // empty: a value that fits the build
+    std::string imei;     // empty: the default
     int history = 0;
     bool wrapped = false;
     uint32_t seed = 1;
@@ -29,12 +29,12 @@ struct UnitConfig {
 
 struct UnitAnswer {
     std::string text;
-    int delayMs = 0;      // beyond the unit's latency (the boot loader's erase, for one)
-    bool changed = false; // the store changed (for the state file)
+    int delayMs = 0;       // beyond the unit's latency (the boot loader's erase, for one)
+    bool changed = false;  // the store changed (for the state file)
 };
 
 class Unit {
-public:
+  public:
     explicit Unit(const UnitConfig& config);
     ~Unit();
     Unit(const Unit&) = delete;
@@ -79,7 +79,7 @@ public:
     std::string SaveState() const;
     bool LoadState(const std::string& text, std::string& error);
 
-private:
+  private:
     std::optional<UnitAnswer> Dispatch(const std::string& body);
     bool Newer(int build) const;
 

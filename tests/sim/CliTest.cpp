@@ -20,7 +20,8 @@ struct Child {
 
 Child Spawn(const std::vector<std::string>& args) {
     int o[2], e[2];
-    if (::pipe(o) != 0 || ::pipe(e) != 0) return {};
+    if (::pipe(o) != 0 || ::pipe(e) != 0)
+        return {};
     Child c;
     c.pid = ::fork();
     if (c.pid == 0) {
@@ -28,7 +29,8 @@ Child Spawn(const std::vector<std::string>& args) {
         ::dup2(e[1], 2);
         ::close(o[0]), ::close(e[0]), ::close(o[1]), ::close(e[1]);
         std::vector<char*> argv = {const_cast<char*>(T3SIM_BINARY)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(T3SIM_BINARY, argv.data());
         ::_exit(127);
@@ -43,15 +45,18 @@ std::string ReadAll(FILE* f) {
     std::string s;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
     return s;
 }
 
 int Wait(Child& c) {
     int status = 0;
     ::waitpid(c.pid, &status, 0);
-    if (c.out) std::fclose(c.out);
-    if (c.err) std::fclose(c.err);
+    if (c.out)
+        std::fclose(c.out);
+    if (c.err)
+        std::fclose(c.err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -87,15 +92,39 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
     Child h = Spawn({"--help"});
     const std::string help = ReadAll(h.out);
     EXPECT_EQ(Wait(h), 0);
-    for (const char* option : {"--link", "--modem", "--build", "--version", "--typepan", "--imei", "--latency",
-                               "--line-rate", "--history", "--wrapped", "--echo", "--transcript", "--fault",
-                               "--state", "--creg", "--register-after", "--dial", "--dial-delay", "--set",
-                               "--seed", "--flashed-version", "--erase-delay", "--verbose"})
+    for (const char* option : {"--link",
+                               "--modem",
+                               "--build",
+                               "--version",
+                               "--typepan",
+                               "--imei",
+                               "--latency",
+                               "--line-rate",
+                               "--history",
+                               "--wrapped",
+                               "--echo",
+                               "--transcript",
+                               "--fault",
+                               "--state",
+                               "--creg",
+                               "--register-after",
+                               "--dial",
+                               "--dial-delay",
+                               "--set",
+                               "--seed",
+                               "--flashed-version",
+                               "--erase-delay",
+                               "--verbose"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"}, {"--build", "x"}, {"--build", "82", "--version", "REV 07.600.082"},
-        {"--fault", "boom@after:1"}, {"--creg", "maybe"}, {"--latency"}, {"--set", "noequals"},
+        {"--bogus"},
+        {"--build", "x"},
+        {"--build", "82", "--version", "REV 07.600.082"},
+        {"--fault", "boom@after:1"},
+        {"--creg", "maybe"},
+        {"--latency"},
+        {"--set", "noequals"},
     };
     for (const auto& args : bad) {
         Child c = Spawn(args);

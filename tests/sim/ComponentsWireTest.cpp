@@ -22,15 +22,19 @@ Options Fast() {
     return o;
 }
 
-int Hex(const std::string& s, size_t at, size_t n) { return static_cast<int>(std::stoul(s.substr(at, n), nullptr, 16)); }
+int Hex(const std::string& s, size_t at, size_t n) {
+    return static_cast<int>(std::stoul(s.substr(at, n), nullptr, 16));
+}
 
 std::vector<std::string> Lines(const std::string& answer) {
     std::vector<std::string> out;
     std::istringstream in(answer);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) out.push_back(line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            out.push_back(line);
     }
     return out;
 }
@@ -39,22 +43,26 @@ std::vector<std::string> Lines(const std::string& answer) {
 bool ChecksumHolds(const std::string& line) {
     const int address = Hex(line, 0, 4);
     int sum = (address >> 8) + (address & 0xFF);
-    for (size_t i = 5; i + 1 < line.size(); i += 2) sum += Hex(line, i, 2);
+    for (size_t i = 5; i + 1 < line.size(); i += 2)
+        sum += Hex(line, i, 2);
     return (sum & 0xFF) == 0;
 }
 
 std::string Bytes(const std::vector<int>& v) {
     std::string s;
-    for (int b : v) s += static_cast<char>(b);
+    for (int b : v)
+        s += static_cast<char>(b);
     return s;
 }
 
 // A SiRF frame around `payload`.
 std::string Frame(const std::vector<int>& payload) {
     int sum = 0;
-    for (int b : payload) sum += b;
+    for (int b : payload)
+        sum += b;
     sum &= 0x7FFF;
-    std::vector<int> f = {0xA0, 0xA2, static_cast<int>(payload.size() >> 8), static_cast<int>(payload.size() & 0xFF)};
+    std::vector<int> f = {0xA0, 0xA2, static_cast<int>(payload.size() >> 8),
+                          static_cast<int>(payload.size() & 0xFF)};
     f.insert(f.end(), payload.begin(), payload.end());
     f.insert(f.end(), {sum >> 8, sum & 0xFF, 0xB0, 0xB3});
     return Bytes(f);
@@ -64,9 +72,11 @@ std::string Frame(const std::vector<int>& payload) {
 bool FindFrame(const std::string& stream, int id, std::vector<int>& payload) {
     for (size_t i = 0; i + 8 <= stream.size(); ++i) {
         auto at = [&](size_t k) { return static_cast<unsigned char>(stream[k]); };
-        if (at(i) != 0xA0 || at(i + 1) != 0xA2) continue;
+        if (at(i) != 0xA0 || at(i + 1) != 0xA2)
+            continue;
         const size_t n = at(i + 2) * 256u + at(i + 3);
-        if (i + 8 + n > stream.size() || at(i + 4) != id) continue;
+        if (i + 8 + n > stream.size() || at(i + 4) != id)
+            continue;
         int sum = 0;
         payload.clear();
         for (size_t k = 0; k < n; ++k) {
@@ -74,7 +84,8 @@ bool FindFrame(const std::string& stream, int id, std::vector<int>& payload) {
             sum += at(i + 4 + k);
         }
         const size_t c = i + 4 + n;
-        if (((at(c) << 8) | at(c + 1)) == (sum & 0x7FFF) && at(c + 2) == 0xB0 && at(c + 3) == 0xB3) return true;
+        if (((at(c) << 8) | at(c + 1)) == (sum & 0x7FFF) && at(c + 2) == 0xB0 && at(c + 3) == 0xB3)
+            return true;
     }
     return false;
 }
@@ -147,8 +158,9 @@ TEST(GpsOverTheWire, BinaryPlusesDoNotEscapeButAQuietPlusPlusPlusDoes) {
     EXPECT_EQ(c.Exchange("GPSACCESS_ON"), "OK\r\n");
     EXPECT_NE(c.Exchange("$PSRF100,0,9600,8,0,0*0D").find("OK\r\n"), std::string::npos);
     // Initialize Data Source whose drift bytes are 2B 2B 2B 2B.
-    std::vector<int> init = {0x80, 0x00, 0x2A, 0x1E, 0x65, 0x00, 0x18, 0xBD, 0xCB, 0x00, 0x53, 0xE4, 0xE4,
-                             0x2B, 0x2B, 0x2B, 0x2B, 0x00, 0x00, 0x0B, 0xB8, 0x08, 0xF7, 0x0C, 0x03};
+    std::vector<int> init = {0x80, 0x00, 0x2A, 0x1E, 0x65, 0x00, 0x18, 0xBD, 0xCB,
+                             0x00, 0x53, 0xE4, 0xE4, 0x2B, 0x2B, 0x2B, 0x2B, 0x00,
+                             0x00, 0x0B, 0xB8, 0x08, 0xF7, 0x0C, 0x03};
     c.Send(Frame(init), 2);
     c.ReadFor(200);
     EXPECT_TRUE(sim.Modem().dataMode);
@@ -174,8 +186,10 @@ TEST(BootLoaderOverTheWire, BlocksWithARefusalAndAFault) {
 
     auto block = [](int address, const std::string& data, int* xorOut) {
         int x = 0;
-        for (size_t i = 0; i < data.size(); i += 2) x ^= std::stoi(data.substr(i, 2), nullptr, 16);
-        if (xorOut) *xorOut = x;
+        for (size_t i = 0; i < data.size(); i += 2)
+            x ^= std::stoi(data.substr(i, 2), nullptr, 16);
+        if (xorOut)
+            *xorOut = x;
         char head[16], tail[8];
         std::snprintf(head, sizeof head, "+W%04X:", address);
         std::snprintf(tail, sizeof tail, ":%02X", x);

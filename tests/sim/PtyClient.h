@@ -14,12 +14,13 @@
 #include <thread>
 
 class PtyClient {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit PtyClient(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) return;
+        if (fd_ < 0)
+            return;
         termios t{};
         ::tcgetattr(fd_, &t);
         ::cfmakeraw(&t);
@@ -33,7 +34,8 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
     void Close() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
     }
 
@@ -54,7 +56,8 @@ public:
         std::string got;
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (got.find(expected) == std::string::npos && Clock::now() < end) {
-            if (!Poll(end, got)) break;
+            if (!Poll(end, got))
+                break;
         }
         return got;
     }
@@ -64,7 +67,8 @@ public:
         std::string got;
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < end)
-            if (!Poll(end, got)) break;
+            if (!Poll(end, got))
+                break;
         return got;
     }
 
@@ -73,9 +77,10 @@ public:
         Send(line + "\r\n");
         std::string got;
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (got.find("OK\r\n") == std::string::npos && got.find("ERROR\r\n") == std::string::npos &&
-               Clock::now() < end)
-            if (!Poll(end, got)) break;
+        while (got.find("OK\r\n") == std::string::npos &&
+               got.find("ERROR\r\n") == std::string::npos && Clock::now() < end)
+            if (!Poll(end, got))
+                break;
         return got;
     }
 
@@ -85,15 +90,17 @@ public:
         while (Clock::now() < end) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 20) > 0) {
-                if (p.revents & (POLLHUP | POLLERR)) return true;
+                if (p.revents & (POLLHUP | POLLERR))
+                    return true;
                 char buf[256];
-                if (::read(fd_, buf, sizeof buf) == 0) return true;
+                if (::read(fd_, buf, sizeof buf) == 0)
+                    return true;
             }
         }
         return false;
     }
 
-private:
+  private:
     void Write(const char* data, size_t n) {
         while (n > 0) {
             const ssize_t w = ::write(fd_, data, n);
@@ -109,12 +116,15 @@ private:
 
     // Waits a little for bytes and appends them; false when the line is gone.
     bool Poll(Clock::time_point end, std::string& got) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left > 20 ? 20 : (left < 1 ? 1 : left))) <= 0) return true;
+        if (::poll(&p, 1, static_cast<int>(left > 20 ? 20 : (left < 1 ? 1 : left))) <= 0)
+            return true;
         char buf[4096];
         const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        if (n > 0)
+            got.append(buf, static_cast<size_t>(n));
         return n > 0 || (n < 0 && errno == EAGAIN);
     }
 

@@ -58,7 +58,8 @@ void Dial(PtyClient& c) {
 
 bool HasLetter(const std::string& s) {
     for (unsigned char ch : s)
-        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
+            return true;
     return false;
 }
 
@@ -167,7 +168,8 @@ TEST(Modem, RegistrationStatesAndDialOutcomes) {
     } cases[] = {
         {t3sim::Registration::Home, t3sim::DialOutcome::Connect, "+CREG: 0,1", "CONNECT 9600"},
         {t3sim::Registration::Roaming, t3sim::DialOutcome::Connect, "+CREG: 0,5", "CONNECT 9600"},
-        {t3sim::Registration::ReportMode, t3sim::DialOutcome::Connect, "+CREG: 1,1", "CONNECT 9600"},
+        {t3sim::Registration::ReportMode, t3sim::DialOutcome::Connect, "+CREG: 1,1",
+         "CONNECT 9600"},
         {t3sim::Registration::Searching, t3sim::DialOutcome::Connect, "+CREG: 0,2", "NO CARRIER"},
         {t3sim::Registration::Denied, t3sim::DialOutcome::Connect, "+CREG: 0,3", "NO CARRIER"},
         {t3sim::Registration::Home, t3sim::DialOutcome::Busy, "+CREG: 0,1", "BUSY"},
@@ -187,7 +189,8 @@ TEST(Modem, RegistrationStatesAndDialOutcomes) {
         c.ReadFor(30);
         c.Send("ATD 1\r\n");
         const std::string got = c.ReadUntil(std::string(k.result) + "\r\n");
-        EXPECT_NE(got.find(std::string("\r\n") + k.result + "\r\n"), std::string::npos) << k.result << ": " << got;
+        EXPECT_NE(got.find(std::string("\r\n") + k.result + "\r\n"), std::string::npos)
+            << k.result << ": " << got;
         EXPECT_EQ(sim.Modem().dataMode, std::string(k.result) == "CONNECT 9600");
     }
 }
@@ -234,7 +237,7 @@ TEST(Faults, EachKindOnTheCable) {
         ASSERT_TRUE(f.sim.AddFault("silence@cmd:object"));
         f.client->Send("+object0077\r\n");
         EXPECT_EQ(f.client->ReadFor(200), "");
-        EXPECT_EQ(*f.sim.Param("object"), "0001");  // not carried out
+        EXPECT_EQ(*f.sim.Param("object"), "0001");                          // not carried out
         EXPECT_EQ(f.client->Exchange("+object"), "object>0001\r\nOK\r\n");  // used up
     }
     {
@@ -289,7 +292,8 @@ TEST(Faults, ClosedLineThenAFreshPty) {
         EXPECT_EQ(std::string(target), after);
         PtyClient again(o.linkPath);
         ASSERT_TRUE(again.IsOpen());
-        EXPECT_EQ(again.Exchange("CABLE CONNECT"), "CABLE>ON\r\nOK\r\n") << kind << " " << before << " " << after;
+        EXPECT_EQ(again.Exchange("CABLE CONNECT"), "CABLE>ON\r\nOK\r\n")
+            << kind << " " << before << " " << after;
         EXPECT_EQ(again.Exchange("+object"), "object>0001\r\nOK\r\n");
         f.sim.Stop();
         EXPECT_NE(::access(o.linkPath.c_str(), F_OK), 0);  // the link goes with the stand-in
@@ -312,7 +316,7 @@ TEST(Transcript, EveryByteWithItsOwnTimeAndEveryChunk) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(sim.TranscriptEntries().empty());
     }
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(o.transcriptPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -321,7 +325,8 @@ TEST(Transcript, EveryByteWithItsOwnTimeAndEveryChunk) {
     std::vector<int64_t> stamps;
     int64_t lastReceived = 0, firstSent = -1;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         auto e = t3sim::ParseTranscriptLine(line);
         ASSERT_TRUE(e) << line;
         EXPECT_EQ(t3sim::FormatTranscriptLine(*e), line);
@@ -331,7 +336,8 @@ TEST(Transcript, EveryByteWithItsOwnTimeAndEveryChunk) {
             lastReceived = e->usec;
         } else if (e->kind == 'S') {
             sent += e->bytes;
-            if (firstSent < 0) firstSent = e->usec;
+            if (firstSent < 0)
+                firstSent = e->usec;
         } else {
             events += e->bytes + ";";
         }
@@ -342,7 +348,8 @@ TEST(Transcript, EveryByteWithItsOwnTimeAndEveryChunk) {
     EXPECT_NE(events.find("connected;"), std::string::npos);
     EXPECT_GE(firstSent, lastReceived);
     ASSERT_EQ(stamps.size(), 15u);  // one entry a byte
-    for (size_t i = 1; i < stamps.size(); ++i) EXPECT_GE(stamps[i], stamps[i - 1]) << i;
+    for (size_t i = 1; i < stamps.size(); ++i)
+        EXPECT_GE(stamps[i], stamps[i - 1]) << i;
     EXPECT_GE(stamps[6] - stamps[5], 50000);  // the pause after "CABLE " shows in the stamps
     ::unlink(o.transcriptPath.c_str());
     ::rmdir(dir.c_str());
@@ -356,10 +363,12 @@ TEST(Transcript, LineRatePacesTheAnswer) {
     EXPECT_EQ(f.client->Exchange("+v"), "v>REV 07.600.082\r\nOK\r\n");
     std::vector<t3sim::TranscriptEntry> sent;
     for (const auto& e : f.sim.TranscriptEntries())
-        if (e.kind == 'S') sent.push_back(e);
+        if (e.kind == 'S')
+            sent.push_back(e);
     ASSERT_GE(sent.size(), 2u);
     size_t bytes = 0;
-    for (const auto& e : sent) bytes += e.bytes.size();
+    for (const auto& e : sent)
+        bytes += e.bytes.size();
     EXPECT_EQ(bytes, 22u);
     EXPECT_GE(sent.back().usec - sent.front().usec, 15000);  // 22 bytes cannot go in under 15 ms
 }
@@ -373,7 +382,7 @@ TEST(State, StoreSurvivesARestartInAPrivateFile) {
         EXPECT_EQ(f.client->Exchange("+object0077"), "OK\r\n");
         EXPECT_EQ(f.client->Exchange("+gprspswds3cr\xE9t"), "OK\r\n");
     }
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(o.statePath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     {

@@ -32,45 +32,45 @@ struct Case {
 TEST(UnitCommands, WritesAreCheckedAndKeptInTheUnitsEncoding) {
     const Case cases[] = {
         {"REV 07.600.082", "+object0050", "OK\r\n"},
-        {"REV 07.600.082", "+object50", "ERROR\r\n"},        // "%.4d" gives four digits
+        {"REV 07.600.082", "+object50", "ERROR\r\n"},  // "%.4d" gives four digits
         {"REV 07.600.082", "+object00A0", "ERROR\r\n"},
         {"REV 07.600.082", "+latit00E6", "OK\r\n"},
-        {"REV 07.600.082", "+latit00e6", "ERROR\r\n"},       // upper case only
+        {"REV 07.600.082", "+latit00e6", "ERROR\r\n"},  // upper case only
         {"REV 07.600.082", "+latitE6", "ERROR\r\n"},
-        {"REV 07.600.082", "+latit100E6", "ERROR\r\n"},      // wider than the field
+        {"REV 07.600.082", "+latit100E6", "ERROR\r\n"},  // wider than the field
         {"REV 07.600.082", "+timefix0A", "OK\r\n"},
         {"REV 07.600.082", "+turnFF", "OK\r\n"},
         {"REV 07.600.082", "+turnff", "ERROR\r\n"},
         {"REV 07.600.082", "+turn0", "ERROR\r\n"},
         {"REV 07.600.082", "+IPport5001", "OK\r\n"},
         {"REV 07.600.082", "+IPport65536", "ERROR\r\n"},
-        {"REV 07.600.082", "+ing3 ", "OK\r\n"},              // an empty cell goes as one blank
+        {"REV 07.600.082", "+ing3 ", "OK\r\n"},  // an empty cell goes as one blank
         {"REV 07.600.082", "+ingA123", "ERROR\r\n"},
         {"REV 07.600.082", "+alphon1+79001234567", "OK\r\n"},
         {"REV 07.600.082", "+alphon2+79001234567", "ERROR\r\n"},
         {"REV 07.600.082", "+flagact4304", "OK\r\n"},
-        {"REV 07.600.082", "+flagact0005", "ERROR\r\n"},     // there is no mode 6
+        {"REV 07.600.082", "+flagact0005", "ERROR\r\n"},  // there is no mode 6
         {"REV 07.600.082", "+flagact8000", "ERROR\r\n"},
-        {"REV 07.600.026", "+flagact4000", "ERROR\r\n"},     // no battery flag before build 27
-        {"REV 07.600.026", "+flagact0002", "ERROR\r\n"},     // nor mode 3
-        {"REV 07.600.057", "+flagact0004", "ERROR\r\n"},     // mode 5 from build 58
+        {"REV 07.600.026", "+flagact4000", "ERROR\r\n"},  // no battery flag before build 27
+        {"REV 07.600.026", "+flagact0002", "ERROR\r\n"},  // nor mode 3
+        {"REV 07.600.057", "+flagact0004", "ERROR\r\n"},  // mode 5 from build 58
         {"REV 07.600.058", "+flagact4104", "OK\r\n"},
         {"REV 07.600.082", "+activetime0258", "OK\r\n"},
         {"REV 07.600.082", "+activetime0259", "ERROR\r\n"},
         {"REV 07.600.082", "+dontsleepF0", "OK\r\n"},
         {"REV 07.600.082", "+dontsleep0", "ERROR\r\n"},
         {"REV 07.600.082", "+periodgsm000A", "OK\r\n"},
-        {"REV 07.600.057", "+periodgsm000A", "ERROR\r\n"},   // gated: build > 57
-        {"REV 07.600.042", "+fixtrid00", "ERROR\r\n"},       // gated: build > 42
+        {"REV 07.600.057", "+periodgsm000A", "ERROR\r\n"},  // gated: build > 57
+        {"REV 07.600.042", "+fixtrid00", "ERROR\r\n"},      // gated: build > 42
         {"REV 07.600.043", "+fixtrid00", "OK\r\n"},
         {"REV 07.600.037", "+presstime05", "ERROR\r\n"},
-        {"REV 07.700.010", "+presstime05", "OK\r\n"},        // a newer shell has everything
-        {"REV 07.600.082", "+vREV", "ERROR\r\n"},            // query-only commands take no value
+        {"REV 07.700.010", "+presstime05", "OK\r\n"},  // a newer shell has everything
+        {"REV 07.600.082", "+vREV", "ERROR\r\n"},      // query-only commands take no value
         {"REV 07.600.082", "+MFLAG0000", "ERROR\r\n"},
         {"REV 07.600.082", "+mflag00", "ERROR\r\n"},
         {"REV 07.600.082", "+nosuchcommand", "ERROR\r\n"},
-        {"REV 07.600.082", "object0050", "ERROR\r\n"},       // not framed
-        {"REV 07.600.082", "+CABLE CONNECT", "ERROR\r\n"},   // framed when it must not be
+        {"REV 07.600.082", "object0050", "ERROR\r\n"},      // not framed
+        {"REV 07.600.082", "+CABLE CONNECT", "ERROR\r\n"},  // framed when it must not be
         {"REV 07.600.082", "cable connect", "ERROR\r\n"},
     };
     for (const auto& c : cases) {
@@ -86,7 +86,8 @@ TEST(UnitCommands, ReadsAnswerWhatWasWritten) {
     EXPECT_EQ(Answer(unit, "+object"), "object>0050\r\nOK\r\n");
     ASSERT_EQ(Answer(unit, "+ing3 "), "OK\r\n");
     EXPECT_EQ(Answer(unit, "+ing3"), "ing3> \r\nOK\r\n");
-    ASSERT_EQ(Answer(unit, "+GAPN\xE8nternet.ru"), "OK\r\n");  // Windows-1251 bytes kept as they are
+    ASSERT_EQ(Answer(unit, "+GAPN\xE8nternet.ru"),
+              "OK\r\n");  // Windows-1251 bytes kept as they are
     EXPECT_EQ(Answer(unit, "+GAPN"), "GAPN>\xE8nternet.ru\r\nOK\r\n");
     EXPECT_EQ(Answer(unit, "+gphone" + std::string(65, '1')), "ERROR\r\n");
     EXPECT_EQ(*unit.Param("object"), "0050");
@@ -166,11 +167,13 @@ TEST(FaultSpec, Grammar) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"silence@after:3", true}, {"error@cmd:object", true}, {"garbage@cmd:v*", true},
-        {"slow:1500@after:0", true}, {"drop@block:40", true},   {"close@cmd:CABLE CONNECT", true},
-        {"slow@after:1", false},     {"slow:x@after:1", false}, {"boom@after:1", false},
-        {"error", false},            {"error@cmd:", false},     {"error@after:-1", false},
-        {"error@block:", false},     {"error@when:3", false},
+        {"silence@after:3", true}, {"error@cmd:object", true},
+        {"garbage@cmd:v*", true},  {"slow:1500@after:0", true},
+        {"drop@block:40", true},   {"close@cmd:CABLE CONNECT", true},
+        {"slow@after:1", false},   {"slow:x@after:1", false},
+        {"boom@after:1", false},   {"error", false},
+        {"error@cmd:", false},     {"error@after:-1", false},
+        {"error@block:", false},   {"error@when:3", false},
     };
     for (const auto& c : cases) {
         std::string error;
