@@ -59,6 +59,11 @@ private:
     void ResetUpdateDialog() override {}
     bool OfferUpdate(const TController&) override { return false; }
     void RunModeRule() override {}
+    void RunPhonesRule() override {}
+    // A warning box: on standard error, caption first.
+    void ShowWarning(const std::string& text, const std::string& caption) override {
+        Error(caption + ": " + text);
+    }
     bool UpdateDialogVisible() const override { return false; }
     bool DisconnectEnabled() const override { return disconnectEnabled_.load(); }
     std::string StatusPanelText(int panel) const override;

@@ -95,6 +95,30 @@ public:
     void ReadAll();
     void WriteAll();
 
+    // ---- page operations (worker thread; session/Pages*.cpp) ----
+    // Each reads its page values from Values(), the snapshot of the command.
+    void ReadCommonPage();
+    void WriteCommonPage();
+    void ReadGprsPage();
+    void WriteGprsPage();
+    void ReadPhonesPage();
+    void WritePhonesPage();
+    void ReadEventsPage();
+    void WriteEventsPage();
+    void ReadFlagsPage();
+    void ReadSleepMode();
+    void ReadHistoryPage();
+    void HistoryPrevPage();
+    void HistoryNextPage();
+    // Lines "AAAA>record" in reading order.
+    void PostHistoryRows(const std::vector<std::string>& lines);
+    void PostHistoryRow(const std::string& address, const std::string& record);
+    void EraseHistory();
+    void SaveAlmanacEphemeris();
+    void LoadAlmanacEphemeris();
+    // Columns of the history list for this unit's build: 10 or 14.
+    int HistoryColumnCount() const;
+
     // The page operations run by ReadPage / WritePage, keyed by the page's
     // component name. An empty function means the page has none.
     void RegisterPage(const std::string& page, TOperation reader, TOperation writer);
@@ -167,6 +191,8 @@ private:
     void HistoryPointer();
     void ResetFlags();
     void SleepMode();
+    // The page readers and writers and the remaining command operations.
+    void RegisterPageOperations();
 
     TModemWorker& modem_;
     TOutArray& output_;

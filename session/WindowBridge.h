@@ -32,6 +32,9 @@ struct TFlashResume {
 //    for the worker to end must keep running these meanwhile (for example by
 //    waiting in a local event loop): the teardown after a failed connection
 //    makes ResetUpdateDialog.
+//    The steps of the pages (RunModeRule, RunPhonesRule, ShowWarning) come
+//    after output elements that they must follow: the window applies every
+//    element already queued before it runs the step.
 //
 // The GUI implements this with blocking queued calls; t3cli and the tests
 // implement it directly.
@@ -52,6 +55,12 @@ public:
     virtual bool OfferUpdate(const TController& controller) = 0;
     // The events page runs its mode rule (after the sleep-mode buttons were set).
     virtual void RunModeRule() = 0;
+    // The phones page runs its enabling rule for the dispatcher controls
+    // (after a read of the page).
+    virtual void RunPhonesRule() = 0;
+    // A modal warning box with one OK button and this caption. Returns when
+    // the user has closed it.
+    virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
 
     // ---- queries, any thread, never waiting for the window ----
     virtual bool UpdateDialogVisible() const = 0;

@@ -191,6 +191,7 @@ TEST(Orchestration, OperationTableRunsRegisteredCodesOnly) {
     int ran = 0;
     o.controller.RegisterOperation(cmdHistoryNext, [&](TController&) { ++ran; });
     EXPECT_TRUE(o.controller.RunOperation(cmdHistoryNext));
+    o.controller.RegisterOperation(cmdHistoryPrev, nullptr);  // a code without an operation
     EXPECT_FALSE(o.controller.RunOperation(cmdHistoryPrev));
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(IsOperationCode(cmdSleepMode));

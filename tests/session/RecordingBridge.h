@@ -24,6 +24,10 @@ public:
         return false;
     }
     void RunModeRule() override { Record("RunModeRule"); }
+    void RunPhonesRule() override { Record("RunPhonesRule"); }
+    void ShowWarning(const std::string& text, const std::string& caption) override {
+        Record("ShowWarning " + caption + ": " + text);
+    }
     bool UpdateDialogVisible() const override { return updateVisible.load(); }
     bool DisconnectEnabled() const override { return disconnectEnabled.load(); }
     std::string StatusPanelText(int panel) const override {

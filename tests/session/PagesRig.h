@@ -1,0 +1,239 @@
+#pragma once
+
+// A cable link to the in-process stand-in with a controller whose page
+// operations the test runs on its own thread, as the worker would. The
+// connection sequence is left out (its RTS pulse alone takes 6 s): the rig
+// opens the cable session and sets the firmware build itself.
+//
+// What the window would get is kept as one ordered list of texts: the
+// output elements and, interleaved at the point they happen, the window
+// calls (the bridge applies everything queued before it notes its call, as
+// the window does).
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "link/ComPortWorker.h"
+#include "link/ModemWorker.h"
+#include "session/Controller.h"
+#include "session/LogMemoWriter.h"
+#include "session/OutArray.h"
+#include "session/PageSnapshot.h"
+#include "session/WindowBridge.h"
+#include "sim/Simulator.h"
+
+using Texts = std::vector<std::string>;
+
+// One output element as text:
+//   "set F.C=V"  control value      "mark F.C=clBlue"   colour mark
+//   "comp F.C=V" component state    "row F.C CAPTION|A|B|..." list row
+//   "clear F.C"  list emptied       "cell F.C[col,row]=V" grid cell
+//   "msg TEXT"   message box        "status N=TEXT"      status bar panel
+//   "log TEXT"   memo line without its time stamp
+inline std::string ElementText(const TOutElement& e) {
+    auto name = [](const TOutTarget& t) { return t.Form + "." + t.Control; };
+    switch (e.Kind) {
+        case okMemo: {
+            const std::string& v = static_cast<const TMemoOut&>(e).Value;
+            return "log " + (v.size() > 20 ? v.substr(20) : v);
+        }
+        case okControl: {
+            const auto& c = static_cast<const TControlOut&>(e);
+            return "set " + name(c.Target) + "=" + c.Value;
+        }
+        case okColor: {
+            const auto& c = static_cast<const TControlOut&>(e);
+            return "mark " + name(c.Target) + "=" + c.Value;
+        }
+        case okComp: {
+            const auto& c = static_cast<const TCompOut&>(e);
+            return "comp " + name(c.Target) + "=" + c.Value;
+        }
+        case okFullList: {
+            const auto& r = static_cast<const TFullListOut&>(e);
+            std::string s = "row " + name(r.Target) + " " + r.Value;
+            for (const auto& item : r.SubItems) s += "|" + item;
+            return s;
+        }
+        case okClearList: return "clear " + name(static_cast<const TClearListOut&>(e).Target);
+        case okMsg: return "msg " + static_cast<const TMsgOut&>(e).Value;
+        case okStatus: {
+            const auto& s = static_cast<const TStatusOut&>(e);
+            return "status " + std::to_string(s.Panel) + "=" + s.Value;
+        }
+        case okStringGrid: {
+            const auto& g = static_cast<const TOutStringGrid&>(e);
+            return "cell " + name(g.Target) + "[" + std::to_string(g.Column) + "," +
+                   std::to_string(g.Row) + "]=" + g.Value;
+        }
+        default: return "kind " + std::to_string(e.Kind);
+    }
+}
+
+class TPageBridge : public TWindowBridge {
+public:
+    explicit TPageBridge(TOutArray& queue, Texts& shown) : queue_(queue), shown_(shown) {}
+
+    void Drain() {
+        while (auto e = queue_.Take()) shown_.push_back(ElementText(*e));
+    }
+
+    void SetupPages(const TController&) override { Call("SetupPages"); }
+    void ShowUnitMode(int, const std::string&) override { Call("ShowUnitMode"); }
+    void ResetUpdateDialog() override {}
+    bool OfferUpdate(const TController&) override { return false; }
+    void RunModeRule() override { Call("RunModeRule"); }
+    void RunPhonesRule() override { Call("RunPhonesRule"); }
+    void ShowWarning(const std::string& text, const std::string& caption) override {
+        Call("ShowWarning " + caption + ": " + text);
+    }
+    bool UpdateDialogVisible() const override { return false; }
+    bool DisconnectEnabled() const override { return true; }
+    std::string StatusPanelText(int) const override { return {}; }
+    TFlashResume& FlashResume() override { return resume_; }
+
+private:
+    void Call(const std::string& what) {
+        Drain();
+        shown_.push_back("call " + what);
+    }
+    TOutArray& queue_;
+    Texts& shown_;
+    TFlashResume resume_;
+};
+
+struct TRigSetup {
+    t3sim::Options sim;
+    int build = 82;
+};
+
+inline TRigSetup Build(int build) {
+    TRigSetup s;
+    s.build = build;
+    s.sim.build = build;
+    s.sim.latencyMs = 2;
+    return s;
+}
+
+class TPageRig {
+public:
+    explicit TPageRig(TRigSetup setup) : sim(setup.sim), bridge(queue, shown_) {
+        std::string error;
+        if (!sim.Start(&error)) throw std::runtime_error("t3sim: " + error);
+        log = std::make_unique<TLogMemoWriter>(queue);
+        port = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log.get(), false);
+        port->ReopenPort();
+        modem = std::make_unique<TModemWorker>(port.get(), false, log.get(), "", true);
+        controller = std::make_unique<TController>(*modem, queue, bridge);
+        controller->ShellVersion = 600;
+        controller->BuildNumber = setup.build;
+        if (!controller->Device().CableConnect()) throw std::runtime_error("no cable session");
+        controller->CableSession = true;
+        Take();
+    }
+
+    ~TPageRig() {
+        controller.reset();
+        modem.reset();
+        port.reset();
+        log.reset();
+    }
+
+    // The page values the next operation reads, as the window would post them.
+    void Use(const TPageSnapshot& values) {
+        controller->SetSnapshot(values);
+        controller->AdoptSnapshot();
+    }
+
+    // Runs op on this thread; what it sent and what it showed since the last call.
+    template <class Op>
+    void Run(Op op) {
+        op(*controller);
+        bridge.Drain();
+    }
+
+    // Lines the stand-in received since the last Take, and what was shown.
+    Texts Lines() {
+        const Texts all = sim.Lines();
+        Texts out(all.begin() + static_cast<long>(linesSeen_), all.end());
+        linesSeen_ = all.size();
+        return out;
+    }
+    // Without the log memo's lines unless asked for.
+    Texts Shown(bool withLog = false) {
+        bridge.Drain();
+        Texts out;
+        for (auto& s : shown_)
+            if (withLog || s.rfind("log ", 0) != 0) out.push_back(std::move(s));
+        shown_.clear();
+        return out;
+    }
+    void Take() {
+        Lines();
+        Shown();
+    }
+
+    // Shown entries that begin with prefix, in order.
+    static Texts Only(const Texts& shown, const std::string& prefix) {
+        Texts out;
+        for (const auto& s : shown)
+            if (s.rfind(prefix, 0) == 0) out.push_back(s);
+        return out;
+    }
+    static bool Has(const Texts& texts, const std::string& entry) {
+        for (const auto& t : texts)
+            if (t == entry) return true;
+        return false;
+    }
+    static long IndexOf(const Texts& texts, const std::string& entry) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i] == entry) return static_cast<long>(i);
+        return -1;
+    }
+
+    t3sim::Simulator sim;
+    TOutArray queue;
+
+private:
+    Texts shown_;
+
+public:
+    TPageBridge bridge;
+    std::unique_ptr<TLogMemoWriter> log;
+    std::unique_ptr<TComPortWorker> port;
+    std::unique_ptr<TModemWorker> modem;
+    std::unique_ptr<TController> controller;
+
+private:
+    std::size_t linesSeen_ = 0;
+};
+
+// Snapshot builders.
+inline TControlState TextState(const std::string& text) {
+    TControlState s;
+    s.Text = text;
+    return s;
+}
+inline TControlState CheckState(bool checked) {
+    TControlState s;
+    s.Checked = checked;
+    return s;
+}
+inline TControlState DownState(bool down) {
+    TControlState s;
+    s.Down = down;
+    return s;
+}
+inline TControlState ItemState(int index, std::vector<std::string> items = {}) {
+    TControlState s;
+    s.ItemIndex = index;
+    s.Items = std::move(items);
+    return s;
+}
+inline TControlState HiddenState() {
+    TControlState s;
+    s.Visible = false;
+    return s;
+}
