@@ -326,3 +326,59 @@ TEST(Session, IdlePollWithAShortClock) {
         }
     }
 }
+
+TEST(Session, PostedCommandsRunOnceEach) {
+    auto setup = Cable(82);
+    setup.sim.history = 300;
+    TSession s(setup);
+    ASSERT_TRUE(s.ConnectAndWait());
+    ASSERT_TRUE(Running(s));
+    auto post = [&](std::uint8_t code, const TPageSnapshot& snap, const std::string& line) {
+        const Lines before = s.Lines();
+        s.controller->SetSnapshot(snap);
+        s.thread->PostCommand(code);
+        s.thread->PostCommand(code);  // a second post before pick-up: still one run
+        EXPECT_TRUE(s.DrainUntil([&] { return s.thread->Command.load() == cmdIdle && s.Lines().size() > before.size(); }))
+            << line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Lines all = s.Lines();
+        const Lines added(all.begin() + static_cast<long>(before.size()), all.end());
+        EXPECT_EQ(std::count(added.begin(), added.end(), line), 1) << ::testing::PrintToString(added);
+    };
+    TPageSnapshot none;
+    post(cmdHistoryPointer, none, "+nspoint");
+    s.Drain();
+    const std::string pointer0 = "formHistory/etNspoint=";
+    EXPECT_TRUE(std::any_of(s.shown.controls.begin(), s.shown.controls.end(), [&](const std::string& c) {
+        return c.rfind(pointer0, 0) == 0 && c.size() == pointer0.size() + 4;
+    })) << ::testing::PrintToString(s.shown.controls);
+
+    TPageSnapshot pointer;
+    pointer.Edit("formHistory", "etNspoint").Text = "1a";
+    post(cmdHistoryPointer, pointer, "+nspoint001A");
+    post(cmdResetFlags, none, "+mflag");
+
+    TPageSnapshot sleep;
+    sleep.Edit("formEvents", "btnDontsleep0F").Down = true;
+    sleep.Edit("formEvents", "btnDontsleepFF").Down = true;
+    post(cmdSleepMode, sleep, "+dontsleepFF");
+
+
+}
+
+TEST(Session, SleepModeCommandLogsALineFailureAndKeepsTheSession) {
+    TSession s(Gsm());
+    ASSERT_TRUE(s.ConnectAndWait());
+    ASSERT_TRUE(Running(s));
+    ASSERT_TRUE(s.sim.AddFault("drop@cmd:dontsleep"));
+    TPageSnapshot sleep;
+    sleep.Edit("formEvents", "btnDontsleep00").Down = true;
+    s.controller->SetSnapshot(sleep);
+    s.thread->PostCommand(cmdSleepMode);
+    ASSERT_TRUE(s.DrainUntil([&] {
+        return s.shown.Logged("ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!");
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(s.thread->Finished());
+    EXPECT_EQ(s.thread->Command.load(), cmdIdle);
+}
