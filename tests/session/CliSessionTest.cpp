@@ -236,10 +236,14 @@ TEST(CliSession, FailedConnectionsAndTheirExitCodes) {
     std::vector<TCliResult> results(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         runs.emplace_back([&, i] {
-            TSimProcess sim(cases[i].sim);
-            Args args{"--port", sim.path};
-            args.insert(args.end(), cases[i].cli.begin(), cases[i].cli.end());
-            results[i] = Cli(args);
+            try {
+                TSimProcess sim(cases[i].sim);
+                Args args{"--port", sim.path};
+                args.insert(args.end(), cases[i].cli.begin(), cases[i].cli.end());
+                results[i] = Cli(args);
+            } catch (const std::exception& e) {
+                results[i] = {-1, "", e.what()};
+            }
         });
     }
     for (auto& t : runs) t.join();
