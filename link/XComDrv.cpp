@@ -241,6 +241,10 @@ TCustomComm::TCustomComm()
     : lastReadTime_(MsClock()), lastReadDateTime_(std::chrono::system_clock::now()) {}
 
 TCustomComm::~TCustomComm() {
+    ShutDown();
+}
+
+void TCustomComm::ShutDown() {
     closing_ = true;
     if (Opened())
         CloseHandle();

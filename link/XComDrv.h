@@ -293,6 +293,12 @@ class TCustomComm {
     virtual void DoCommEvent(TDeviceEvents events);
     virtual void DoData(std::uint32_t received);
 
+    // Stops the event thread and closes the device. Every class that
+    // overrides the notification methods calls this from its own destructor:
+    // by the time the base destructor runs, the event thread must no longer
+    // be able to make a virtual call into the half-destroyed object.
+    void ShutDown();
+
   private:
     friend class TCommDataControl;
     friend class TCommBuffers;
@@ -337,4 +343,5 @@ class TCustomComm {
 class TXComm : public TCustomComm {
   public:
     TXComm() = default;
+    ~TXComm() override { ShutDown(); }
 };
