@@ -39,5 +39,6 @@ function(t3_test name)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${A_LABEL}
     DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES)
 endfunction()
