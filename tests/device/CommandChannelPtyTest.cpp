@@ -1,6 +1,9 @@
 // The command channel over a real pseudo-terminal: the lines that go out,
 // what is logged, and the attempts and time-outs of each send variant. The
 // far end is a small scripted unit that answers by line.
+#include "tests/support/PtyMaster.h"
+#include "tests/support/RecordingLog.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -32,31 +35,6 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-class RecordingLog : public TLogWriter {
-public:
-    void WriteLine(const std::string& text) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(text);
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-    std::string All() {
-        std::string all;
-        for (const auto& line : Lines()) all += line + "\n";
-        return all;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.clear();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
 // The unit's end of the line. `reply` gets each line received (without its
 // CR LF) and how many times that same line has come so far; it returns the
 // answer to write, or nothing to stay silent.
@@ -65,16 +43,7 @@ public:
     using Reply = std::function<std::string(const std::string& line, int repeat)>;
 
     ScriptedUnit() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        char name[128];
-        if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("no pty name");
-        path_ = name;
-        termios t;
-        tcgetattr(master_, &t);
-        cfmakeraw(&t);
-        tcsetattr(master_, TCSANOW, &t);
+        master_ = OpenRawPtyMaster(path_);
     }
     ~ScriptedUnit() {
         Stop();

@@ -5,6 +5,8 @@
 // receiver, SiRF binary frames (A0 A2 ... B0 B3, cut by their length). The
 // test answers each one; everything received is kept in order.
 
+#include "tests/support/PtyMaster.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -34,17 +36,7 @@ public:
     using Reply = std::function<std::string(const std::string& what, bool isFrame, int repeat)>;
 
     UnitPeer() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        char name[128];
-        if (ptsname_r(master_, name, sizeof name) != 0)
-            throw std::runtime_error("no pseudo-terminal name");
-        path_ = name;
-        termios t;
-        tcgetattr(master_, &t);
-        cfmakeraw(&t);
-        tcsetattr(master_, TCSANOW, &t);
+        master_ = OpenRawPtyMaster(path_);
     }
     ~UnitPeer() {
         Stop();

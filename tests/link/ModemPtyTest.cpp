@@ -8,7 +8,7 @@
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
 #include "tests/link/PtyPeer.h"
-#include "tests/link/RecordingLog.h"
+#include "tests/support/RecordingLog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "link/ComPortWorker.h"
 #include "tests/link/PtyPeer.h"
-#include "tests/link/RecordingLog.h"
+#include "tests/support/RecordingLog.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // The far end of a pseudo-terminal for tests: the code under test opens the
 // slave by its path, the test plays the device or modem on the master.
 
+#include "tests/support/PtyMaster.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -21,18 +23,7 @@
 class PtyPeer {
   public:
     PtyPeer() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        char name[128];
-        if (ptsname_r(master_, name, sizeof name) != 0)
-            throw std::runtime_error("no pseudo-terminal name");
-        path_ = name;
-        // Raw from the start, so nothing is echoed before the port sets its mode.
-        termios t;
-        tcgetattr(master_, &t);
-        cfmakeraw(&t);
-        tcsetattr(master_, TCSANOW, &t);
+        master_ = OpenRawPtyMaster(path_);
     }
     ~PtyPeer() { Close(); }
     PtyPeer(const PtyPeer&) = delete;

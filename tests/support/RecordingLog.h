@@ -6,7 +6,8 @@
 
 #include "link/LogWriter.h"
 
-// Keeps every log line for the test to look at.
+// Keeps every log line for the test to look at; safe to write from the
+// thread that runs the exchange while the test reads.
 class RecordingLog : public TLogWriter {
   public:
     void WriteLine(const std::string& text) override {
@@ -16,6 +17,17 @@ class RecordingLog : public TLogWriter {
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
+    }
+    // Every line, each followed by a newline.
+    std::string All() {
+        std::string all;
+        for (const auto& line : Lines())
+            all += line + "\n";
+        return all;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
     }
 
   private:
