@@ -40,6 +40,14 @@ const std::vector<TCliCommand>& CliCommands();
 int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunInfoCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunFlagsCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunEraseHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

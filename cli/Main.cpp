@@ -31,6 +31,58 @@ const std::vector<TCliCommand>& CliCommands() {
          "      front), prints the value of the answer and disconnects. Exit 0\n"
          "      when the unit answered OK, 1 when it did not, 3 on a line failure.\n",
          RunSendCommand},
+        {"read", "PAGE... | all [--show-secrets] [--points-interval]",
+         "      Connects as info does and reads pages as the window's read buttons\n"
+         "      do. PAGE is a page's component name or its short name: common,\n"
+         "      gprs, events, flags, phones, history; all reads every page in the\n"
+         "      window's order. Prints \"page.control=value\" for every value the\n"
+         "      page would show, as the window gets it: check boxes and radio\n"
+         "      buttons -1 ticked and 0 unticked, drop-down lists the item index\n"
+         "      (the alarm channel lists count every channel kind of the build),\n"
+         "      grid cells as page.grid[column,row], history rows as\n"
+         "      page.lv1[RID] with tab-separated cells; and \"page.label: failed\"\n"
+         "      for every parameter the unit did not give. The two GPRS secrets\n"
+         "      print as ******** unless --show-secrets; the points interval is\n"
+         "      read with --points-interval only. Exit 0 when every parameter\n"
+         "      was read, 1 when any failed, 3 on a line failure.\n",
+         RunReadCommand},
+        {"flags", "[--reset]",
+         "      Reads the event flags and prints the flags page's indicators\n"
+         "      (formFlags.shs1=clLime for a raised flag, clWhite otherwise; sh,\n"
+         "      the battery, for units newer than build 26). With --reset the\n"
+         "      flags are then cleared in the unit.\n",
+         RunFlagsCommand},
+        {"history", "[--start HEX] [--back N] [--forward N] [--dms] [--csv]",
+         "      Prints the history page's first page (the 32 records before the\n"
+         "      write pointer, or before HEX), then steps back or forward N pages\n"
+         "      at a time, in the order the options are given. Each row as the\n"
+         "      list shows it, newest first, cells tab-separated and pages\n"
+         "      separated by an empty line; with --csv as CSV records after a\n"
+         "      header of the column titles. --dms shows coordinates in degrees,\n"
+         "      minutes and seconds.\n",
+         RunHistoryCommand},
+        {"erase-history", "--yes",
+         "      Erases the unit's whole history memory. Refuses without --yes.\n",
+         RunEraseHistoryCommand},
+        {"nspoint", "[HEX]",
+         "      Without HEX prints the pointer of history not yet transmitted;\n"
+         "      with HEX (one to four hex digits) sets it.\n",
+         RunNspointCommand},
+        {"gps-save", "FILE",
+         "      Copies the GPS receiver's almanac and ephemeris into FILE (the\n"
+         "      GPS page's file format). Exit 1 when any of it is missing.\n",
+         RunGpsSaveCommand},
+        {"gps-load", "FILE",
+         "      Loads almanac and ephemeris from FILE into the GPS receiver, with\n"
+         "      this computer's time. Exit 1 unless both were loaded.\n",
+         RunGpsLoadCommand},
+        {"sleep-mode", "00|0F|FF|F0",
+         "      Sets the unit's sleep mode as the events page's buttons do: 00\n"
+         "      \"Дежурный режим\", 0F \"Спящий режим с постоянной фиксацией\",\n"
+         "      FF \"Спящий режим без постоянной фиксации\" (the unit is then out\n"
+         "      of reach for its GPRS period), F0 \"Дежурный режим без постоянной\n"
+         "      фиксации\". Units newer than build 57 only.\n",
+         RunSleepModeCommand},
     };
     return commands;
 }
@@ -49,7 +101,8 @@ void PrintUsage(std::ostream& s) {
          "Options:\n"
          "  --port DEVICE  the serial device: a path (/dev/ttyUSB0) or a name under\n"
          "                 /dev (ttyUSB0); the device is opened for this program alone\n"
-         "  --phone NUMBER dial the unit through the GSM modem on DEVICE (info, send);\n"
+         "  --phone NUMBER dial the unit through the GSM modem on DEVICE (every\n"
+         "                 command but at);\n"
          "                 without it DEVICE is the unit's own cable\n"
          "  --no-wait-reg  dial without waiting for GSM network registration\n"
          "  --reg-timeout SEC  give up the registration wait after SEC seconds\n"

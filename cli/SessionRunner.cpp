@@ -58,6 +58,11 @@ void TSessionRunner::Error(const std::string& text) {
     ctx_.err << text << std::endl;
 }
 
+void TSessionRunner::OnElement(std::function<void(const TOutElement&)> sink) {
+    std::lock_guard<std::mutex> lock(sinkMutex_);
+    sink_ = std::move(sink);
+}
+
 std::string TSessionRunner::StatusPanelText(int panel) const {
     // The window shows port and phone in panels 0 and 1 once the port is open.
     if (panel == t3target::PanelPort)
@@ -90,6 +95,11 @@ void TSessionRunner::WaitForDrain() {
 
 void TSessionRunner::DrainOnce() {
     while (auto e = queue_->Take()) {
+        {
+            std::lock_guard<std::mutex> lock(sinkMutex_);
+            if (sink_)
+                sink_(*e);
+        }
         switch (e->Kind) {
             case okMemo: {
                 // One log entry may hold CR LF: escaped, it stays one line.

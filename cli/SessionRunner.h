@@ -51,6 +51,11 @@ public:
     bool CableLink() const { return ctx_.phone.empty(); }
     // One message on standard error; the drain thread writes there too.
     void Error(const std::string& text);
+    // Hands every output element to `sink` as the drain takes it (on the
+    // drain thread), before the runner's own handling.
+    void OnElement(std::function<void(const TOutElement&)> sink);
+    // Returns once everything queued so far has been drained.
+    void Flush() { WaitForDrain(); }
 
 private:
     // TWindowBridge: no pages and no update dialog here.
@@ -91,6 +96,8 @@ private:
     std::atomic<bool> disconnectPressed_{false};
     std::atomic<bool> disconnectEnabled_{false};
     std::mutex errMutex_;
+    std::mutex sinkMutex_;
+    std::function<void(const TOutElement&)> sink_;
     mutable std::mutex statusMutex_;
     std::string lastStatus_;
     std::chrono::steady_clock::time_point statusSince_;

@@ -105,7 +105,9 @@ public:
     void WritePhonesPage();
     void ReadEventsPage();
     void WriteEventsPage();
-    void ReadFlagsPage();
+    // The flags page read and the erase say whether the unit answered (for
+    // front ends without a window; the window learns it from the output).
+    bool ReadFlagsPage();
     void ReadSleepMode();
     void ReadHistoryPage();
     void HistoryPrevPage();
@@ -113,7 +115,7 @@ public:
     // Lines "AAAA>record" in reading order.
     void PostHistoryRows(const std::vector<std::string>& lines);
     void PostHistoryRow(const std::string& address, const std::string& record);
-    void EraseHistory();
+    bool EraseHistory();
     void SaveAlmanacEphemeris();
     void LoadAlmanacEphemeris();
     // Columns of the history list for this unit's build: 10 or 14.

@@ -202,11 +202,11 @@ void TController::HistoryNextPage() {
     if (wrapped && dev.GetRecords(a + RingBack, PageSize, lines)) PostHistoryRows(lines);
 }
 
-void TController::EraseHistory() {
+bool TController::EraseHistory() {
     output_.PutClearList(t3target::HistoryList);
     // A successful erase also empties the device's record cache.
-    if (Device().EraseHistory()) {
-        FirstShownRecord = -1;
-        LastShownRecord = -1;
-    }
+    if (!Device().EraseHistory()) return false;
+    FirstShownRecord = -1;
+    LastShownRecord = -1;
+    return true;
 }

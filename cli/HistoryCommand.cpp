@@ -1,0 +1,75 @@
+// history [--start HEX] [--back N] [--forward N] [--dms] [--csv]: the
+// history page's first page, then its "Назад" and "Вперёд" steps in the
+// order given, each row as the list shows it.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "cli/Commands.h"
+#include "cli/Options.h"
+#include "cli/PageSession.h"
+#include "session/Pages.h"
+
+namespace {
+
+int Count(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    // More steps than the ring has pages would only go round it again.
+    if (text.empty() || *end != '\0' || errno == ERANGE || n < 0 || n > 2047)
+        throw TUsageError(option + " needs a number of pages from 0 to 2047, not '" + text + "'");
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+    TCliPageOptions options;
+    bool csv = false;
+    std::vector<int> steps;  // -1 back, +1 forward, in the order given
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw TUsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--start") {
+            options.historyStart = FourHexDigits(value());
+            if (options.historyStart.empty())
+                throw TUsageError("--start needs one to four hexadecimal digits, not '" + args[i] + "'");
+        } else if (a == "--back" || a == "--forward") {
+            steps.insert(steps.end(), static_cast<std::size_t>(Count(a, value())), a == "--back" ? -1 : 1);
+        } else if (a == "--dms") {
+            options.dms = true;
+        } else if (a == "--csv") {
+            csv = true;
+        } else {
+            throw TUsageError("history: unknown argument '" + a + "'");
+        }
+    }
+
+    TPageSession session(ctx);
+    int code = session.Connect();
+    if (code != ExitOk) return code;
+    const TPageSnapshot values = CliPageValues(session.Controller(), options);
+    if (csv) ctx.out << CsvRecord(HistoryColumnTitles(session.Controller().HistoryColumnCount())) << '\n';
+    bool first = true;
+    auto page = [&](const std::function<void(TController&)>& fn) {
+        session.Output().Clear();  // the page empties its list before each command
+        code = session.Run(values, fn);
+        const auto rows = session.Output().Rows();
+        if (!rows.empty() && !first && !csv) ctx.out << '\n';
+        if (!rows.empty()) first = false;
+        for (const auto& row : rows) ctx.out << RowText(row, csv) << '\n';
+        ctx.out << std::flush;
+    };
+    page([](TController& c) { c.ReadHistoryPage(); });
+    for (std::size_t i = 0; i < steps.size() && code == ExitOk; ++i) {
+        if (steps[i] < 0)
+            page([](TController& c) { c.HistoryPrevPage(); });
+        else
+            page([](TController& c) { c.HistoryNextPage(); });
+    }
+    return session.Disconnect(code);
+}

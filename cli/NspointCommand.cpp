@@ -1,0 +1,42 @@
+// nspoint [HEX]: the history page's "+nspoint": without HEX the pointer of
+// history not yet transmitted is read and printed, with HEX it is set.
+#include "cli/Commands.h"
+#include "cli/Options.h"
+#include "cli/PageSession.h"
+#include "session/Targets.h"
+
+int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+    if (args.size() > 1) throw TUsageError("nspoint takes at most one HEX");
+    std::string pointer;
+    if (!args.empty()) {
+        pointer = FourHexDigits(args[0]);
+        if (pointer.empty())
+            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" + args[0] + "'");
+    }
+
+    TPageSession session(ctx);
+    int code = session.Connect();
+    if (code != ExitOk) return code;
+    TPageSnapshot values;
+    values.Edit(t3target::PageHistory, "etNspoint").Text = pointer;
+    code = session.Run(values, [](TController& c) { c.RunOperation(cmdHistoryPointer); });
+    if (code == ExitOk) {
+        if (pointer.empty()) {
+            std::string value;
+            if (session.Output().Value(t3target::PageHistory, "etNspoint", value)) {
+                ctx.out << value << '\n' << std::flush;
+            } else {
+                session.Error("nspoint: no answer from the unit");
+                code = ExitNoMatch;
+            }
+        } else {
+            for (const auto& line : session.Output().Log()) {
+                if (line.find("Ошибка при записи указателя") != std::string::npos) {
+                    session.Error(line);
+                    code = ExitNoMatch;
+                }
+            }
+        }
+    }
+    return session.Disconnect(code);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the page commands of t3cli (read, flags, history, erase-history,
+// nspoint, gps-save, gps-load) show: the output elements a page operation
+// posts, turned into lines, and the page values the operations read.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "session/OutElement.h"
+#include "session/PageSnapshot.h"
+
+class TController;
+
+// The page's component name for a component name or a short name
+// ("common", "gprs", "events", "flags", "phones", "history"), letter case
+// ignored; empty when there is no such page.
+std::string PageOfName(const std::string& name);
+
+// Collects, from the drain thread, what a page operation posted for the
+// pages (the main window's own busy marks and the like are left out).
+class TPageCollector {
+public:
+    struct TRow {
+        std::string caption;
+        std::vector<std::string> subItems;
+    };
+
+    // showSecrets: the GPRS page's two secret fields print in clear;
+    // otherwise as "********".
+    explicit TPageCollector(bool showSecrets = false) : showSecrets_(showSecrets) {}
+
+    void Take(const TOutElement& e);
+
+    // "page.control=value", "page.SG1[col,row]=value", "page.lv1[RID]=..."
+    // and "page.label: failed", in the order they were posted.
+    std::vector<std::string> Lines() const;
+    bool AnyFailed() const;
+    // The last value posted to page.control, if any.
+    bool Value(const std::string& page, const std::string& control, std::string& value) const;
+    bool Marked(const std::string& page, const std::string& label, bool& blue) const;
+    // History list rows since the last emptying of the list or Clear.
+    std::vector<TRow> Rows() const;
+    // Memo lines without their time stamps.
+    std::vector<std::string> Log() const;
+    void Clear();
+
+private:
+    struct TEntry {
+        std::string page, control, value;
+        bool mark = false;  // a colour mark; value is the colour name
+    };
+
+    mutable std::mutex mutex_;
+    bool showSecrets_;
+    std::vector<TEntry> entries_;
+    std::vector<TRow> rows_;
+    std::vector<std::string> log_;
+};
+
+// The values a page operation reads, as the window keeps them for a unit
+// of the controller's build: the points interval hidden unless asked for,
+// the history start field hidden unless given, both alarm channel boxes
+// with every channel kind the build offers and "not used" selected.
+struct TCliPageOptions {
+    bool pointsInterval = false;
+    std::string historyStart;  // four hex digits, or empty
+    bool dms = false;          // coordinates in degrees, minutes and seconds
+};
+TPageSnapshot CliPageValues(const TController& c, const TCliPageOptions& options);
+
+// A history row as the list shows it, tab-separated, or as a CSV record.
+std::string RowText(const TPageCollector::TRow& row, bool csv);
+std::string CsvRecord(const std::vector<std::string>& fields);
