@@ -1,0 +1,123 @@
+// Reads all pages and one more history page from the in-process stand-in
+// over a cable pty, and sets the time it took beside the time the line
+// itself needs by the timing model of the link:
+//   every byte sent takes 2 ms, the stand-in answers its latency after the
+//   end of the line, and the answer is seen at the next 50 ms poll of the
+//   wait, which starts when the line has gone out;
+// plus the fixed waits of the sequences (100 ms after the sleep-mode read).
+// What is left over is the cost of our own code.
+//
+//   bench_pages [--latency MS] [--runs N] [--history N]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/ComPortWorker.h"
+#include "link/ModemWorker.h"
+#include "session/Controller.h"
+#include "session/LogMemoWriter.h"
+#include "session/OutArray.h"
+#include "session/Targets.h"
+#include "session/WindowBridge.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+// A window that answers the queries and runs no page steps.
+class TQuietWindow : public TWindowBridge {
+public:
+    void SetupPages(const TController&) override {}
+    void ShowUnitMode(int, const std::string&) override {}
+    void ResetUpdateDialog() override {}
+    bool OfferUpdate(const TController&) override { return false; }
+    void RunModeRule() override {}
+    void RunPhonesRule() override {}
+    void ShowWarning(const std::string&, const std::string&) override {}
+    bool UpdateDialogVisible() const override { return false; }
+    bool DisconnectEnabled() const override { return true; }
+    std::string StatusPanelText(int) const override { return {}; }
+    TFlashResume& FlashResume() override { return resume_; }
+
+private:
+    TFlashResume resume_;
+};
+
+int Arg(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+constexpr double ByteMs = 2.0;
+constexpr int PollMs = 50;
+constexpr double SleepModeWaitMs = 100.0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int latency = Arg(argc, argv, "--latency", 20);
+    const int runs = std::max(1, Arg(argc, argv, "--runs", 3));
+    t3sim::Options options;
+    options.build = 82;
+    options.latencyMs = latency;
+    options.history = Arg(argc, argv, "--history", 300);
+    t3sim::Simulator sim(options);
+    std::string error;
+    if (!sim.Start(&error)) {
+        std::fprintf(stderr, "t3sim: %s\n", error.c_str());
+        return 1;
+    }
+
+    TOutArray queue;
+    std::atomic<bool> stop{false};
+    std::thread drain([&] {  // the window's 50 ms drain
+        while (!stop.load()) {
+            while (queue.Take()) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    TQuietWindow window;
+    TLogMemoWriter log(queue);
+    TComPortWorker port(sim.DevicePath(), true, &log, false);
+    port.ReopenPort();
+    TModemWorker modem(&port, false, &log, "", true);
+    TController controller(modem, queue, window);
+    controller.ShellVersion = 600;
+    controller.BuildNumber = options.build;
+    if (!controller.Device().CableConnect()) {
+        std::fprintf(stderr, "no cable session\n");
+        return 1;
+    }
+
+    // Answers arrive `latency` ms after the line; the wait polls at once and
+    // then every 50 ms, so it sees them at the first poll not before that.
+    const int seenAfter = (latency + PollMs - 1) / PollMs * PollMs;
+    std::printf("read all pages + one history page, stand-in latency %d ms\n", latency);
+    std::printf("%4s %10s %10s %10s %9s %9s\n", "run", "lines", "measured", "model", "overhead", "percent");
+    for (int run = 1; run <= runs; ++run) {
+        controller.Device().ClearCache();  // every run reads the history again
+        const std::size_t before = sim.Lines().size();
+        const auto t0 = std::chrono::steady_clock::now();
+        controller.ReadAll();
+        controller.HistoryPrevPage();
+        const auto t1 = std::chrono::steady_clock::now();
+        const std::vector<std::string> lines = sim.Lines();
+        double model = SleepModeWaitMs;
+        for (std::size_t i = before; i < lines.size(); ++i)
+            model += ByteMs * static_cast<double>(lines[i].size() + 2) + seenAfter;  // CR LF
+        const double measured = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        std::printf("%4d %10zu %8.0f ms %8.0f ms %6.0f ms %8.1f%%\n", run, lines.size() - before,
+                    measured, model, measured - model, 100.0 * (measured - model) / model);
+    }
+    stop.store(true);
+    drain.join();
+    return 0;
+}
