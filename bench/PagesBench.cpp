@@ -32,7 +32,7 @@ namespace {
 
 // A window that answers the queries and runs no page steps.
 class TQuietWindow : public TWindowBridge {
-public:
+  public:
     void SetupPages(const TController&) override {}
     void ShowUnitMode(int, const std::string&) override {}
     void ResetUpdateDialog() override {}
@@ -45,13 +45,14 @@ public:
     std::string StatusPanelText(int) const override { return {}; }
     TFlashResume& FlashResume() override { return resume_; }
 
-private:
+  private:
     TFlashResume resume_;
 };
 
 int Arg(int argc, char** argv, const char* name, int fallback) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
     return fallback;
 }
 
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     // then every 50 ms, so it sees them at the first poll not before that.
     const int seenAfter = (latency + PollMs - 1) / PollMs * PollMs;
     std::printf("read all pages + one history page, stand-in latency %d ms\n", latency);
-    std::printf("%4s %10s %10s %10s %9s %9s\n", "run", "lines", "measured", "model", "overhead", "percent");
+    std::printf("%4s %10s %10s %10s %9s %9s\n", "run", "lines", "measured", "model", "overhead",
+                "percent");
     for (int run = 1; run <= runs; ++run) {
         controller.Device().ClearCache();  // every run reads the history again
         const std::size_t before = sim.Lines().size();

@@ -5,14 +5,16 @@
 
 int RunEraseHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const TParsedArgs parsed = ParseArgs(args, 0, {{"yes", false}}, false, nullptr);
-    if (!parsed.positionals.empty()) throw TUsageError("erase-history takes no arguments but --yes");
+    if (!parsed.positionals.empty())
+        throw TUsageError("erase-history takes no arguments but --yes");
     // The window asks three times; here the one --yes stands for all of them.
     if (!parsed.Has("yes"))
         throw TUsageError("erase-history erases the unit's whole history for good; give --yes");
 
     TPageSession session(ctx);
     int code = session.Connect();
-    if (code != ExitOk) return code;
+    if (code != ExitOk)
+        return code;
     bool erased = false;
     code = session.Run({}, [&](TController& c) { erased = c.EraseHistory(); });
     if (code == ExitOk && !erased) {

@@ -7,22 +7,26 @@
 
 int RunFlagsCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const TParsedArgs parsed = ParseArgs(args, 0, {{"reset", false}}, false, nullptr);
-    if (!parsed.positionals.empty()) throw TUsageError("flags takes no arguments but --reset");
+    if (!parsed.positionals.empty())
+        throw TUsageError("flags takes no arguments but --reset");
 
     TPageSession session(ctx);
     int code = session.Connect();
-    if (code != ExitOk) return code;
+    if (code != ExitOk)
+        return code;
     bool read = false;
     bool reset = false;
     const bool wantReset = parsed.Has("reset");
     code = session.Run({}, [&](TController& c) {
         read = c.ReadFlagsPage();
-        if (wantReset) reset = c.Device().ResetFlags();
+        if (wantReset)
+            reset = c.Device().ResetFlags();
     });
     if (code == ExitOk && read) {
         // Indicators start white on the page; a raised flag colours its own.
         std::vector<const char*> shapes = {"shs1", "shv1", "shs2", "shv2"};
-        if (session.Controller().NewerThan(26)) shapes.push_back("sh");
+        if (session.Controller().NewerThan(26))
+            shapes.push_back("sh");
         for (const char* shape : shapes) {
             std::string colour = "clWhite";
             session.Output().Value(t3target::PageFlags, shape, colour);

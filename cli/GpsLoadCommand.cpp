@@ -7,7 +7,8 @@
 int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save);
 
 int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty()) throw TUsageError("gps-load takes one FILE");
+    if (args.size() != 1 || args[0].empty())
+        throw TUsageError("gps-load takes one FILE");
     // Said before a call is made: the page would only turn its label red.
     if (!std::ifstream(args[0], std::ios::binary)) {
         ctx.err << "gps-load: cannot read " << args[0] << '\n';

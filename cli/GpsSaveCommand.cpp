@@ -8,16 +8,16 @@
 int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save) {
     TPageSession session(ctx);
     int code = session.Connect();
-    if (code != ExitOk) return code;
+    if (code != ExitOk)
+        return code;
     if (!session.Controller().NewerThan(40)) {
         session.Error("the unit's firmware (build 40 or older) has no GPS access");
         return session.Disconnect(ExitNoMatch);
     }
     TPageSnapshot values;
     values.Edit(t3target::PageGps, save ? "etSave" : "etLoad").Text = file;
-    code = session.Run(values, [save](TController& c) {
-        c.RunOperation(save ? cmdReadAlmanac : cmdLoadAlmanac);
-    });
+    code = session.Run(
+        values, [save](TController& c) { c.RunOperation(save ? cmdReadAlmanac : cmdLoadAlmanac); });
     const char* label = save ? "Label1" : "Label2";
     bool blue = false;
     if (code == ExitOk && !(session.Output().Marked(t3target::PageGps, label, blue) && blue)) {
@@ -28,6 +28,7 @@ int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save) {
 }
 
 int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty()) throw TUsageError("gps-save takes one FILE");
+    if (args.size() != 1 || args[0].empty())
+        throw TUsageError("gps-save takes one FILE");
     return RunGpsCommand(ctx, args[0], true);
 }

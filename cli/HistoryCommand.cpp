@@ -31,15 +31,18 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw TUsageError(a + " needs a value");
+            if (i + 1 >= args.size())
+                throw TUsageError(a + " needs a value");
             return args[++i];
         };
         if (a == "--start") {
             options.historyStart = FourHexDigits(value());
             if (options.historyStart.empty())
-                throw TUsageError("--start needs one to four hexadecimal digits, not '" + args[i] + "'");
+                throw TUsageError("--start needs one to four hexadecimal digits, not '" + args[i] +
+                                  "'");
         } else if (a == "--back" || a == "--forward") {
-            steps.insert(steps.end(), static_cast<std::size_t>(Count(a, value())), a == "--back" ? -1 : 1);
+            steps.insert(steps.end(), static_cast<std::size_t>(Count(a, value())),
+                         a == "--back" ? -1 : 1);
         } else if (a == "--dms") {
             options.dms = true;
         } else if (a == "--csv") {
@@ -51,17 +54,23 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
 
     TPageSession session(ctx);
     int code = session.Connect();
-    if (code != ExitOk) return code;
+    if (code != ExitOk)
+        return code;
     const TPageSnapshot values = CliPageValues(session.Controller(), options);
-    if (csv) ctx.out << CsvRecord(HistoryColumnTitles(session.Controller().HistoryColumnCount())) << '\n';
+    if (csv)
+        ctx.out << CsvRecord(HistoryColumnTitles(session.Controller().HistoryColumnCount()))
+                << '\n';
     bool first = true;
     auto page = [&](const std::function<void(TController&)>& fn) {
         session.Output().Clear();  // the page empties its list before each command
         code = session.Run(values, fn);
         const auto rows = session.Output().Rows();
-        if (!rows.empty() && !first && !csv) ctx.out << '\n';
-        if (!rows.empty()) first = false;
-        for (const auto& row : rows) ctx.out << RowText(row, csv) << '\n';
+        if (!rows.empty() && !first && !csv)
+            ctx.out << '\n';
+        if (!rows.empty())
+            first = false;
+        for (const auto& row : rows)
+            ctx.out << RowText(row, csv) << '\n';
         ctx.out << std::flush;
     };
     page([](TController& c) { c.ReadHistoryPage(); });

@@ -6,17 +6,20 @@
 #include "session/Targets.h"
 
 int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() > 1) throw TUsageError("nspoint takes at most one HEX");
+    if (args.size() > 1)
+        throw TUsageError("nspoint takes at most one HEX");
     std::string pointer;
     if (!args.empty()) {
         pointer = FourHexDigits(args[0]);
         if (pointer.empty())
-            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" + args[0] + "'");
+            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" + args[0] +
+                              "'");
     }
 
     TPageSession session(ctx);
     int code = session.Connect();
-    if (code != ExitOk) return code;
+    if (code != ExitOk)
+        return code;
     TPageSnapshot values;
     values.Edit(t3target::PageHistory, "etNspoint").Text = pointer;
     code = session.Run(values, [](TController& c) { c.RunOperation(cmdHistoryPointer); });

@@ -11,13 +11,15 @@
 namespace {
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 bool IsPage(const std::string& form) {
     for (const auto& page : TController::PageOrder())
-        if (page == form) return true;
+        if (page == form)
+            return true;
     return false;
 }
 
@@ -35,7 +37,8 @@ std::string PageOfName(const std::string& name) {
         {"gps", t3target::PageGps}};
     const std::string lower = Lower(name);
     for (const auto& [shortName, page] : shortNames)
-        if (lower == shortName || lower == Lower(page)) return page;
+        if (lower == shortName || lower == Lower(page))
+            return page;
     return {};
 }
 
@@ -46,13 +49,15 @@ void TPageCollector::Take(const TOutElement& e) {
         case okColor: {
             const auto& c = static_cast<const TControlOut&>(e);
             // A page brought to the front carries no value.
-            if (!IsPage(c.Target.Form) || c.Target.Control.empty()) return;
+            if (!IsPage(c.Target.Form) || c.Target.Control.empty())
+                return;
             entries_.push_back({c.Target.Form, c.Target.Control, c.Value, e.Kind == okColor});
             return;
         }
         case okStringGrid: {
             const auto& g = static_cast<const TOutStringGrid&>(e);
-            if (!IsPage(g.Target.Form)) return;
+            if (!IsPage(g.Target.Form))
+                return;
             entries_.push_back({g.Target.Form,
                                 g.Target.Control + "[" + std::to_string(g.Column) + "," +
                                     std::to_string(g.Row) + "]",
@@ -62,17 +67,21 @@ void TPageCollector::Take(const TOutElement& e) {
         case okStatus: {
             // The IMEI that the common page's read puts on the status bar.
             const auto& s = static_cast<const TStatusOut&>(e);
-            if (s.Panel != t3target::PanelImei) return;
-            entries_.push_back({s.Target.Form, s.Target.Control + "[" + std::to_string(s.Panel) + "]",
-                                s.Value, false});
+            if (s.Panel != t3target::PanelImei)
+                return;
+            entries_.push_back({s.Target.Form,
+                                s.Target.Control + "[" + std::to_string(s.Panel) + "]", s.Value,
+                                false});
             return;
         }
         case okFullList: {
             const auto& r = static_cast<const TFullListOut&>(e);
             rows_.push_back({r.Value, r.SubItems});
             std::string joined;
-            for (const auto& item : r.SubItems) joined += (joined.empty() ? "" : "\t") + item;
-            entries_.push_back({r.Target.Form, r.Target.Control + "[" + r.Value + "]", joined, false});
+            for (const auto& item : r.SubItems)
+                joined += (joined.empty() ? "" : "\t") + item;
+            entries_.push_back(
+                {r.Target.Form, r.Target.Control + "[" + r.Value + "]", joined, false});
             return;
         }
         case okClearList:
@@ -94,7 +103,8 @@ std::vector<std::string> TPageCollector::Lines() const {
     std::vector<std::string> out;
     for (const auto& e : entries_) {
         if (e.mark) {
-            if (e.value == TOutArray::ColorName(clRed)) out.push_back(e.page + "." + e.control + ": failed");
+            if (e.value == TOutArray::ColorName(clRed))
+                out.push_back(e.page + "." + e.control + ": failed");
             continue;
         }
         const bool hide = !showSecrets_ && IsSecret(e.page, e.control) && !e.value.empty();
@@ -106,7 +116,8 @@ std::vector<std::string> TPageCollector::Lines() const {
 bool TPageCollector::AnyFailed() const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& e : entries_)
-        if (e.mark && e.value == TOutArray::ColorName(clRed)) return true;
+        if (e.mark && e.value == TOutArray::ColorName(clRed))
+            return true;
     return false;
 }
 
@@ -174,7 +185,8 @@ TPageSnapshot CliPageValues(const TController& c, const TCliPageOptions& options
 std::string CsvRecord(const std::vector<std::string>& fields) {
     std::string out;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         const std::string& f = fields[i];
         if (f.find_first_of(",\"\r\n") == std::string::npos) {
             out += f;
@@ -182,7 +194,8 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
         }
         out += '"';
         for (char ch : f) {
-            if (ch == '"') out += '"';
+            if (ch == '"')
+                out += '"';
             out += ch;
         }
         out += '"';
@@ -193,8 +206,10 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
 std::string RowText(const TPageCollector::TRow& row, bool csv) {
     std::vector<std::string> fields{row.caption};
     fields.insert(fields.end(), row.subItems.begin(), row.subItems.end());
-    if (csv) return CsvRecord(fields);
+    if (csv)
+        return CsvRecord(fields);
     std::string out;
-    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out += (i ? "\t" : "") + fields[i];
     return out;
 }

@@ -21,7 +21,7 @@ std::string PageOfName(const std::string& name);
 // Collects, from the drain thread, what a page operation posted for the
 // pages (the main window's own busy marks and the like are left out).
 class TPageCollector {
-public:
+  public:
     struct TRow {
         std::string caption;
         std::vector<std::string> subItems;
@@ -46,7 +46,7 @@ public:
     std::vector<std::string> Log() const;
     void Clear();
 
-private:
+  private:
     struct TEntry {
         std::string page, control, value;
         bool mark = false;  // a colour mark; value is the colour name

@@ -26,10 +26,12 @@ int TPageSession::Run(const TPageSnapshot& values, const std::function<void(TCon
 }
 
 std::string FourHexDigits(const std::string& text) {
-    if (text.empty() || text.size() > 4) return {};
+    if (text.empty() || text.size() > 4)
+        return {};
     std::string out(4 - text.size(), '0');
     for (char ch : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(ch))) return {};
+        if (!std::isxdigit(static_cast<unsigned char>(ch)))
+            return {};
         out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     }
     return out;

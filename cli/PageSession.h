@@ -12,7 +12,7 @@
 #include "cli/SessionRunner.h"
 
 class TPageSession {
-public:
+  public:
     explicit TPageSession(TCliContext& ctx, bool showSecrets = false);
 
     // ExitOk when the session is usable (see TSessionRunner::Connect).
@@ -26,7 +26,7 @@ public:
     TPageCollector& Output() { return output_; }
     void Error(const std::string& text) { runner_.Error(text); }
 
-private:
+  private:
     TPageCollector output_;
     TSessionRunner runner_;
 };

@@ -8,7 +8,8 @@ int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const TParsedArgs parsed =
         ParseArgs(args, 0, {{"show-secrets", false}, {"points-interval", false}}, false, nullptr);
     const std::vector<std::string>& names = parsed.positionals;
-    if (names.empty()) throw TUsageError("read needs PAGE... or all");
+    if (names.empty())
+        throw TUsageError("read needs PAGE... or all");
     bool all = false;
     std::vector<std::string> pages;
     for (const auto& name : names) {
@@ -17,16 +18,19 @@ int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             continue;
         }
         const std::string page = PageOfName(name);
-        if (page.empty()) throw TUsageError("read: no page '" + name + "'");
+        if (page.empty())
+            throw TUsageError("read: no page '" + name + "'");
         if (page == t3target::PageGps)
             throw TUsageError("read: the GPS page has nothing to read (see gps-save)");
         pages.push_back(page);
     }
-    if (all && !pages.empty()) throw TUsageError("read: all reads every page, give it alone");
+    if (all && !pages.empty())
+        throw TUsageError("read: all reads every page, give it alone");
 
     TPageSession session(ctx, parsed.Has("show-secrets"));
     int code = session.Connect();
-    if (code != ExitOk) return code;
+    if (code != ExitOk)
+        return code;
     TCliPageOptions options;
     options.pointsInterval = parsed.Has("points-interval");
     code = session.Run(CliPageValues(session.Controller(), options), [&](TController& c) {
@@ -40,8 +44,10 @@ int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         }
     });
     // What was read before a failure is still worth showing.
-    for (const auto& line : session.Output().Lines()) ctx.out << line << '\n';
+    for (const auto& line : session.Output().Lines())
+        ctx.out << line << '\n';
     ctx.out << std::flush;
-    if (code == ExitOk && session.Output().AnyFailed()) code = ExitNoMatch;
+    if (code == ExitOk && session.Output().AnyFailed())
+        code = ExitNoMatch;
     return session.Disconnect(code);
 }

@@ -7,17 +7,22 @@
 #include "device/DevConstants.h"
 
 int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1) throw TUsageError("sleep-mode takes one code: 00, 0F, FF or F0");
+    if (args.size() != 1)
+        throw TUsageError("sleep-mode takes one code: 00, 0F, FF or F0");
     std::string code = args[0];
-    for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : code)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     int button = -1;
     for (std::size_t i = 0; i < DevConst::SleepCodes.size(); ++i)
-        if (code == DevConst::SleepCodes[i]) button = static_cast<int>(i);
-    if (button < 0) throw TUsageError("sleep-mode takes 00, 0F, FF or F0, not '" + args[0] + "'");
+        if (code == DevConst::SleepCodes[i])
+            button = static_cast<int>(i);
+    if (button < 0)
+        throw TUsageError("sleep-mode takes 00, 0F, FF or F0, not '" + args[0] + "'");
 
     TPageSession session(ctx);
     int exit = session.Connect();
-    if (exit != ExitOk) return exit;
+    if (exit != ExitOk)
+        return exit;
     if (!session.Controller().NewerThan(57)) {
         session.Error("the unit's firmware (build 57 or older) has no sleep modes");
         return session.Disconnect(ExitNoMatch);

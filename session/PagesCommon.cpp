@@ -11,7 +11,9 @@ namespace {
 
 const char* const Page = t3target::PageCommon;
 
-TOutTarget C(const char* control) { return On(Page, control); }
+TOutTarget C(const char* control) {
+    return On(Page, control);
+}
 
 }  // namespace
 
@@ -20,32 +22,38 @@ void TController::ReadCommonPage() {
     int number = 0;
     bool ok = dev.ReadObject(number);
     MarkResult(C("lbetObjNum"), ok);
-    if (ok) output_.PutInt(C("etObjNum"), number);
+    if (ok)
+        output_.PutInt(C("etObjNum"), number);
 
     ok = dev.ReadLatit(number);
     MarkResult(C("lbetLat"), ok);
-    if (ok) output_.PutInt(C("etLat"), number);
+    if (ok)
+        output_.PutInt(C("etLat"), number);
 
     ok = dev.ReadLongit(number);
     MarkResult(C("lbetLon"), ok);
-    if (ok) output_.PutInt(C("etLon"), number);
+    if (ok)
+        output_.PutInt(C("etLon"), number);
 
     // The points interval exists on the page only where current.ini switched it on.
     if (Values().Visible(Page, "lbPI")) {
         ok = dev.ReadTimefix(number);
         MarkResult(C("lbPI"), ok);
-        if (ok) output_.PutInt(C("etPI"), number);
+        if (ok)
+            output_.PutInt(C("etPI"), number);
     }
 
     bool on = false;
     ok = dev.ReadTurn(on);
     MarkResult(C("lbSgl"), ok);
-    if (ok) output_.PutBool(C("cbSgl"), on);
+    if (ok)
+        output_.PutBool(C("cbSgl"), on);
 
     if (NewerThan(DevGate::Fixtrid)) {
         ok = dev.ReadFixtrid(on);
         MarkResult(C("lbFixTrid"), ok);
-        if (ok) output_.PutBool(C("cbFixtrid"), on);
+        if (ok)
+            output_.PutBool(C("cbFixtrid"), on);
     }
 
     if (NewerThan(DevGate::Imei)) {

@@ -17,7 +17,9 @@ namespace {
 
 const char* const Page = t3target::PageEvents;
 
-TOutTarget E(const char* control) { return On(Page, control); }
+TOutTarget E(const char* control) {
+    return On(Page, control);
+}
 
 const char* const ModeButtons[] = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4",
                                    "RadioButton5"};
@@ -27,10 +29,12 @@ const char* const ModeButtons[] = {"RadioButton1", "RadioButton2", "RadioButton3
 // such item.
 int ChannelItemOnPage(const TPageSnapshot& v, const char* box, int code) {
     const std::vector<std::string>& items = v.Items(Page, box);
-    if (items.empty() || v.ItemIndex(Page, box) < 0) return 0;
+    if (items.empty() || v.ItemIndex(Page, box) < 0)
+        return 0;
     const std::string name = AlarmChannelName(AlarmChannelIndexOfCode(code));
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == name) return static_cast<int>(i);
+        if (items[i] == name)
+            return static_cast<int>(i);
     return 0;
 }
 
@@ -44,7 +48,8 @@ int ChannelCodeOnPage(const TPageSnapshot& v, const char* box) {
     return AlarmChannelCodeOfIndex(AlarmChannelIndexOfName(caption));
 }
 
-void PutPeriod(TOutArray& out, const char* days, const char* hours, const char* minutes, int value) {
+void PutPeriod(TOutArray& out, const char* days, const char* hours, const char* minutes,
+               int value) {
     const TPeriod p = MinutesToPeriod(value);
     out.PutText(E(days), TwoDigits(p.days));
     out.PutText(E(hours), TwoDigits(p.hours));
@@ -55,7 +60,8 @@ void PutPeriod(TOutArray& out, const char* days, const char* hours, const char* 
 
 void TController::ReadSleepMode() {
     std::string answer;
-    if (!Device().ReadDontsleep(answer)) return;
+    if (!Device().ReadDontsleep(answer))
+        return;
     const int button = SleepButtonOfAnswer(answer);
     output_.PutText(E(DevConst::SleepButtonNames[static_cast<std::size_t>(button)].data()), "true");
     // Lets the window show the button before its mode rule looks at it.
@@ -71,7 +77,8 @@ void TController::ReadEventsPage() {
     bool on = false;
     bool ok = dev.ReadGprsena(on);
     MarkResult(On(t3target::PageGprs, "lbcb"), ok);
-    if (ok) output_.PutBool(On(t3target::PageGprs, "cbGPRS"), on);
+    if (ok)
+        output_.PutBool(On(t3target::PageGprs, "cbGPRS"), on);
 
     THistoryEvents history;
     ok = dev.ReadZact(history);
@@ -87,17 +94,21 @@ void TController::ReadEventsPage() {
     if (ok) {
         output_.PutBool(E("cbFS1"), flags.input1);
         output_.PutBool(E("cbFS2"), flags.input2);
-        if (NewerThan(DevGate::BatteryFlagAndModes34)) output_.PutBool(E("cbFS"), flags.batteryLow);
-        for (int mode = 1; mode <= 5; ++mode) output_.PutBool(E(ModeButtons[mode - 1]), flags.mode == mode);
+        if (NewerThan(DevGate::BatteryFlagAndModes34))
+            output_.PutBool(E("cbFS"), flags.batteryLow);
+        for (int mode = 1; mode <= 5; ++mode)
+            output_.PutBool(E(ModeButtons[mode - 1]), flags.mode == mode);
     }
 
     std::string number;
     ok = dev.ReadAlphon(0, number);
     MarkResult(E("lbp1"), ok);
-    if (ok) output_.PutText(E("etPhone1"), number);
+    if (ok)
+        output_.PutText(E("etPhone1"), number);
     ok = dev.ReadAlphon(1, number);
     MarkResult(E("lbp2"), ok);
-    if (ok) output_.PutText(E("etPhone2"), number);
+    if (ok)
+        output_.PutText(E("etPhone2"), number);
 
     TAlarmLogic logic;
     ok = dev.ReadAllogic(logic);
@@ -114,7 +125,8 @@ void TController::ReadEventsPage() {
     if (NewerThan(DevGate::Presstime)) {
         ok = dev.ReadPresstime(value);
         MarkResult(E("lbTimeBtn"), ok);
-        if (ok) output_.PutInt(E("cbTimeBtn"), value);
+        if (ok)
+            output_.PutInt(E("cbTimeBtn"), value);
     }
 
     if (NewerThan(DevGate::Modes)) {
@@ -122,25 +134,30 @@ void TController::ReadEventsPage() {
 
         ok = dev.ReadPeriodgsm(value);
         MarkResult(E("lbetPeriodgsm"), ok);
-        if (ok) PutPeriod(output_, "etPeriodgsmS", "etPeriodgsmH", "etPeriodgsmM", value);
+        if (ok)
+            PutPeriod(output_, "etPeriodgsmS", "etPeriodgsmH", "etPeriodgsmM", value);
 
         ok = dev.ReadPeriodgps(value);
         MarkResult(E("lbetPeriodgps"), ok);
-        if (ok) PutPeriod(output_, "etPeriodgpsS", "etPeriodgpsH", "etPeriodgpsM", value);
+        if (ok)
+            PutPeriod(output_, "etPeriodgpsS", "etPeriodgpsH", "etPeriodgpsM", value);
 
         // An answer that is none of the four codes leaves the box as it is.
         ok = dev.ReadActivetime(value);
         MarkResult(E("lbetActivetime"), ok);
-        if (ok && value >= 0) output_.PutInt(E("cbActivetime"), value);
+        if (ok && value >= 0)
+            output_.PutInt(E("cbActivetime"), value);
 
         ok = dev.ReadActivegsm(value);
         MarkResult(E("lbGPRSTime"), ok);
-        if (ok) output_.PutInt(E("meGPRSTime"), value);
+        if (ok)
+            output_.PutInt(E("meGPRSTime"), value);
     }
 
     ok = dev.ReadGprssms(on);
     MarkResult(E("lbSendSMS"), ok);
-    if (ok) output_.PutBool(E("cbSendSMS"), on);
+    if (ok)
+        output_.PutBool(E("cbSendSMS"), on);
 }
 
 void TController::WriteEventsPage() {
@@ -158,7 +175,8 @@ void TController::WriteEventsPage() {
     flags.batteryLow = v.Checked(Page, "cbFS");
     flags.mode = 0;  // no mode ticked: nothing valid to send, the label turns red
     for (int mode = 1; mode <= 5; ++mode)
-        if (v.Checked(Page, ModeButtons[mode - 1])) flags.mode = mode;
+        if (v.Checked(Page, ModeButtons[mode - 1]))
+            flags.mode = mode;
     MarkResult(E("lbSrab2"), dev.WriteFlagact(flags, NewerThan(DevGate::BatteryFlagAndModes34)));
     CurrentMode = flags.mode;
 

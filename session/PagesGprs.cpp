@@ -10,7 +10,9 @@ namespace {
 
 const char* const Page = t3target::PageGprs;
 
-TOutTarget G(const char* control) { return On(Page, control); }
+TOutTarget G(const char* control) {
+    return On(Page, control);
+}
 
 }  // namespace
 
@@ -19,7 +21,8 @@ void TController::ReadGprsPage() {
     bool on = false;
     bool ok = dev.ReadGprsena(on);
     MarkResult(G("lbcb"), ok);
-    if (ok) output_.PutBool(G("cbGPRS"), on);
+    if (ok)
+        output_.PutBool(G("cbGPRS"), on);
 
     struct TTextParam {
         bool (TDevTarvik::*read)(std::string&);
@@ -30,7 +33,8 @@ void TController::ReadGprsPage() {
         std::string text;
         const bool got = (dev.*p.read)(text);
         MarkResult(G(p.label), got);
-        if (got) output_.PutText(G(p.control), text);
+        if (got)
+            output_.PutText(G(p.control), text);
     };
     readText({&TDevTarvik::ReadGphone, "etGPRSphone", "lbetGPRSphone"});
     readText({&TDevTarvik::ReadGapn, "etAccessPoint", "lbetAccessPoint"});
@@ -41,13 +45,15 @@ void TController::ReadGprsPage() {
     int number = 0;
     ok = dev.ReadIPport(number);
     MarkResult(G("lbetPort"), ok);
-    if (ok) output_.PutInt(G("etPort"), number);
+    if (ok)
+        output_.PutInt(G("etPort"), number);
 
     readText({&TDevTarvik::ReadServpswd, "etPswd", "lbetPswd"});
 
     ok = dev.ReadTimegpres(number);
     MarkResult(G("lbMRst"), ok);
-    if (ok) output_.PutInt(G("cbMRst"), number);
+    if (ok)
+        output_.PutInt(G("cbMRst"), number);
 }
 
 void TController::WriteGprsPage() {

@@ -17,11 +17,13 @@ namespace {
 
 const char* const Page = t3target::PageGps;
 
-TOutTarget G(const char* control) { return On(Page, control); }
+TOutTarget G(const char* control) {
+    return On(Page, control);
+}
 
 const char* const Buttons[] = {"btnSaveAlEp", "btnLoadAlEp", "RzBitBtn1", "RzBitBtn2"};
 
-constexpr std::size_t AlmanacFirstLine = 2;  // index of line 3
+constexpr std::size_t AlmanacFirstLine = 2;                                   // index of line 3
 constexpr std::size_t AlmanacEndLine = AlmanacFirstLine + sirf::kSatellites;  // 34 lines
 // Far above a real file (about 7 KB): anything larger is not one.
 constexpr std::streamsize MaxFileBytes = 1 << 20;
@@ -30,16 +32,20 @@ constexpr std::streamsize MaxFileBytes = 1 << 20;
 // False when the file cannot be read or is far too large to be one.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::string text;
     char buf[4096];
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         text.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (static_cast<std::streamsize>(text.size()) > MaxFileBytes) return false;
+        if (static_cast<std::streamsize>(text.size()) > MaxFileBytes)
+            return false;
     }
-    if (in.bad()) return false;
+    if (in.bad())
+        return false;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -47,11 +53,13 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
             line += c;
             continue;
         }
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
         lines.push_back(line);
         line.clear();
     }
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty())
+        lines.push_back(line);
     return true;
 }
 
@@ -62,19 +70,21 @@ namespace {
 // Busy state and the page's four buttons around one GPS command; the
 // buttons come back also when an error ends the command early.
 class TGpsBusy {
-public:
+  public:
     TGpsBusy(TController& c, TOutArray& out) : c_(c), out_(out) {
         c_.BeginBusy();
-        for (const char* b : Buttons) out_.PutText(G(b), "false");
+        for (const char* b : Buttons)
+            out_.PutText(G(b), "false");
     }
     ~TGpsBusy() {
         c_.EndBusy();
-        for (const char* b : Buttons) out_.PutText(G(b), "true");
+        for (const char* b : Buttons)
+            out_.PutText(G(b), "true");
     }
     TGpsBusy(const TGpsBusy&) = delete;
     TGpsBusy& operator=(const TGpsBusy&) = delete;
 
-private:
+  private:
     TController& c_;
     TOutArray& out_;
 };
@@ -121,7 +131,8 @@ void TController::SaveAlmanacEphemeris() {
         accessSent = false;
         dev.GpsAccessOff();
     } catch (...) {
-        if (accessSent) AccessOffAfterError(dev);
+        if (accessSent)
+            AccessOffAfterError(dev);
         throw;
     }
 }
@@ -158,7 +169,8 @@ void TController::LoadAlmanacEphemeris() {
             accessSent = false;
             dev.GpsAccessOff();
         } catch (...) {
-            if (accessSent) AccessOffAfterError(dev);
+            if (accessSent)
+                AccessOffAfterError(dev);
             throw;
         }
     }

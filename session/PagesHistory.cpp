@@ -36,33 +36,47 @@ int LineAddress(const std::string& line) {
     std::string address, record;
     SplitLine(line, address, record);
     int value = -1;
-    if (!ParseHex(address, value)) throw EConvertError("'" + address + "' is not a valid integer value");
+    if (!ParseHex(address, value))
+        throw EConvertError("'" + address + "' is not a valid integer value");
     return value;
 }
 
 }  // namespace
 
 const std::vector<std::string>& HistoryColumnTitles(int columns) {
-    static const std::vector<std::string> wide = {
-        "RID",      "Тип", "Дата", "Широта", "Долгота", "Скорость", "Вх1", "Вх2",
-        "Высота над уровнем моря (м)", "Кол-во спутников", "2/3 D fix", "Уровень приема (dBHz)",
-        "КС",       "Запись"};
-    static const std::vector<std::string> base = {"RID", "Тип", "Дата", "Широта", "Долгота",
-                                                  "Скорость", "Вх1", "Вх2", "КС", "Запись"};
+    static const std::vector<std::string> wide = {"RID",
+                                                  "Тип",
+                                                  "Дата",
+                                                  "Широта",
+                                                  "Долгота",
+                                                  "Скорость",
+                                                  "Вх1",
+                                                  "Вх2",
+                                                  "Высота над уровнем моря (м)",
+                                                  "Кол-во спутников",
+                                                  "2/3 D fix",
+                                                  "Уровень приема (dBHz)",
+                                                  "КС",
+                                                  "Запись"};
+    static const std::vector<std::string> base = {"RID",      "Тип", "Дата", "Широта", "Долгота",
+                                                  "Скорость", "Вх1", "Вх2",  "КС",     "Запись"};
     return columns == 14 ? wide : base;
 }
 
 std::string HistoryDateText(std::int64_t utcSeconds, std::time_t displayMoment) {
     const std::time_t local = static_cast<std::time_t>(UtcToLocal(utcSeconds, displayMoment));
     std::tm parts{};
-    if (gmtime_r(&local, &parts) == nullptr) return {};
+    if (gmtime_r(&local, &parts) == nullptr)
+        return {};
     char buf[32];
     const bool midnight = parts.tm_hour == 0 && parts.tm_min == 0 && parts.tm_sec == 0;
     std::strftime(buf, sizeof buf, midnight ? "%d.%m.%Y" : "%d.%m.%Y %H:%M:%S", &parts);
     return buf;
 }
 
-int TController::HistoryColumnCount() const { return NewerThan(DevGate::HistoryWideList) ? 14 : 10; }
+int TController::HistoryColumnCount() const {
+    return NewerThan(DevGate::HistoryWideList) ? 14 : 10;
+}
 
 void TController::PostHistoryRow(const std::string& address, const std::string& record) {
     const int columns = HistoryColumnCount();
@@ -73,7 +87,8 @@ void TController::PostHistoryRow(const std::string& address, const std::string& 
     };
     auto dropFromCache = [&] {
         int a = 0;
-        if (ParseHex(address, a)) Device().DropCached(a);
+        if (ParseHex(address, a))
+            Device().DropCached(a);
     };
 
     std::vector<std::string> items;
@@ -91,7 +106,8 @@ void TController::PostHistoryRow(const std::string& address, const std::string& 
                            : CoordinateDecimalText(sign, magnitude);
             };
             int a = 0;
-            if (!ParseHex(address, a)) a = -1;
+            if (!ParseHex(address, a))
+                a = -1;
             items.push_back(RecordTypeText(r.recordType));
             items.push_back(HistoryDateText(r.dateTime, std::time(nullptr)));
             items.push_back(coordinate(true, r.latitudeSign, r.latitude));
@@ -134,11 +150,13 @@ namespace {
 // that it is asked again once the unit may have written it.
 bool ProbeRingWrapped(TDevTarvik& dev, bool& wrapped) {
     std::vector<std::string> lines;
-    if (!dev.GetRecords(LastSlot, 1, lines) || lines.empty()) return false;
+    if (!dev.GetRecords(LastSlot, 1, lines) || lines.empty())
+        return false;
     std::string address, record;
     SplitLine(lines.back(), address, record);
     wrapped = !IsEmptyRecord(record);
-    if (!wrapped) dev.DropCached(LastSlot);
+    if (!wrapped)
+        dev.DropCached(LastSlot);
     return true;
 }
 
@@ -147,7 +165,8 @@ bool ProbeRingWrapped(TDevTarvik& dev, bool& wrapped) {
 void TController::ReadHistoryPage() {
     TDevTarvik& dev = Device();
     int p = 0;
-    if (!dev.ReadPoint(p)) return;
+    if (!dev.ReadPoint(p))
+        return;
     const TPageSnapshot& v = Values();
     const std::string& start = v.Text(Page, "etRPoint");
     if (v.Visible(Page, "etRPoint") && start.size() == 4) {
@@ -156,13 +175,16 @@ void TController::ReadHistoryPage() {
     }
     std::vector<std::string> lines;
     if (p >= PageSize) {
-        if (dev.GetRecords(p - PageSize, PageSize, lines)) PostHistoryRows(lines);
+        if (dev.GetRecords(p - PageSize, PageSize, lines))
+            PostHistoryRows(lines);
         return;
     }
     bool wrapped = false;
-    if (!ProbeRingWrapped(dev, wrapped)) return;
+    if (!ProbeRingWrapped(dev, wrapped))
+        return;
     if (!wrapped) {
-        if (p > 0 && dev.GetRecords(0, p, lines)) PostHistoryRows(lines);
+        if (p > 0 && dev.GetRecords(0, p, lines))
+            PostHistoryRows(lines);
     } else if (dev.GetRecords(p + RingBack, PageSize, lines)) {
         PostHistoryRows(lines);
     }
@@ -170,17 +192,21 @@ void TController::ReadHistoryPage() {
 
 void TController::HistoryPrevPage() {
     const int a = FirstShownRecord;
-    if (a < 0) return;
+    if (a < 0)
+        return;
     TDevTarvik& dev = Device();
     std::vector<std::string> lines;
     if (a >= PageSize) {
-        if (dev.GetRecords(a - PageSize, PageSize, lines)) PostHistoryRows(lines);
+        if (dev.GetRecords(a - PageSize, PageSize, lines))
+            PostHistoryRows(lines);
         return;
     }
     bool wrapped = false;
-    if (!ProbeRingWrapped(dev, wrapped)) return;
+    if (!ProbeRingWrapped(dev, wrapped))
+        return;
     if (!wrapped) {
-        if (a > 0 && dev.GetRecords(0, a, lines)) PostHistoryRows(lines);
+        if (a > 0 && dev.GetRecords(0, a, lines))
+            PostHistoryRows(lines);
     } else if (dev.GetRecords(a + RingBack, PageSize, lines)) {
         PostHistoryRows(lines);
     }
@@ -188,24 +214,29 @@ void TController::HistoryPrevPage() {
 
 void TController::HistoryNextPage() {
     const int l = LastShownRecord;
-    if (l < 0) return;
+    if (l < 0)
+        return;
     TDevTarvik& dev = Device();
     // The end of the 32 records after l; below 32 the page runs over the end of the ring.
     const int a = (l + PageSize + 1) % DevConst::RecordCount;
     std::vector<std::string> lines;
     if (a >= PageSize) {
-        if (dev.GetRecords(a - PageSize, PageSize, lines)) PostHistoryRows(lines);
+        if (dev.GetRecords(a - PageSize, PageSize, lines))
+            PostHistoryRows(lines);
         return;
     }
     bool wrapped = false;
-    if (!ProbeRingWrapped(dev, wrapped)) return;
-    if (wrapped && dev.GetRecords(a + RingBack, PageSize, lines)) PostHistoryRows(lines);
+    if (!ProbeRingWrapped(dev, wrapped))
+        return;
+    if (wrapped && dev.GetRecords(a + RingBack, PageSize, lines))
+        PostHistoryRows(lines);
 }
 
 bool TController::EraseHistory() {
     output_.PutClearList(t3target::HistoryList);
     // A successful erase also empties the device's record cache.
-    if (!Device().EraseHistory()) return false;
+    if (!Device().EraseHistory())
+        return false;
     FirstShownRecord = -1;
     LastShownRecord = -1;
     return true;

@@ -13,7 +13,9 @@ namespace {
 
 const char* const Page = t3target::PagePhones;
 
-TOutTarget P(const char* control) { return On(Page, control); }
+TOutTarget P(const char* control) {
+    return On(Page, control);
+}
 
 constexpr int NumberColumn = 1;
 
@@ -24,7 +26,8 @@ void TController::ReadPhonesPage() {
     bool on = false;
     const bool ok = dev.ReadEnaing(on);
     MarkResult(P("lbPhones"), ok);
-    if (ok) output_.PutBool(P("cbPhones"), on);
+    if (ok)
+        output_.PutBool(P("cbPhones"), on);
 
     for (int digit = 0; digit < DevConst::EngineeringPhoneCount; ++digit) {
         std::string number;  // stays empty when the query fails: the cell is emptied
@@ -50,7 +53,8 @@ void TController::ReadPhonesPage() {
         }
     }
     window_.RunPhonesRule();
-    if (badAnswer) throw EConvertError("'$" + answer + "' is not a valid integer value");
+    if (badAnswer)
+        throw EConvertError("'$" + answer + "' is not a valid integer value");
 }
 
 void TController::WritePhonesPage() {
@@ -58,7 +62,8 @@ void TController::WritePhonesPage() {
     const TPageSnapshot& v = Values();
     bool anyNumber = false;
     for (int row = 1; row <= DevConst::EngineeringPhoneCount; ++row)
-        if (!v.Cell(Page, "SG1", row, NumberColumn).empty()) anyNumber = true;
+        if (!v.Cell(Page, "SG1", row, NumberColumn).empty())
+            anyNumber = true;
     bool enabled = v.Checked(Page, "cbPhones");
     if (!anyNumber && enabled) {
         // No number to enable: the page shows the switch off, and off goes out.

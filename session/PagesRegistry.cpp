@@ -5,18 +5,24 @@
 
 void TController::RegisterPageOperations() {
     using namespace t3target;
-    RegisterPage(PageCommon, [](TController& c) { c.ReadCommonPage(); },
-                 [](TController& c) { c.WriteCommonPage(); });
-    RegisterPage(PageGprs, [](TController& c) { c.ReadGprsPage(); },
-                 [](TController& c) { c.WriteGprsPage(); });
+    RegisterPage(
+        PageCommon, [](TController& c) { c.ReadCommonPage(); },
+        [](TController& c) { c.WriteCommonPage(); });
+    RegisterPage(
+        PageGprs, [](TController& c) { c.ReadGprsPage(); },
+        [](TController& c) { c.WriteGprsPage(); });
     // The GPS page is shown by read all and write all but has nothing to read or write.
     RegisterPage(PageGps, nullptr, nullptr);
-    RegisterPage(PageEvents, [](TController& c) { c.ReadEventsPage(); },
-                 [](TController& c) { c.WriteEventsPage(); });
-    RegisterPage(PageFlags, [](TController& c) { c.ReadFlagsPage(); }, nullptr);
-    RegisterPage(PageHistory, [](TController& c) { c.ReadHistoryPage(); }, nullptr);
-    RegisterPage(PagePhones, [](TController& c) { c.ReadPhonesPage(); },
-                 [](TController& c) { c.WritePhonesPage(); });
+    RegisterPage(
+        PageEvents, [](TController& c) { c.ReadEventsPage(); },
+        [](TController& c) { c.WriteEventsPage(); });
+    RegisterPage(
+        PageFlags, [](TController& c) { c.ReadFlagsPage(); }, nullptr);
+    RegisterPage(
+        PageHistory, [](TController& c) { c.ReadHistoryPage(); }, nullptr);
+    RegisterPage(
+        PagePhones, [](TController& c) { c.ReadPhonesPage(); },
+        [](TController& c) { c.WritePhonesPage(); });
 
     operations_[cmdEraseHistory] = [](TController& c) { c.EraseHistory(); };
     operations_[cmdHistoryNext] = [](TController& c) { c.HistoryNextPage(); };

@@ -10,14 +10,17 @@
 
 namespace t3pages {
 
-inline TOutTarget On(const char* form, const char* control) { return TOutTarget{form, control}; }
+inline TOutTarget On(const char* form, const char* control) {
+    return TOutTarget{form, control};
+}
 
 // A page text that must be a decimal number. Anything else is a conversion
 // error, which ends the operation and the session.
 inline int PageDecimal(const TController& c, const char* form, const char* control) {
     const std::string& text = c.Values().Text(form, control);
     int value = 0;
-    if (!ParseDecimal(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
+    if (!ParseDecimal(text, value))
+        throw EConvertError("'" + text + "' is not a valid integer value");
     return value;
 }
 

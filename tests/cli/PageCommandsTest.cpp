@@ -14,12 +14,15 @@ using namespace t3proc;
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -28,7 +31,8 @@ struct TLink {
     bool modem;
     Args Sim(Args more) const {
         Args a{"--latency", "2", "--dial-delay", "200"};
-        if (modem) a.push_back("--modem");
+        if (modem)
+            a.push_back("--modem");
         a.insert(a.end(), more.begin(), more.end());
         return a;
     }
@@ -44,7 +48,7 @@ struct TLink {
 };
 
 class PageCommands : public ::testing::TestWithParam<TLink> {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/t3cli-pages-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -54,7 +58,9 @@ protected:
     std::string dir_;
 };
 
-std::string LinkName(const ::testing::TestParamInfo<TLink>& p) { return p.param.modem ? "Gsm" : "Cable"; }
+std::string LinkName(const ::testing::TestParamInfo<TLink>& p) {
+    return p.param.modem ? "Gsm" : "Cable";
+}
 
 }  // namespace
 
@@ -68,7 +74,8 @@ TEST_P(PageCommands, ReadAll) {
     for (const char* line : {"formCommon.etObjNum=50", "formGPRS.etPswdGPRS=********",
                              "formPhones.SG1[1,3]=+79005556677", "formFlags.shs1=clLime",
                              "formEvents.RadioButton1=-1", "formGPRS.etIp=192.0.2.10"})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << r.out;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                            << r.out;
     EXPECT_FALSE(Has(r.out, "s3cret"));
     EXPECT_FALSE(Has(r.out, ": failed"));
     // The history page's 32 rows, newest first.
@@ -126,10 +133,12 @@ TEST_P(PageCommands, GpsSaveThenLoad) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, PageCommands, ::testing::Values(TLink{false}, TLink{true}), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, PageCommands, ::testing::Values(TLink{false}, TLink{true}),
+                         LinkName);
 
 TEST(PageCommandsCable, FailuresShowAndSetTheExitCode) {
-    TSimProcess sim({"--latency", "2", "--fault", "silence@cmd:latit*", "--set", "gprspswd=s3cret"});
+    TSimProcess sim(
+        {"--latency", "2", "--fault", "silence@cmd:latit*", "--set", "gprspswd=s3cret"});
     auto r = t3proc::Cli({"--port", sim.path, "read", "common", "gprs", "--show-secrets"});
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_TRUE(Has(r.out, "formCommon.lbetLat: failed\n")) << r.out;

@@ -23,7 +23,7 @@ using Args = std::vector<std::string>;
 
 // A child process with its standard output and error collected.
 class TProcess {
-public:
+  public:
     TProcess(const std::string& path, const Args& args) {
         int outPipe[2];
         int errPipe[2];
@@ -36,7 +36,8 @@ public:
         std::vector<std::string> copy = args;
         std::string p = path;
         std::vector<char*> argv{p.data()};
-        for (auto& a : copy) argv.push_back(a.data());
+        for (auto& a : copy)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, p.c_str(), &fa, nullptr, argv.data(), environ) != 0)
             throw std::runtime_error("spawn " + path);
@@ -52,15 +53,18 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         for (int fd : fds_)
-            if (fd >= 0) close(fd);
+            if (fd >= 0)
+                close(fd);
     }
 
     // Reads what is there within ms; true when the outputs have closed.
     bool Pump(int ms) {
         pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
-        if (poll(p, 2, ms) <= 0) return fds_[0] < 0 && fds_[1] < 0;
+        if (poll(p, 2, ms) <= 0)
+            return fds_[0] < 0 && fds_[1] < 0;
         for (int i = 0; i < 2; ++i) {
-            if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP))) continue;
+            if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP)))
+                continue;
             char buf[4096];
             const ssize_t n = read(p[i].fd, buf, sizeof buf);
             if (n > 0) {
@@ -76,8 +80,10 @@ public:
     bool PumpUntil(const std::function<bool()>& pred, std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (Pump(50) && !pred()) return false;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (Pump(50) && !pred())
+                return false;
         }
         return true;
     }
@@ -103,7 +109,7 @@ public:
     std::string out;
     std::string err;
 
-private:
+  private:
     pid_t pid_ = -1;
     int fds_[2] = {-1, -1};
     int status_ = -1;
@@ -111,7 +117,7 @@ private:
 
 // The t3sim executable on a pty of its own.
 class TSimProcess {
-public:
+  public:
     explicit TSimProcess(Args args) : proc_(T3SIM_PATH, args) {
         if (!proc_.PumpUntil([&] { return proc_.out.find('\n') != std::string::npos; },
                              std::chrono::seconds(10)))
@@ -124,7 +130,7 @@ public:
     }
     std::string path;
 
-private:
+  private:
     TProcess proc_;
 };
 

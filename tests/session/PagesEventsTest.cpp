@@ -53,7 +53,8 @@ Texts Names(const Texts& lines) {
     Texts out;
     for (const auto& l : lines) {
         std::size_t end = 1;
-        while (end < l.size() && std::islower(static_cast<unsigned char>(l[end]))) ++end;
+        while (end < l.size() && std::islower(static_cast<unsigned char>(l[end])))
+            ++end;
         out.push_back(l.substr(0, end));
     }
     return out;
@@ -62,18 +63,26 @@ Texts Names(const Texts& lines) {
 }  // namespace
 
 TEST(EventsPage, ReadDecodesEveryParameter) {
-    TPageRig rig(With(82, {{"gprsena", "00"}, {"zact", "02"}, {"flagact", "4302"},
-                           {"alphon0", "+79001112233"}, {"allogic", "11"}, {"presstime", "0A"},
-                           {"dontsleep", "0F"}, {"periodgsm", "05A0"}, {"periodgps", "005B"},
-                           {"activetime", "0258"}, {"activegsm", "0078"}, {"gprssms", "00"}}));
+    TPageRig rig(With(82, {{"gprsena", "00"},
+                           {"zact", "02"},
+                           {"flagact", "4302"},
+                           {"alphon0", "+79001112233"},
+                           {"allogic", "11"},
+                           {"presstime", "0A"},
+                           {"dontsleep", "0F"},
+                           {"periodgsm", "05A0"},
+                           {"periodgps", "005B"},
+                           {"activetime", "0258"},
+                           {"activegsm", "0078"},
+                           {"gprssms", "00"}}));
     TPageSnapshot v;
     v.Set("formEvents", "cb1", ItemState(0, AllChannels));
     v.Set("formEvents", "cb2", ItemState(0, GprsChannels));
     rig.Use(v);
     rig.Run([](TController& c) { c.ReadEventsPage(); });
-    EXPECT_EQ(rig.Lines(), (Texts{"+gprsena", "+zact", "+flagact", "+alphon0", "+alphon1", "+allogic",
-                                  "+presstime", "+dontsleep", "+periodgsm", "+periodgps",
-                                  "+activetime", "+activegsm", "+gprssms"}));
+    EXPECT_EQ(rig.Lines(), (Texts{"+gprsena", "+zact", "+flagact", "+alphon0", "+alphon1",
+                                  "+allogic", "+presstime", "+dontsleep", "+periodgsm",
+                                  "+periodgps", "+activetime", "+activegsm", "+gprssms"}));
     const Texts shown = rig.Shown();
     EXPECT_EQ(TPageRig::Only(shown, "set "),
               (Texts{"set formGPRS.cbGPRS=-1", "set formEvents.cbHS1=0", "set formEvents.cbHS2=-1",
@@ -84,8 +93,8 @@ TEST(EventsPage, ReadDecodesEveryParameter) {
                      "set formEvents.etPhone2=",
                      // allogic 11: phone 1 on GSM data, phone 2 on SMS, AND; the
                      // boxes find the items by their captions
-                     "set formEvents.num1rb1=-1", "set formEvents.num1rb2=0", "set formEvents.cb1=1",
-                     "set formEvents.cb2=1", "set formEvents.cbTimeBtn=8",
+                     "set formEvents.num1rb1=-1", "set formEvents.num1rb2=0",
+                     "set formEvents.cb1=1", "set formEvents.cb2=1", "set formEvents.cbTimeBtn=8",
                      "set formEvents.btnDontsleep0F=true", "set formEvents.etPeriodgsmS=01",
                      "set formEvents.etPeriodgsmH=00", "set formEvents.etPeriodgsmM=00",
                      "set formEvents.etPeriodgpsS=00", "set formEvents.etPeriodgpsH=01",
@@ -123,24 +132,23 @@ TEST_P(SleepPick, TheAnswerPicksOneButton) {
     TPageRig rig(With(82, {{"dontsleep", GetParam().stored}}));
     rig.Run([](TController& c) { c.ReadSleepMode(); });
     EXPECT_EQ(rig.Lines(), (Texts{"+dontsleep"}));
-    EXPECT_EQ(rig.Shown(), (Texts{"set formEvents." + GetParam().button + "=true", "call RunModeRule"}));
+    EXPECT_EQ(rig.Shown(),
+              (Texts{"set formEvents." + GetParam().button + "=true", "call RunModeRule"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SleepPick,
-                         ::testing::Values(SleepCase{"F0", "btnDontsleepF0"},
-                                           SleepCase{"0F", "btnDontsleep0F"},
-                                           SleepCase{"FF", "btnDontsleepFF"},
-                                           SleepCase{"00", "btnDontsleep00"}),
-                         [](const ::testing::TestParamInfo<SleepCase>& p) { return "Code" + p.param.stored; });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SleepPick,
+    ::testing::Values(SleepCase{"F0", "btnDontsleepF0"}, SleepCase{"0F", "btnDontsleep0F"},
+                      SleepCase{"FF", "btnDontsleepFF"}, SleepCase{"00", "btnDontsleep00"}),
+    [](const ::testing::TestParamInfo<SleepCase>& p) { return "Code" + p.param.stored; });
 
 TEST(EventsPage, WriteEncodesEveryParameterAndSetsTheMode) {
     TPageRig rig(Build(58));
     rig.Use(EventsPage());
     rig.Run([](TController& c) { c.WriteEventsPage(); });
-    EXPECT_EQ(rig.Lines(),
-              (Texts{"+zact01", "+flagact4104", "+alphon0+79001112233", "+alphon1 ", "+allogic3A",
-                     "+presstime05", "+periodgsm000A", "+periodgps0005", "+activetime012C",
-                     "+activegsmFFF0", "+gprssmsFF"}));
+    EXPECT_EQ(rig.Lines(), (Texts{"+zact01", "+flagact4104", "+alphon0+79001112233", "+alphon1 ",
+                                  "+allogic3A", "+presstime05", "+periodgsm000A", "+periodgps0005",
+                                  "+activetime012C", "+activegsmFFF0", "+gprssmsFF"}));
     EXPECT_EQ(rig.controller->CurrentMode, 5);
     EXPECT_EQ(rig.sim.Param("flagact"), "4104");
     const Texts shown = rig.Shown();
@@ -213,19 +221,25 @@ Texts Join(Texts a, const Texts& b) {
 INSTANTIATE_TEST_SUITE_P(
     Builds, EventsGates,
     ::testing::Values(
-        EventsGate{26, Join(BaseReads, {"+gprssms"}), Join({"+zact", "+flagact0101"}, {"+alphon", "+alphon", "+allogic", "+gprssms"})},
-        EventsGate{27, Join(BaseReads, {"+gprssms"}), Join({"+zact", "+flagact4101"}, {"+alphon", "+alphon", "+allogic", "+gprssms"})},
+        EventsGate{26, Join(BaseReads, {"+gprssms"}),
+                   Join({"+zact", "+flagact0101"}, {"+alphon", "+alphon", "+allogic", "+gprssms"})},
+        EventsGate{27, Join(BaseReads, {"+gprssms"}),
+                   Join({"+zact", "+flagact4101"}, {"+alphon", "+alphon", "+allogic", "+gprssms"})},
         EventsGate{38, Join(BaseReads, {"+presstime", "+gprssms"}),
-                   Join({"+zact", "+flagact4101"}, {"+alphon", "+alphon", "+allogic", "+presstime", "+gprssms"})},
+                   Join({"+zact", "+flagact4101"},
+                        {"+alphon", "+alphon", "+allogic", "+presstime", "+gprssms"})},
         EventsGate{57, Join(BaseReads, {"+presstime", "+gprssms"}),
-                   Join({"+zact", "+flagact4101"}, {"+alphon", "+alphon", "+allogic", "+presstime", "+gprssms"})},
+                   Join({"+zact", "+flagact4101"},
+                        {"+alphon", "+alphon", "+allogic", "+presstime", "+gprssms"})},
         EventsGate{58,
                    Join(BaseReads, {"+presstime", "+dontsleep", "+periodgsm", "+periodgps",
                                     "+activetime", "+activegsm", "+gprssms"}),
                    Join({"+zact", "+flagact4101"},
                         {"+alphon", "+alphon", "+allogic", "+presstime", "+periodgsm", "+periodgps",
                          "+activetime", "+activegsm", "+gprssms"})}),
-    [](const ::testing::TestParamInfo<EventsGate>& p) { return "Build" + std::to_string(p.param.build); });
+    [](const ::testing::TestParamInfo<EventsGate>& p) {
+        return "Build" + std::to_string(p.param.build);
+    });
 
 // ---- Flags page and the two commands ----
 

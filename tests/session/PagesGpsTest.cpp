@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class GpsPage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/t3pages-gps-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -49,12 +49,14 @@ protected:
     std::string Received() const {
         std::string all;
         for (const auto& e : rig_->sim.TranscriptEntries())
-            if (e.kind == 'R') all += e.bytes;
+            if (e.kind == 'R')
+                all += e.bytes;
         return all;
     }
     static int Count(const std::string& text, const std::string& part) {
         int n = 0;
-        for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
+        for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+            ++n;
         return n;
     }
     // The message IDs of the set, initialize and switch frames the receiver took.
@@ -118,7 +120,8 @@ protected:
     }
     static void WriteLines(const std::string& path, const Texts& lines) {
         std::ofstream out(path, std::ios::binary);
-        for (const auto& l : lines) out << l << "\r\n";
+        for (const auto& l : lines)
+            out << l << "\r\n";
     }
 
     // A file of the receiver's kind: time, drift, 32 almanac frames, then
@@ -127,12 +130,14 @@ protected:
         Texts lines = {"00 00 0B B8 08 F8", "00 01 23 45"};
         for (int s = 1; s <= 32; ++s) {
             std::vector<std::uint8_t> payload = {0x0E, static_cast<std::uint8_t>(s)};
-            for (int i = 0; i < 28; ++i) payload.push_back(static_cast<std::uint8_t>(s * 7 + i));
+            for (int i = 0; i < 28; ++i)
+                payload.push_back(static_cast<std::uint8_t>(s * 7 + i));
             lines.push_back(SirfFrame(payload));
         }
         for (int s : ephemerisSatellites) {
             std::vector<std::uint8_t> payload = {0x0F, static_cast<std::uint8_t>(s)};
-            for (int i = 0; i < 90; ++i) payload.push_back(static_cast<std::uint8_t>(s + i));
+            for (int i = 0; i < 90; ++i)
+                payload.push_back(static_cast<std::uint8_t>(s + i));
             lines.push_back(SirfFrame(payload));
         }
         return lines;

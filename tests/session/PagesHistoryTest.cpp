@@ -23,7 +23,8 @@ Texts Captions(const Texts& shown) {
     Texts out;
     const std::string prefix = "row formHistory.lv1 ";
     for (const auto& s : shown)
-        if (s.rfind(prefix, 0) == 0) out.push_back(s.substr(prefix.size(), 4));
+        if (s.rfind(prefix, 0) == 0)
+            out.push_back(s.substr(prefix.size(), 4));
     return out;
 }
 
@@ -38,14 +39,21 @@ Texts Down(int from, int to) {
     Texts out;
     for (int a = from;; a = (a + 65503) % 65504) {
         out.push_back(Hex4(a));
-        if (a == to) break;
+        if (a == to)
+            break;
     }
     return out;
 }
 
-void ReadFirst(TController& c) { c.ReadHistoryPage(); }
-void Prev(TController& c) { EXPECT_TRUE(c.RunOperation(cmdHistoryPrev)); }
-void Next(TController& c) { EXPECT_TRUE(c.RunOperation(cmdHistoryNext)); }
+void ReadFirst(TController& c) {
+    c.ReadHistoryPage();
+}
+void Prev(TController& c) {
+    EXPECT_TRUE(c.RunOperation(cmdHistoryPrev));
+}
+void Next(TController& c) {
+    EXPECT_TRUE(c.RunOperation(cmdHistoryNext));
+}
 
 }  // namespace
 
@@ -69,7 +77,8 @@ TEST(HistoryPage, OlderUnitsGetTenColumns) {
     rig.Run(ReadFirst);
     const Texts shown = rig.Shown();
     ASSERT_EQ(shown.size(), 32u);
-    for (const auto& row : shown) EXPECT_EQ(std::count(row.begin(), row.end(), '|'), 9) << row;
+    for (const auto& row : shown)
+        EXPECT_EQ(std::count(row.begin(), row.end(), '|'), 9) << row;
 }
 
 struct EndCase {
@@ -95,13 +104,22 @@ TEST_P(HistoryRingEnd, FirstPageBelow32) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pointers, HistoryRingEnd,
-    ::testing::Values(
-        EndCase{"Pointer10NotWrapped", 16, false, {"+point", "+readFFDFFFDF", "+read0000000F"}, Down(0x0F, 0)},
-        EndCase{"Pointer10Wrapped", 16, true,
-                {"+point", "+readFFDFFFDF", "+readFFD0FFDE", "+read0000000F"}, Down(0x0F, 0xFFD0)},
-        EndCase{"Pointer0NotWrapped", 0, false, {"+point", "+readFFDFFFDF"}, {}},
-        EndCase{"Pointer0Wrapped", 0, true, {"+point", "+readFFDFFFDF", "+readFFC0FFDE"},
-                Down(0xFFDF, 0xFFC0)}),
+    ::testing::Values(EndCase{"Pointer10NotWrapped",
+                              16,
+                              false,
+                              {"+point", "+readFFDFFFDF", "+read0000000F"},
+                              Down(0x0F, 0)},
+                      EndCase{"Pointer10Wrapped",
+                              16,
+                              true,
+                              {"+point", "+readFFDFFFDF", "+readFFD0FFDE", "+read0000000F"},
+                              Down(0x0F, 0xFFD0)},
+                      EndCase{"Pointer0NotWrapped", 0, false, {"+point", "+readFFDFFFDF"}, {}},
+                      EndCase{"Pointer0Wrapped",
+                              0,
+                              true,
+                              {"+point", "+readFFDFFFDF", "+readFFC0FFDE"},
+                              Down(0xFFDF, 0xFFC0)}),
     [](const ::testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 TEST(HistoryPage, PagingBackAndForthReadsEachRecordOnce) {
@@ -161,7 +179,8 @@ TEST(HistoryPage, StartFieldChoosesThePageAndEmptySlotsAreReadAgain) {
     const Texts shown = rig.Shown();
     ASSERT_EQ(shown.size(), 32u);
     std::string blank = "row formHistory.lv1 001F";
-    for (int i = 0; i < 12; ++i) blank += "| ";
+    for (int i = 0; i < 12; ++i)
+        blank += "| ";
     EXPECT_EQ(shown[0], blank + "|" + std::string(54, 'F'));
     rig.Run(ReadFirst);
     EXPECT_EQ(rig.Lines(), (Texts{"+point", "+read0010001F"}));

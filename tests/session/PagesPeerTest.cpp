@@ -40,9 +40,11 @@ struct TPeerRig {
 
 // "name>value" for the reads, plain "OK" for anything else.
 std::string Answer(const std::string& line, const std::string& name, const std::string& value) {
-    if (line == "+" + name) return name + ">" + value + "\r\nOK\r\n";
+    if (line == "+" + name)
+        return name + ">" + value + "\r\nOK\r\n";
     const auto digit = line.find_first_of("0123456789");
-    const std::string query = line.substr(1, digit == std::string::npos ? std::string::npos : digit - 1);
+    const std::string query =
+        line.substr(1, digit == std::string::npos ? std::string::npos : digit - 1);
     return query + ">" + (query == "enaing" ? "00" : "") + "\r\nOK\r\n";
 }
 

@@ -54,11 +54,14 @@ inline std::string ElementText(const TOutElement& e) {
         case okFullList: {
             const auto& r = static_cast<const TFullListOut&>(e);
             std::string s = "row " + name(r.Target) + " " + r.Value;
-            for (const auto& item : r.SubItems) s += "|" + item;
+            for (const auto& item : r.SubItems)
+                s += "|" + item;
             return s;
         }
-        case okClearList: return "clear " + name(static_cast<const TClearListOut&>(e).Target);
-        case okMsg: return "msg " + static_cast<const TMsgOut&>(e).Value;
+        case okClearList:
+            return "clear " + name(static_cast<const TClearListOut&>(e).Target);
+        case okMsg:
+            return "msg " + static_cast<const TMsgOut&>(e).Value;
         case okStatus: {
             const auto& s = static_cast<const TStatusOut&>(e);
             return "status " + std::to_string(s.Panel) + "=" + s.Value;
@@ -68,16 +71,18 @@ inline std::string ElementText(const TOutElement& e) {
             return "cell " + name(g.Target) + "[" + std::to_string(g.Column) + "," +
                    std::to_string(g.Row) + "]=" + g.Value;
         }
-        default: return "kind " + std::to_string(e.Kind);
+        default:
+            return "kind " + std::to_string(e.Kind);
     }
 }
 
 class TPageBridge : public TWindowBridge {
-public:
+  public:
     explicit TPageBridge(TOutArray& queue, Texts& shown) : queue_(queue), shown_(shown) {}
 
     void Drain() {
-        while (auto e = queue_.Take()) shown_.push_back(ElementText(*e));
+        while (auto e = queue_.Take())
+            shown_.push_back(ElementText(*e));
     }
 
     void SetupPages(const TController&) override { Call("SetupPages"); }
@@ -94,7 +99,7 @@ public:
     std::string StatusPanelText(int) const override { return {}; }
     TFlashResume& FlashResume() override { return resume_; }
 
-private:
+  private:
     void Call(const std::string& what) {
         Drain();
         shown_.push_back("call " + what);
@@ -118,10 +123,11 @@ inline TRigSetup Build(int build) {
 }
 
 class TPageRig {
-public:
+  public:
     explicit TPageRig(TRigSetup setup) : sim(setup.sim), bridge(queue, shown_) {
         std::string error;
-        if (!sim.Start(&error)) throw std::runtime_error("t3sim: " + error);
+        if (!sim.Start(&error))
+            throw std::runtime_error("t3sim: " + error);
         log = std::make_unique<TLogMemoWriter>(queue);
         port = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log.get(), false);
         port->ReopenPort();
@@ -129,7 +135,8 @@ public:
         controller = std::make_unique<TController>(*modem, queue, bridge);
         controller->ShellVersion = 600;
         controller->BuildNumber = setup.build;
-        if (!controller->Device().CableConnect()) throw std::runtime_error("no cable session");
+        if (!controller->Device().CableConnect())
+            throw std::runtime_error("no cable session");
         controller->CableSession = true;
         Take();
     }
@@ -166,7 +173,8 @@ public:
         bridge.Drain();
         Texts out;
         for (auto& s : shown_)
-            if (withLog || s.rfind("log ", 0) != 0) out.push_back(std::move(s));
+            if (withLog || s.rfind("log ", 0) != 0)
+                out.push_back(std::move(s));
         shown_.clear();
         return out;
     }
@@ -179,34 +187,37 @@ public:
     static Texts Only(const Texts& shown, const std::string& prefix) {
         Texts out;
         for (const auto& s : shown)
-            if (s.rfind(prefix, 0) == 0) out.push_back(s);
+            if (s.rfind(prefix, 0) == 0)
+                out.push_back(s);
         return out;
     }
     static bool Has(const Texts& texts, const std::string& entry) {
         for (const auto& t : texts)
-            if (t == entry) return true;
+            if (t == entry)
+                return true;
         return false;
     }
     static long IndexOf(const Texts& texts, const std::string& entry) {
         for (std::size_t i = 0; i < texts.size(); ++i)
-            if (texts[i] == entry) return static_cast<long>(i);
+            if (texts[i] == entry)
+                return static_cast<long>(i);
         return -1;
     }
 
     t3sim::Simulator sim;
     TOutArray queue;
 
-private:
+  private:
     Texts shown_;
 
-public:
+  public:
     TPageBridge bridge;
     std::unique_ptr<TLogMemoWriter> log;
     std::unique_ptr<TComPortWorker> port;
     std::unique_ptr<TModemWorker> modem;
     std::unique_ptr<TController> controller;
 
-private:
+  private:
     std::size_t linesSeen_ = 0;
 };
 

@@ -18,9 +18,11 @@ const std::string Empty(54, 'F');
 
 // A controller on a port that is never opened: rows need no exchange.
 struct TRows {
-    explicit TRows(int build) : bridge(queue, shown), port("/dev/null", true, nullptr, false),
-                                modem(&port, false, nullptr, "", false),
-                                controller(modem, queue, bridge) {
+    explicit TRows(int build)
+        : bridge(queue, shown),
+          port("/dev/null", true, nullptr, false),
+          modem(&port, false, nullptr, "", false),
+          controller(modem, queue, bridge) {
         controller.ShellVersion = 600;
         controller.BuildNumber = build;
         setenv("TZ", "UTC-3", 1);  // local time three hours ahead, no daylight time
@@ -54,7 +56,8 @@ struct TRows {
 
 std::string Row(const Texts& cells) {
     std::string s = "row formHistory.lv1 " + cells[0];
-    for (std::size_t i = 1; i < cells.size(); ++i) s += "|" + cells[i];
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        s += "|" + cells[i];
     return s;
 }
 
@@ -67,12 +70,12 @@ TEST(HistoryRows, WideListWithDecimalAndDmsCoordinates) {
     r.controller.PostHistoryRow("0100", Record0100);
     r.Format(true);
     r.controller.PostHistoryRow("0100", Record0100);
-    EXPECT_EQ(r.Rows(),
-              (Texts{Row({"0100", "По времени", "16.06.2014 02:59:59", "5545.1234", "3737", "18.52",
-                          "ON", "OFF", "-1", "8", "3D fix", "42", "ДА", Record0100}),
-                     Row({"0100", "По времени", "16.06.2014 02:59:59", "55°45'07.40\"N",
-                          "37°37'00.00\"E", "18.52", "ON", "OFF", "-1", "8", "3D fix", "42", "ДА",
-                          Record0100})}));
+    EXPECT_EQ(
+        r.Rows(),
+        (Texts{Row({"0100", "По времени", "16.06.2014 02:59:59", "5545.1234", "3737", "18.52", "ON",
+                    "OFF", "-1", "8", "3D fix", "42", "ДА", Record0100}),
+               Row({"0100", "По времени", "16.06.2014 02:59:59", "55°45'07.40\"N", "37°37'00.00\"E",
+                    "18.52", "ON", "OFF", "-1", "8", "3D fix", "42", "ДА", Record0100})}));
 }
 
 TEST(HistoryRows, BaseListOfOlderUnitsAndAFailedChecksum) {
@@ -82,8 +85,8 @@ TEST(HistoryRows, BaseListOfOlderUnitsAndAFailedChecksum) {
     std::string damaged = Record0100;
     damaged.back() = '5';
     r.controller.PostHistoryRow("0100", damaged);
-    EXPECT_EQ(r.Rows(), (Texts{Row({"0100", "По времени", "16.06.2014 02:59:59", "5545.1234", "3737",
-                                    "18.52", "ON", "OFF", "НЕТ", damaged})}));
+    EXPECT_EQ(r.Rows(), (Texts{Row({"0100", "По времени", "16.06.2014 02:59:59", "5545.1234",
+                                    "3737", "18.52", "ON", "OFF", "НЕТ", damaged})}));
 }
 
 TEST(HistoryRows, EmptyAndUndecodableRecordsGiveBlankRowsAndLeaveTheCache) {

@@ -24,7 +24,8 @@ long Find(const Lines& lines, const std::string& line, long from = 0) {
 }
 
 bool Messaged(TSession& s, const std::string& text) {
-    return std::find(s.shown.messages.begin(), s.shown.messages.end(), text) != s.shown.messages.end();
+    return std::find(s.shown.messages.begin(), s.shown.messages.end(), text) !=
+           s.shown.messages.end();
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ TEST(PageCommands, ReadAllAndWriteAllVisitThePagesInWindowOrder) {
     auto text = [&](const char* page, const char* control, const char* value) {
         v.Edit(page, control).Text = value;
     };
-    for (const char* c : {"etObjNum", "etLat", "etLon", "etPI"}) text("formCommon", c, "0");
+    for (const char* c : {"etObjNum", "etLat", "etLon", "etPI"})
+        text("formCommon", c, "0");
     text("formGPRS", "etPort", "3055");
     for (const char* c : {"etPeriodgsmS", "etPeriodgsmH", "etPeriodgpsS", "etPeriodgpsH"})
         text("formEvents", c, "00");

@@ -26,19 +26,24 @@ TPageSnapshot CommonPage(bool pointsInterval) {
     v.Set("formCommon", "etPI", TextState("5"));
     v.Set("formCommon", "cbSgl", CheckState(true));
     v.Set("formCommon", "cbFixtrid", CheckState(false));
-    if (!pointsInterval) v.Set("formCommon", "lbPI", HiddenState());
+    if (!pointsInterval)
+        v.Set("formCommon", "lbPI", HiddenState());
     return v;
 }
 
 }  // namespace
 
 TEST(CommonPage, ReadPostsDecodedValuesWithBlueMarks) {
-    TPageRig rig(With(82, {{"object", "0050"}, {"latit", "00E6"}, {"longit", "012C"},
-                           {"turn", "FF"}, {"fixtrid", "00"}, {"timefix", "0A"}}));
+    TPageRig rig(With(82, {{"object", "0050"},
+                           {"latit", "00E6"},
+                           {"longit", "012C"},
+                           {"turn", "FF"},
+                           {"fixtrid", "00"},
+                           {"timefix", "0A"}}));
     rig.Use(CommonPage(true));
     rig.Run([](TController& c) { c.ReadCommonPage(); });
-    EXPECT_EQ(rig.Lines(), (Texts{"+object", "+latit", "+longit", "+timefix", "+turn", "+fixtrid",
-                                  "+imei"}));
+    EXPECT_EQ(rig.Lines(),
+              (Texts{"+object", "+latit", "+longit", "+timefix", "+turn", "+fixtrid", "+imei"}));
     EXPECT_EQ(rig.Shown(), (Texts{"mark formCommon.lbetObjNum=clBlue", "set formCommon.etObjNum=50",
                                   "mark formCommon.lbetLat=clBlue", "set formCommon.etLat=230",
                                   "mark formCommon.lbetLon=clBlue", "set formCommon.etLon=300",
@@ -57,7 +62,8 @@ TEST(CommonPage, WriteEncodesEachField) {
     EXPECT_EQ(rig.sim.Param("latit"), "00E6");
     const Texts shown = rig.Shown();
     EXPECT_EQ(shown.size(), 6u);
-    for (const auto& s : shown) EXPECT_NE(s.find("=clBlue"), std::string::npos) << s;
+    for (const auto& s : shown)
+        EXPECT_NE(s.find("=clBlue"), std::string::npos) << s;
 }
 
 // The gates of "fixtrid" (42) and "imei" (80) and the points-interval switch,
@@ -84,17 +90,26 @@ TEST_P(CommonGates, SendOnlyWhatTheUnitAndThePageHave) {
 INSTANTIATE_TEST_SUITE_P(
     Builds, CommonGates,
     ::testing::Values(
-        GateCase{42, false, {"+object", "+latit", "+longit", "+turn"},
+        GateCase{42,
+                 false,
+                 {"+object", "+latit", "+longit", "+turn"},
                  {"+object0050", "+latit00E6", "+longit012C", "+turn00"}},
-        GateCase{43, true, {"+object", "+latit", "+longit", "+timefix", "+turn", "+fixtrid"},
-                 {"+object0050", "+latit00E6", "+longit012C", "+timefix05", "+turn00",
-                  "+fixtridFF"}},
-        GateCase{80, false, {"+object", "+latit", "+longit", "+turn", "+fixtrid"},
+        GateCase{
+            43,
+            true,
+            {"+object", "+latit", "+longit", "+timefix", "+turn", "+fixtrid"},
+            {"+object0050", "+latit00E6", "+longit012C", "+timefix05", "+turn00", "+fixtridFF"}},
+        GateCase{80,
+                 false,
+                 {"+object", "+latit", "+longit", "+turn", "+fixtrid"},
                  {"+object0050", "+latit00E6", "+longit012C", "+turn00", "+fixtridFF"}},
-        GateCase{81, false, {"+object", "+latit", "+longit", "+turn", "+fixtrid", "+imei"},
+        GateCase{81,
+                 false,
+                 {"+object", "+latit", "+longit", "+turn", "+fixtrid", "+imei"},
                  {"+object0050", "+latit00E6", "+longit012C", "+turn00", "+fixtridFF"}}),
     [](const ::testing::TestParamInfo<GateCase>& p) {
-        return "Build" + std::to_string(p.param.build) + (p.param.pointsInterval ? "WithInterval" : "");
+        return "Build" + std::to_string(p.param.build) +
+               (p.param.pointsInterval ? "WithInterval" : "");
     });
 
 TEST(CommonPage, AFieldThatIsNoNumberEndsTheWriteThere) {
@@ -113,7 +128,8 @@ TEST(CommonPage, AnUnansweredParameterTurnsRedAndTheReadGoesOn) {
     rig.Run([](TController& c) { c.ReadCommonPage(); });
     const Texts shown = rig.Shown();
     EXPECT_TRUE(TPageRig::Has(shown, "mark formCommon.lbetLat=clRed"));
-    EXPECT_FALSE(TPageRig::Has(TPageRig::Only(shown, "set formCommon.etLat"), "set formCommon.etLat=230"));
+    EXPECT_FALSE(
+        TPageRig::Has(TPageRig::Only(shown, "set formCommon.etLat"), "set formCommon.etLat=230"));
     EXPECT_TRUE(TPageRig::Has(shown, "mark formCommon.lbetLon=clBlue"));
     const Texts lines = rig.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "+latit"), 3);  // three attempts
@@ -141,14 +157,18 @@ TPageSnapshot GprsPage(const std::string& address) {
 }  // namespace
 
 TEST(GprsPage, ReadPostsEveryValueAndKeepsTheSecretsOutOfTheLog) {
-    TPageRig rig(With(82, {{"gprsena", "00"}, {"gprspswd", "s3cret"}, {"servpswd", "KeyCode1"},
-                           {"IPport", "3055"}, {"timegpres", "14"}}));
+    TPageRig rig(With(82, {{"gprsena", "00"},
+                           {"gprspswd", "s3cret"},
+                           {"servpswd", "KeyCode1"},
+                           {"IPport", "3055"},
+                           {"timegpres", "14"}}));
     rig.Run([](TController& c) { c.ReadGprsPage(); });
     EXPECT_EQ(rig.Lines(), (Texts{"+gprsena", "+gphone", "+GAPN", "+gprsname", "+gprspswd",
                                   "+IPadr", "+IPport", "+servpswd", "+timegpres"}));
     const Texts all = rig.Shown(true);
     Texts shown, log;
-    for (const auto& s : all) (s.rfind("log ", 0) == 0 ? log : shown).push_back(s);
+    for (const auto& s : all)
+        (s.rfind("log ", 0) == 0 ? log : shown).push_back(s);
     EXPECT_EQ(TPageRig::Only(shown, "set "),
               (Texts{"set formGPRS.cbGPRS=-1", "set formGPRS.etGPRSphone=*99***1#",
                      "set formGPRS.etAccessPoint=internet", "set formGPRS.etLoginGPRS=gdata",
@@ -198,8 +218,10 @@ TEST_P(ServerAddress, DecidesWhatIsWrittenAndShown) {
     const Texts shown = rig.Shown();
     const Texts marks = TPageRig::Only(shown, "mark formGPRS.lbetIp");
     EXPECT_EQ(marks, a.mark.empty() ? Texts{} : Texts{"mark formGPRS.lbetIp=" + a.mark});
-    const std::string warning = "call ShowWarning Предупреждение: Ваш модем не поддерживает имя "
-                                "сервера в виде " + a.address + "\r\nЗначение не было записано!!!";
+    const std::string warning =
+        "call ShowWarning Предупреждение: Ваш модем не поддерживает имя "
+        "сервера в виде " +
+        a.address + "\r\nЗначение не было записано!!!";
     const long warnedAt = TPageRig::IndexOf(shown, warning);
     EXPECT_EQ(warnedAt >= 0, a.warned);
     if (a.warned) {
@@ -223,12 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-TPageSnapshot PhonesPage(bool enabled, const Texts& numbers, const char* disp, const std::string& time) {
+TPageSnapshot PhonesPage(bool enabled, const Texts& numbers, const char* disp,
+                         const std::string& time) {
     TPageSnapshot v;
     v.Set("formPhones", "cbPhones", CheckState(enabled));
     TControlState grid;
     grid.Cells.assign(11, Texts{"", ""});
-    for (std::size_t i = 0; i < numbers.size(); ++i) grid.Cells[i + 1][1] = numbers[i];
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        grid.Cells[i + 1][1] = numbers[i];
     v.Set("formPhones", "SG1", grid);
     v.Set("formPhones", disp, CheckState(true));
     v.Set("formPhones", "etTime", TextState(time));
@@ -245,19 +269,24 @@ struct DispCase {
 class PhonesRead : public ::testing::TestWithParam<DispCase> {};
 
 TEST_P(PhonesRead, PostsNumbersDispatcherAndThenRunsTheEnablingRule) {
-    TPageRig rig(With(82, {{"enaing", "00"}, {"ing0", "+79001112233"}, {"ing9", "112"},
+    TPageRig rig(With(82, {{"enaing", "00"},
+                           {"ing0", "+79001112233"},
+                           {"ing9", "112"},
                            {"disp", GetParam().stored}}));
     rig.Run([](TController& c) { c.ReadPhonesPage(); });
     Texts expectedLines{"+enaing"};
-    for (int d = 0; d < 10; ++d) expectedLines.push_back("+ing" + std::to_string(d));
+    for (int d = 0; d < 10; ++d)
+        expectedLines.push_back("+ing" + std::to_string(d));
     expectedLines.push_back("+disp");
     EXPECT_EQ(rig.Lines(), expectedLines);
 
     Texts expected{"mark formPhones.lbPhones=clBlue", "set formPhones.cbPhones=-1",
                    "cell formPhones.SG1[1,1]=+79001112233"};
-    for (int row = 2; row <= 9; ++row) expected.push_back("cell formPhones.SG1[1," + std::to_string(row) + "]=");
+    for (int row = 2; row <= 9; ++row)
+        expected.push_back("cell formPhones.SG1[1," + std::to_string(row) + "]=");
     expected.push_back("cell formPhones.SG1[1,10]=112");
-    for (const auto& p : GetParam().posted) expected.push_back(p);
+    for (const auto& p : GetParam().posted)
+        expected.push_back(p);
     expected.push_back("call RunPhonesRule");
     EXPECT_EQ(rig.Shown(), expected);
 }
@@ -266,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
     Dispatcher, PhonesRead,
     ::testing::Values(DispCase{"00", {"set formPhones.rbDispOn=-1"}},
                       DispCase{"FF", {"set formPhones.rbDispOff=-1"}},
-                      DispCase{"1E", {"set formPhones.rbDispOnTime=-1", "set formPhones.etTime=30"}}),
+                      DispCase{"1E",
+                               {"set formPhones.rbDispOnTime=-1", "set formPhones.etTime=30"}}),
     [](const ::testing::TestParamInfo<DispCase>& p) { return "Disp" + p.param.stored; });
 
 TEST(PhonesPage, WriteSendsEveryCellAndTheDispatcherTime) {
@@ -274,7 +304,8 @@ TEST(PhonesPage, WriteSendsEveryCellAndTheDispatcherTime) {
     rig.Use(PhonesPage(true, {"+79001112233", "", "112"}, "rbDispOnTime", "30"));
     rig.Run([](TController& c) { c.WritePhonesPage(); });
     Texts expected{"+enaing00", "+ing0+79001112233", "+ing1 ", "+ing2112"};
-    for (int d = 3; d < 10; ++d) expected.push_back("+ing" + std::to_string(d) + " ");
+    for (int d = 3; d < 10; ++d)
+        expected.push_back("+ing" + std::to_string(d) + " ");
     expected.push_back("+disp1E");
     EXPECT_EQ(rig.Lines(), expected);
     EXPECT_EQ(rig.Shown(), (Texts{"mark formPhones.lbPhones=clBlue"}));
