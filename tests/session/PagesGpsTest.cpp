@@ -261,3 +261,14 @@ TEST_F(GpsPage, AMissingOrShortFileSendsNothing) {
         EXPECT_TRUE(Received().empty()) << file;
     }
 }
+
+TEST_F(GpsPage, APassThroughTheUnitRefusesIsStillClosedAndShownRed) {
+    ASSERT_TRUE(rig_->sim.AddFault("error@cmd:GPSACCESS_ON"));
+    Files(Path("almanac.txt"), "");
+    rig_->Take();
+    rig_->Run([](TController& c) { c.SaveAlmanacEphemeris(); });
+    ExpectFrame(rig_->Shown(), "mark formGPS.Label1=clRed");
+    EXPECT_EQ(rig_->Lines(), (Texts{"GPSACCESS_ON", "GPSACCESS_OFF"}));
+    EXPECT_FALSE(fs::exists(Path("almanac.txt")));
+    ExpectCommandLanguageBack();
+}
