@@ -48,6 +48,7 @@ class Modem {
     State state() const { return state_; }
     bool Echo() const { return echo_; }
     bool OffHook() const { return state_ != State::Command; }
+    bool InCall() const { return state_ == State::Data || state_ == State::OnlineCommand; }
     uint64_t CallId() const { return callId_; }
     const std::string& LastNumber() const { return lastNumber_; }
     const std::string& Bearer() const { return bearer_; }

@@ -323,7 +323,15 @@ struct Simulator::Impl {
                       out.end());
             dialChunk = 0;
         }
+        const bool hadCall = modem->InCall();
         EnqueueModem(modem->Drop().text, due);
+        CallMayHaveEnded(hadCall);
+    }
+
+    // The unit notices the loss of the call that carried the session.
+    void CallMayHaveEnded(bool hadCall) {
+        if (hadCall && !modem->InCall())
+            unit->LineReset();
     }
 
     // ---- input ----------------------------------------------------------------------
@@ -393,7 +401,9 @@ struct Simulator::Impl {
         int delayMs = 0;
         if (ApplyFault(faults.Match(*command, exchanges, std::nullopt), false, now, delayMs))
             return;
+        const bool hadCall = modem->InCall();
         const ModemReply reply = modem->Execute(*command);
+        CallMayHaveEnded(hadCall);
         const auto due = now + milliseconds(delayMs + reply.delayMs);
         if (reply.dial) {
             Log("=>", reply.text);

@@ -309,6 +309,10 @@ void Unit::LineReset() {
         gps_->Feed(reinterpret_cast<const uint8_t*>(off), sizeof off - 1, discarded);
     }
 #endif
+#ifdef T3SIM_HAVE_BOOTLOADER
+    if (boot_)
+        boot_->Leave();
+#endif
 }
 
 std::optional<std::string> Unit::Param(const std::string& name) const {

@@ -56,8 +56,9 @@ class Unit {
 
     bool BootActive() const;
     bool CableSession() const { return cableSession_; }
-    // A new connection on the line: the cable session is over, a pass-through left on by a
-    // vanished program is ended.
+    // A new connection on the line, or the end of the call that carried it: the cable
+    // session is over, a pass-through left on is ended, and the boot loader gives way to the
+    // running firmware (the flash keeps its blocks, so a resumed run needs no new erase).
     void LineReset();
 
     // The store, in the unit's own encoding. SetParam checks the value as a write would

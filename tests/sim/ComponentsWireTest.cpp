@@ -173,6 +173,27 @@ TEST(GpsOverTheWire, BinaryPlusesDoNotEscapeButAQuietPlusPlusPlusDoes) {
     EXPECT_FALSE(sim.Modem().dataMode);
 }
 
+// One boot-loader block line for `data` at `address`; the XOR of its bytes in `xorOut`.
+std::string Block(int address, const std::string& data, int* xorOut = nullptr) {
+    int x = 0;
+    for (size_t i = 0; i < data.size(); i += 2)
+        x ^= std::stoi(data.substr(i, 2), nullptr, 16);
+    if (xorOut)
+        *xorOut = x;
+    char head[16], tail[8];
+    std::snprintf(head, sizeof head, "+W%04X:", address);
+    std::snprintf(tail, sizeof tail, ":%02X", x);
+    return head + data + tail;
+}
+
+// Brings a data call up through the modem.
+void Dial(PtyClient& c) {
+    EXPECT_NE(c.Exchange("AT+CBST=7,0,1").find("OK\r\n"), std::string::npos);
+    c.ReadFor(20);  // the echo of the LF
+    c.Send("ATD 1\r\n");
+    ASSERT_NE(c.ReadUntil("CONNECT 9600\r\n").find("CONNECT 9600"), std::string::npos);
+}
+
 TEST(BootLoaderOverTheWire, BlocksWithARefusalAndAFault) {
     Options o = Fast();
     o.flashedVersion = "REV 07.600.083";
@@ -184,17 +205,6 @@ TEST(BootLoaderOverTheWire, BlocksWithARefusalAndAFault) {
     EXPECT_NE(c.Exchange("+v").find("BootLdr v1.0"), std::string::npos);
     EXPECT_EQ(c.Exchange("+BE", 5000), "OK\r\n");
 
-    auto block = [](int address, const std::string& data, int* xorOut) {
-        int x = 0;
-        for (size_t i = 0; i < data.size(); i += 2)
-            x ^= std::stoi(data.substr(i, 2), nullptr, 16);
-        if (xorOut)
-            *xorOut = x;
-        char head[16], tail[8];
-        std::snprintf(head, sizeof head, "+W%04X:", address);
-        std::snprintf(tail, sizeof tail, ":%02X", x);
-        return head + data + tail;
-    };
     std::string full;
     for (int i = 0; i < 128; ++i) {
         char b[3];
@@ -202,13 +212,13 @@ TEST(BootLoaderOverTheWire, BlocksWithARefusalAndAFault) {
         full += b;
     }
     int a1 = 0, a2 = 0;
-    const std::string first = block(0, full, &a1);
+    const std::string first = Block(0, full, &a1);
     std::string bad = first;
     bad[bad.size() - 1] = bad[bad.size() - 1] == '0' ? '1' : '0';
     EXPECT_EQ(c.Exchange(bad), "ERROR\r\n");  // checksum refused
     EXPECT_EQ(c.Exchange(first), "0000\r\nOK\r\n");
     ASSERT_TRUE(sim.AddFault("error@block:0"));
-    const std::string second = block(8, "0102A0", &a2);
+    const std::string second = Block(8, "0102A0", &a2);
     EXPECT_EQ(c.Exchange(second), "ERROR\r\n");  // the fault
     EXPECT_EQ(c.Exchange(second), "0008\r\nOK\r\n");
     EXPECT_EQ(sim.BootBlocksAccepted(), 2);
@@ -217,6 +227,45 @@ TEST(BootLoaderOverTheWire, BlocksWithARefusalAndAFault) {
     EXPECT_EQ(c.Exchange(end), "OK\r\n");
     EXPECT_EQ(sim.FlashedVersion().value_or(""), "REV 07.600.083");
     EXPECT_EQ(c.Exchange("+v"), "v>REV 07.600.083\r\nOK\r\n");
+}
+
+// A lost call takes the unit out of the boot loader and the pass-through, so that the
+// program's reconnection finds the running firmware; the flash keeps what was written, and
+// a resumed run goes on with its next block without a new erase.
+TEST(BootLoaderOverTheWire, ALostCallLeavesTheBootLoaderAndTheRunResumes) {
+    Options o = Fast();
+    o.modem = true;
+    Simulator sim(o);
+    ASSERT_TRUE(sim.Start());
+    PtyClient c(sim.DevicePath());
+    Dial(c);
+    EXPECT_EQ(c.Exchange("+BL"), "OK\r\n");
+    EXPECT_EQ(c.Exchange("+BE", 5000), "OK\r\n");
+    const std::string full(256, '1');
+    EXPECT_EQ(c.Exchange(Block(0, full)), "0000\r\nOK\r\n");
+    sim.DropCall();
+    ASSERT_NE(c.ReadUntil("NO CARRIER\r\n").find("NO CARRIER"), std::string::npos);
+
+    Dial(c);
+    EXPECT_EQ(c.Exchange("+v"), "v>REV 07.600.082\r\nOK\r\n");
+    EXPECT_EQ(c.Exchange("+BL"), "OK\r\n");
+    EXPECT_NE(c.Exchange("+v").find("BootLdr v1.0"), std::string::npos);
+    EXPECT_EQ(c.Exchange(Block(8, full)), "0008\r\nOK\r\n");
+    EXPECT_EQ(sim.BootBlocksAccepted(), 2);
+
+
+    // A hang-up ends the call as well; so it ends a pass-through left on.
+    c.Send("+++");
+    EXPECT_NE(c.ReadUntil("OK\r\n").find("OK"), std::string::npos);
+    EXPECT_NE(c.Exchange("ATH").find("OK\r\n"), std::string::npos);
+    c.ReadFor(20);
+    Dial(c);
+    EXPECT_EQ(c.Exchange("+v"), "v>REV 07.600.082\r\nOK\r\n");
+    EXPECT_EQ(c.Exchange("GPSACCESS_ON"), "OK\r\n");
+    sim.DropCall();
+    ASSERT_NE(c.ReadUntil("NO CARRIER\r\n").find("NO CARRIER"), std::string::npos);
+    Dial(c);
+    EXPECT_EQ(c.Exchange("+v"), "v>REV 07.600.082\r\nOK\r\n");
 }
 
 }  // namespace
