@@ -40,6 +40,15 @@ std::optional<int> ParseHex4(std::string_view s) {
     return v;
 }
 
+// What the program sends: exactly four upper-case hex digits, so a lower-case one shows up as
+// an encoder fault instead of being taken.
+std::optional<int> ParseWireHex4(std::string_view s) {
+    for (char c : s)
+        if (c >= 'a' && c <= 'f')
+            return std::nullopt;
+    return ParseHex4(s);
+}
+
 void AppendHex4(std::string& out, int v) {
     for (int shift = 12; shift >= 0; shift -= 4)
         out.push_back(kHexDigits[(v >> shift) & 0xF]);
@@ -224,8 +233,8 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
 std::string HistoryRing::ReadRange(const std::string& args) const {
     if (args.size() != 8)
         return "ERROR\r\n";
-    const auto from = ParseHex4(std::string_view(args).substr(0, 4));
-    const auto to = ParseHex4(std::string_view(args).substr(4, 4));
+    const auto from = ParseWireHex4(std::string_view(args).substr(0, 4));
+    const auto to = ParseWireHex4(std::string_view(args).substr(4, 4));
     if (!from || !to || *from > *to || *to >= kRecords)
         return "ERROR\r\n";
     std::string out;
@@ -253,7 +262,7 @@ std::optional<std::string> HistoryRing::Handle(const std::string& line) {
     if (starts("nspoint")) {
         if (line.size() == 7)
             return answer("nspoint", nspoint_);
-        const auto v = ParseHex4(std::string_view(line).substr(7));
+        const auto v = ParseWireHex4(std::string_view(line).substr(7));
         if (!v || *v >= kRecords)
             return std::string("ERROR\r\n");
         nspoint_ = *v;

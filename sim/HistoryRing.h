@@ -6,9 +6,10 @@
 //                     the ring has come round). Always four upper-case hex digits.
 //   nspoint        -> "nspoint>NNNN\r\nOK\r\n" NNNN = first record the unit has not yet sent
 //                     to its server (equal to the write pointer when everything went out).
-//   nspointNNNN    -> sets it; exactly four hex digits (either case), at most FFDF;
+//   nspointNNNN    -> sets it; exactly four upper-case hex digits, at most FFDF;
 //                     answers like the query with the new value. Anything else: ERROR.
-//   readAAAABBBB   -> one line "XXXX>54 hex digits\r\n" per slot AAAA..BBBB, then "OK\r\n".
+//   readAAAABBBB   -> one line "XXXX>54 hex digits\r\n" per slot AAAA..BBBB, then "OK\r\n";
+//                     AAAA and BBBB four upper-case hex digits.
 //                     AAAA <= BBBB <= FFDF; a range over the end of the ring is two reads.
 //   erase          -> every slot back to 54 'F', both pointers 0; "OK\r\n".
 // Malformed forms of these commands answer "ERROR\r\n".

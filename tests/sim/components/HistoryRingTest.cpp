@@ -208,10 +208,10 @@ TEST(HistoryRing, NotSentPointerQueryAndWrite) {
 
     EXPECT_EQ(Cmd(ring, "nspoint0010"), "nspoint>0010\r\nOK\r\n");
     EXPECT_EQ(Cmd(ring, "nspoint"), "nspoint>0010\r\nOK\r\n");
-    EXPECT_EQ(Cmd(ring, "nspoint00ab"), "nspoint>00AB\r\nOK\r\n");
     EXPECT_EQ(Cmd(ring, "nspointFFDF"), "nspoint>FFDF\r\nOK\r\n");
-    for (const char* bad :
-         {"nspoint10", "nspointFFE0", "nspointXYZW", "nspoint00100", "nspoint 010"})
+    // Addresses travel in upper case: a lower-case digit is the sender's fault.
+    for (const char* bad : {"nspoint10", "nspointFFE0", "nspointXYZW", "nspoint00100",
+                            "nspoint 010", "nspoint00ab"})
         EXPECT_EQ(Cmd(ring, bad), "ERROR\r\n") << bad;
     EXPECT_EQ(Cmd(ring, "nspoint"), "nspoint>FFDF\r\nOK\r\n");
 }
@@ -220,7 +220,7 @@ TEST(HistoryRing, MalformedCommandsAnswerErrorAndOthersAreNotOurs) {
     HistoryRing ring;
     ring.Fill(64, false, 2);
     for (const char* bad : {"read0000", "read0010000F", "readFFE0FFE0", "read000G0001",
-                            "read00000001x", "read", "point0001", "erase1"})
+                            "read00000001x", "read", "point0001", "erase1", "read0000001f"})
         EXPECT_EQ(Cmd(ring, bad), "ERROR\r\n") << bad;
     for (const char* other : {"v", "object", "typepan", "imei", "", "POINT"})
         EXPECT_FALSE(ring.Handle(other).has_value()) << other;
