@@ -93,6 +93,7 @@ class TCommEventThread {
             return;
         const int fd = port_.fd_;
         int lastCount = 0;
+        std::uint64_t lastRead = 0;
         bool pending = false;  // unread bytes already reported
         for (;;) {
             // A tty stays readable while bytes wait unread; then only a grown
@@ -110,12 +111,18 @@ class TCommEventThread {
             // A hang-up is reported to the owner by its next read or query.
             if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
                 break;
+            // The queue count alone cannot tell a read and a new arrival of
+            // the same size apart: add back what the owner has read since.
+            const std::uint64_t readNow = port_.bytesRead_.load();
             int count = 0;
             if (ioctl(fd, FIONREAD, &count) != 0)
                 break;
-            if (count > lastCount || (count > 0 && !pending))
+            const std::int64_t arrived =
+                count - lastCount + static_cast<std::int64_t>(readNow - lastRead);
+            if (count > 0 && arrived > 0)
                 port_.DispatchEvents(TDeviceEvents{deChar});
             lastCount = count;
+            lastRead = readNow;
             pending = count > 0 || (fds[1].revents & POLLIN);
         }
     }
@@ -651,6 +658,7 @@ std::uint32_t TCustomComm::ReadData(void* buffer, std::uint32_t count, std::uint
                 throw SystemDeviceError(DeviceReadFailed, kMsgDeviceReadFailed, EIO);
             if (r > 0) {
                 done += static_cast<std::uint32_t>(r);
+                bytesRead_ += static_cast<std::uint64_t>(r);
                 readLock_ = true;
                 try {
                     if (OnRead)

@@ -318,6 +318,8 @@ class TCustomComm {
     int fd_ = -1;
     std::unique_ptr<TCommEventThread> eventThread_;
     std::atomic<bool> closing_{false};
+    // Every byte ReadData has taken, for the event thread to tell arrivals.
+    std::atomic<std::uint64_t> bytesRead_{0};
     bool sendLock_ = false;
     bool readLock_ = false;
 

@@ -219,6 +219,38 @@ TEST_F(PortTest, EventThreadReportsReceivedBytes) {
     port.CloseDevice();
 }
 
+TEST_F(PortTest, BytesArrivingRightAfterAReadAreReported) {
+    // The owner empties the queue and new bytes come at once, fewer than or
+    // as many as were there before: each time they are news.
+    std::atomic<std::uint32_t> received{0};
+    std::atomic<int> notices{0};
+    port.SetSynchronize(false);
+    port.OnData = [&](TCustomComm&, std::uint32_t n) {
+        received = n;
+        ++notices;
+    };
+    port.OpenDevice();
+    auto await = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    std::string waiting = "hello";
+    peer.Write(waiting);
+    for (const std::string next : {"abc", "xyz", "q"}) {
+        const std::uint32_t size = static_cast<std::uint32_t>(waiting.size());
+        ASSERT_TRUE(await([&] { return received == size && port.InQueCount() == size; }))
+            << waiting;
+        const int before = notices;
+        unsigned char buf[8];
+        ASSERT_EQ(port.ReadData(buf, size, 1000), size);
+        peer.Write(next);
+        EXPECT_TRUE(await([&] { return notices > before; })) << next;
+        waiting = next;
+    }
+    port.CloseDevice();
+}
+
 TEST_F(PortTest, LostLineRaisesInsteadOfSilence) {
     port.OpenDevice();
     unsigned char buf[4];
