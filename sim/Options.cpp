@@ -228,8 +228,8 @@ Unit:
   --seed N             seed of the track, garbage and GPS data (default 1)
   --flashed-version T  "v" answer after a firmware write (default REV 07.600.082)
   --erase-delay MS     the boot loader's time for "BE" (default 2000)
-  --state FILE         keep the parameter store and the history in FILE across
-                       runs (created readable by its owner only)
+  --state FILE         keep the parameter store, the history and a flashed version
+                       in FILE across runs (created readable by its owner only)
 
 Modem (with --modem):
   --creg STATE         AT+CREG? answer: home (+CREG: 0,1, default), searching

@@ -375,8 +375,9 @@ std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
 #ifdef T3SIM_HAVE_BOOTLOADER
     if (boot_) {
         if (boot_->Active()) {
+            const auto before = boot_->FlashedVersion();
             const BootReply reply = boot_->Handle(body);
-            return UnitAnswer{reply.text, reply.delayMs, false};
+            return UnitAnswer{reply.text, reply.delayMs, boot_->FlashedVersion() != before};
         }
         if (body == "BL") {
             boot_->Enter();

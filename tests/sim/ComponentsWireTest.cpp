@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "sim/Simulator.h"
@@ -266,6 +268,39 @@ TEST(BootLoaderOverTheWire, ALostCallLeavesTheBootLoaderAndTheRunResumes) {
     ASSERT_NE(c.ReadUntil("NO CARRIER\r\n").find("NO CARRIER"), std::string::npos);
     Dial(c);
     EXPECT_EQ(c.Exchange("+v"), "v>REV 07.600.082\r\nOK\r\n");
+}
+
+// A flashed version is a change of the unit like a parameter write: the state file gets it
+// shortly after, not only when the stand-in stops.
+TEST(BootLoaderOverTheWire, TheFlashedVersionReachesTheStateFileSoon) {
+    char dir[] = "/tmp/t3sim-flash.XXXXXX";
+    ASSERT_TRUE(::mkdtemp(dir));
+    Options o = Fast();
+    o.statePath = std::string(dir) + "/unit.state";
+    o.flashedVersion = "REV 07.600.083";
+    Simulator sim(o);
+    ASSERT_TRUE(sim.Start());
+    PtyClient c(sim.DevicePath());
+    ASSERT_EQ(c.Exchange("CABLE CONNECT"), "CABLE>ON\r\nOK\r\n");
+    EXPECT_EQ(c.Exchange("+BL"), "OK\r\n");
+    EXPECT_EQ(c.Exchange("+BE", 5000), "OK\r\n");
+    int x = 0;
+    EXPECT_EQ(c.Exchange(Block(0, "0102A0", &x)), "0000\r\nOK\r\n");
+    char end[16];
+    std::snprintf(end, sizeof end, "+EE%02X000000", x);
+    EXPECT_EQ(c.Exchange(end), "OK\r\n");
+    std::string state;
+    for (int i = 0; i < 50 && state.find("flashed REV 07.600.083") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(o.statePath);
+        std::ostringstream text;
+        text << in.rdbuf();
+        state = text.str();
+    }
+    EXPECT_NE(state.find("flashed REV 07.600.083"), std::string::npos);
+    sim.Stop();
+    ::unlink(o.statePath.c_str());
+    ::rmdir(dir);
 }
 
 }  // namespace
