@@ -1,10 +1,12 @@
 #include "device/HistoryRecord.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -210,9 +212,25 @@ std::string ShortestDecimalText(double value) {
     if (value == 0 || !std::isfinite(value)) {
         return "0";
     }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return std::string(buf, res.ptr);
+    // 15 significant digits hide the binary tail (10 * 1.852 is 18.52), and
+    // positional notation throughout: the general format would write the
+    // smallest coordinates as 1e-05.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::max(0, 14 - exponent);
+    char buf[400];  // enough for every finite double at these decimals
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) {
+        return "0";
+    }
+    std::string text(buf, res.ptr);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text;
 }
 
 std::string RecordTypeText(int recordType) {

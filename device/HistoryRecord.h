@@ -49,7 +49,7 @@ std::string FormatCoordinate(bool isLatitude, int sign, double magnitude);
 // The raw ddmm.mmmmm number with its sign, as the shortest decimal text.
 std::string CoordinateDecimalText(int sign, double magnitude);
 // Shortest decimal text of a value (at most 15 significant digits, '.' as
-// the separator, no exponent for the magnitudes that records hold).
+// the separator, never an exponent).
 std::string ShortestDecimalText(double value);
 
 // Caption of the record type column: "По времени", "По смещению",

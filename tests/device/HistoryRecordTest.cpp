@@ -253,6 +253,17 @@ TEST(FormatCoordinate, DecimalFormIsTheSignedNmeaNumber) {
     EXPECT_EQ(CoordinateDecimalText(-1, 0.0), "0");
     EXPECT_EQ(CoordinateDecimalText(1, 3737.0), "3737");
     EXPECT_EQ(CoordinateDecimalText(1, 0x7FFFFFFF / 100000.0), "21474.83647");
+    // A fix a few hundred-thousandths of a minute off the equator or the
+    // prime meridian is still written out in digits, never as 1e-05.
+    TFields f;
+    f.lat = "00000001";
+    f.lon = "80000009";
+    THistoryRecord r;
+    ASSERT_TRUE(DecodeRecord(WithChecksum(0, f.Body()), r, 2025));
+    EXPECT_EQ(CoordinateDecimalText(r.latitudeSign, r.latitude), "0.00001");
+    EXPECT_EQ(CoordinateDecimalText(r.longitudeSign, r.longitude), "-0.00009");
+    EXPECT_EQ(ShortestDecimalText(0.0001234), "0.0001234");
+    EXPECT_EQ(ShortestDecimalText(10 * 1.852), "18.52");  // 15 significant digits hide the binary tail
 }
 
 }  // namespace
