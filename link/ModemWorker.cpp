@@ -63,82 +63,51 @@ TModemWorker::TModemWorker(TComPortWorker* port, bool ownsPort, TLogWriter* log,
       waitRegistration_(waitRegistration) {}
 
 TModemWorker::~TModemWorker() {
-    if (ownsPort_) {
-        try {
-            delete port_;
-        } catch (...) {
-            // tearing down: nothing left to report it to
-        }
-    }
+    // Closing the port raises nothing, so there is no error to swallow.
+    if (ownsPort_)
+        delete port_;
 }
 
 bool TModemWorker::SendCommand(const std::string& text, std::string& answer,
                                const std::string& expected, int attempts, int timeoutMs,
                                bool logLines) {
-    answer.clear();
-    bool result = false;
-    const std::string line = text + kCrLf;
-    for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
-        DrainInput();
-        answer.clear();
-        result = false;
-        port_->SendText(line);
-        if (logLines)
-            Log("#Modem<-: " + line);
-        const bool matched = WaitAnswer(answer, timeoutMs, expected.empty() ? kCrLf : expected);
-        if (logLines)
-            Log("@Modem->: " + answer);
-        if (matched) {
-            result = true;
-            break;
-        }
-        SleepMs(kAttemptPauseMs);
-    }
-    return result;
+    return Exchange(text + kCrLf, false, answer, expected.empty() ? kCrLf : expected, attempts,
+                    timeoutMs, logLines);
 }
 
 bool TModemWorker::SendHexCommand(const std::string& hexText, std::string& answer,
                                   const std::string& expected, int attempts, int timeoutMs) {
+    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true);
+}
+
+bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answer,
+                            const std::string& expected, int attempts, int timeoutMs,
+                            bool logLines) {
     answer.clear();
-    bool result = false;
-    const std::string line = Trim(hexText) + " ";
     for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
         DrainInput();
-        answer.clear();
-        result = false;
-        port_->SendHex(line);
-        Log("#Modem<-: " + line);
-        const bool matched = WaitHexAnswer(answer, timeoutMs, expected);
-        answer = Trim(answer) + " ";
-        Log("@Modem->: " + answer);
-        if (matched) {
-            result = true;
-            break;
-        }
+        if (hex)
+            port_->SendHex(line);
+        else
+            port_->SendText(line);
+        if (logLines)
+            Log("#Modem<-: " + line);
+        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex);
+        if (hex)
+            answer = Trim(answer) + " ";
+        if (logLines)
+            Log("@Modem->: " + answer);
+        if (matched)
+            return true;
         SleepMs(kAttemptPauseMs);
     }
-    return result;
+    return false;
 }
 
-bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected) {
-    answer.clear();
-    const std::uint32_t start = MsClock();
-    for (;;) {
-        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs || Aborted())
-            return false;
-        std::string chunk;
-        port_->ReadText(chunk);
-        answer += chunk;
-        CheckLineFailure(answer);
-        if (CheckError(answer))
-            return false;
-        if (ContainsNoCase(answer, expected))
-            return true;
-        SleepMs(kPollMs);
-    }
-}
-
-bool TModemWorker::WaitHexAnswer(std::string& answer, int timeoutMs, const std::string& expected) {
+bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected,
+                              bool hex) {
+    // Only a hex wait has no word to wait for: it collects for the whole
+    // time-out and then succeeds.
     answer.clear();
     bool result = false;
     const std::uint32_t start = MsClock();
@@ -146,17 +115,18 @@ bool TModemWorker::WaitHexAnswer(std::string& answer, int timeoutMs, const std::
         if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs || Aborted())
             return result;
         std::string chunk;
-        port_->ReadHex(chunk);
+        if (hex)
+            port_->ReadHex(chunk);
+        else
+            port_->ReadText(chunk);
         answer += chunk;
         CheckLineFailure(answer);
         if (CheckError(answer))
             return result;
-        if (!expected.empty()) {
-            if (ContainsNoCase(answer, expected))
-                return true;
-        } else {
+        if (expected.empty())
             result = true;
-        }
+        else if (ContainsNoCase(answer, expected))
+            return true;
         SleepMs(kPollMs);
     }
 }

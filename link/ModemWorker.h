@@ -54,8 +54,10 @@ public:
     TComPortWorker* PortWorker() const { return port_; }
 
 private:
-    bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected);
-    bool WaitHexAnswer(std::string& answer, int timeoutMs, const std::string& expected);
+    // One send-and-wait of a text line or a hex frame, with its attempts.
+    bool Exchange(const std::string& line, bool hex, std::string& answer,
+                  const std::string& expected, int attempts, int timeoutMs, bool logLines);
+    bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected, bool hex);
     void DrainInput();
     void CheckLineFailure(const std::string& text);
     bool CheckError(const std::string& text);
