@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -53,38 +54,36 @@ void TComPortWorker::ReopenPort() {
     port_->OpenDevice();
 }
 
-void TComPortWorker::ReadText(std::string& text) {
-    text.clear();
+std::string TComPortWorker::Drain() {
     std::string bytes;
     char buf[256];
     while (port_->Opened()) {
         const std::uint32_t waiting = port_->InQueCount();
         if (waiting == 0)
             break;
-        const std::uint32_t n = port_->ReadData(buf, std::min<std::uint32_t>(waiting, sizeof buf));
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const auto b = static_cast<unsigned char>(buf[i]);
-            if (b != 0 && b != 255)
-                bytes += buf[i];
-        }
+        bytes.append(buf, port_->ReadData(buf, std::min<std::uint32_t>(waiting, sizeof buf)));
     }
+    return bytes;
+}
+
+void TComPortWorker::ReadText(std::string& text) {
+    text.clear();
+    std::string bytes = Drain();
+    std::erase_if(bytes, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0 || b == 255;
+    });
     text = Cp1251ToUtf8(bytes);
 }
 
 void TComPortWorker::ReadHex(std::string& text) {
     static constexpr char digits[] = "0123456789ABCDEF";
     text.clear();
-    unsigned char buf[256];
-    while (port_->Opened()) {
-        const std::uint32_t waiting = port_->InQueCount();
-        if (waiting == 0)
-            break;
-        const std::uint32_t n = port_->ReadData(buf, std::min<std::uint32_t>(waiting, sizeof buf));
-        for (std::uint32_t i = 0; i < n; ++i) {
-            text += digits[buf[i] >> 4];
-            text += digits[buf[i] & 0x0F];
-            text += ' ';
-        }
+    for (const char c : Drain()) {
+        const auto b = static_cast<unsigned char>(c);
+        text += digits[b >> 4];
+        text += digits[b & 0x0F];
+        text += ' ';
     }
 }
 

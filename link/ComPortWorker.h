@@ -36,6 +36,8 @@ class TComPortWorker {
     TXComm* Port() const { return port_; }
 
   private:
+    // Everything the driver holds now; does not wait for more.
+    std::string Drain();
     void SendPaced(const std::string& bytes);
     void SetRtsLevel(bool up);
 
