@@ -609,15 +609,7 @@ std::uint32_t TCustomComm::SendData(const void* buffer, std::uint32_t count,
             DispatchEvents(TDeviceEvents{deOutEmpty});
             if (written > 0) {
                 done += written;
-                sendLock_ = true;
-                try {
-                    if (OnSend)
-                        OnSend(*this);
-                } catch (...) {
-                    sendLock_ = false;
-                    throw;
-                }
-                sendLock_ = false;
+                NotifyLocked(sendLock_, OnSend);
                 continue;
             }
         }
@@ -628,6 +620,18 @@ std::uint32_t TCustomComm::SendData(const void* buffer, std::uint32_t count,
         WaitReady(fd_, POLLOUT, timeoutMs - elapsed + 1);
     }
     return done;
+}
+
+void TCustomComm::NotifyLocked(bool& lock, const TNotifyEvent& handler) {
+    // The direction stays refused while the handler runs, and is free again
+    // however it ends.
+    struct Unlock {
+        bool& flag;
+        ~Unlock() { flag = false; }
+    } unlock{lock};
+    lock = true;
+    if (handler)
+        handler(*this);
 }
 
 bool TCustomComm::SendByte(std::uint8_t value) {
@@ -659,15 +663,7 @@ std::uint32_t TCustomComm::ReadData(void* buffer, std::uint32_t count, std::uint
             if (r > 0) {
                 done += static_cast<std::uint32_t>(r);
                 bytesRead_ += static_cast<std::uint64_t>(r);
-                readLock_ = true;
-                try {
-                    if (OnRead)
-                        OnRead(*this);
-                } catch (...) {
-                    readLock_ = false;
-                    throw;
-                }
-                readLock_ = false;
+                NotifyLocked(readLock_, OnRead);
             }
             continue;
         }

@@ -312,6 +312,8 @@ class TCustomComm {
     void ApplyPresets();
     void CloseHandle();
     void DispatchEvents(TDeviceEvents events);
+    // Calls OnSend or OnRead with its direction locked against re-entry.
+    void NotifyLocked(bool& lock, const TNotifyEvent& handler);
     // Raises the lost-line error when the device reports a hang-up or error.
     void CheckLine();
 

@@ -178,6 +178,14 @@ TEST_F(PortTest, ReentrantSendAndReadAreRefused) {
     EXPECT_EQ(sendCode, 4);
     EXPECT_EQ(readCode, 5);
     EXPECT_TRUE(port.DeviceLocks().Empty());
+
+    // A handler that raises leaves the direction free again.
+    port.OnSend = [](TCustomComm&) { throw std::runtime_error("send handler"); };
+    port.OnRead = [](TCustomComm&) { throw std::runtime_error("read handler"); };
+    EXPECT_THROW(port.SendByte('x'), std::runtime_error);
+    peer.Write("z");
+    EXPECT_THROW(port.ReadData(&b, 1, 2000), std::runtime_error);
+    EXPECT_TRUE(port.DeviceLocks().Empty());
 }
 
 // Runs every call on a thread of its own and counts them, as the window would.
