@@ -115,6 +115,7 @@ class TProcess {
     int status_ = -1;
 };
 
+#ifdef T3SIM_PATH
 // The t3sim executable on a pty of its own.
 class TSimProcess {
   public:
@@ -133,6 +134,7 @@ class TSimProcess {
   private:
     TProcess proc_;
 };
+#endif
 
 struct TCliResult {
     int code;
