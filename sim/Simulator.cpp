@@ -311,18 +311,23 @@ struct Simulator::Impl {
             onPath(pty.SlavePath());
     }
 
+    // A dial result still waiting to go out is withdrawn.
+    void CancelDial() {
+        if (!dialChunk)
+            return;
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](const Chunk& c) { return c.id == dialChunk; }),
+                  out.end());
+        dialChunk = 0;
+    }
+
     // The call is lost; NO CARRIER goes out at `due`.
     void DropCall(Clock::time_point now, Clock::time_point due) {
         if (!modem) {
             CloseLine(now);  // a cable has no call to lose: the line goes
             return;
         }
-        if (dialChunk) {
-            out.erase(std::remove_if(out.begin(), out.end(),
-                                     [&](const Chunk& c) { return c.id == dialChunk; }),
-                      out.end());
-            dialChunk = 0;
-        }
+        CancelDial();
         const bool hadCall = modem->InCall();
         EnqueueModem(modem->Drop().text, due);
         CallMayHaveEnded(hadCall);
@@ -503,12 +508,7 @@ struct Simulator::Impl {
                     // Any character but the line end of the ATD line itself ends a dial attempt.
                     if (b == '\r' || b == '\n')
                         break;
-                    if (dialChunk) {
-                        out.erase(std::remove_if(out.begin(), out.end(),
-                                                 [&](const Chunk& c) { return c.id == dialChunk; }),
-                                  out.end());
-                        dialChunk = 0;
-                    }
+                    CancelDial();
                     EnqueueModem(modem->AbortDial().text, now);
                     break;
                 case t3sim::Modem::State::Data:
