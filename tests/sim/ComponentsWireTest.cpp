@@ -10,19 +10,12 @@
 
 #include "sim/Simulator.h"
 #include "tests/sim/PtyClient.h"
+#include "tests/sim/SimTestKit.h"
 
 namespace {
 
 using t3sim::Options;
 using t3sim::Simulator;
-
-Options Fast() {
-    Options o;
-    o.latencyMs = 5;
-    o.dialDelayMs = 50;
-    o.eraseDelayMs = 10;
-    return o;
-}
 
 int Hex(const std::string& s, size_t at, size_t n) {
     return static_cast<int>(std::stoul(s.substr(at, n), nullptr, 16));
@@ -154,9 +147,7 @@ TEST(GpsOverTheWire, BinaryPlusesDoNotEscapeButAQuietPlusPlusPlusDoes) {
     Simulator sim(o);
     ASSERT_TRUE(sim.Start());
     PtyClient c(sim.DevicePath());
-    c.Exchange("AT+CBST=7,0,1");
-    c.Send("ATD 1\r\n");
-    ASSERT_NE(c.ReadUntil("CONNECT 9600\r\n").find("CONNECT 9600"), std::string::npos);
+    Dial(c);
     EXPECT_EQ(c.Exchange("GPSACCESS_ON"), "OK\r\n");
     EXPECT_NE(c.Exchange("$PSRF100,0,9600,8,0,0*0D").find("OK\r\n"), std::string::npos);
     // Initialize Data Source whose drift bytes are 2B 2B 2B 2B.
@@ -186,14 +177,6 @@ std::string Block(int address, const std::string& data, int* xorOut = nullptr) {
     std::snprintf(head, sizeof head, "+W%04X:", address);
     std::snprintf(tail, sizeof tail, ":%02X", x);
     return head + data + tail;
-}
-
-// Brings a data call up through the modem.
-void Dial(PtyClient& c) {
-    EXPECT_NE(c.Exchange("AT+CBST=7,0,1").find("OK\r\n"), std::string::npos);
-    c.ReadFor(20);  // the echo of the LF
-    c.Send("ATD 1\r\n");
-    ASSERT_NE(c.ReadUntil("CONNECT 9600\r\n").find("CONNECT 9600"), std::string::npos);
 }
 
 TEST(BootLoaderOverTheWire, BlocksWithARefusalAndAFault) {
@@ -255,12 +238,10 @@ TEST(BootLoaderOverTheWire, ALostCallLeavesTheBootLoaderAndTheRunResumes) {
     EXPECT_EQ(c.Exchange(Block(8, full)), "0008\r\nOK\r\n");
     EXPECT_EQ(sim.BootBlocksAccepted(), 2);
 
-
     // A hang-up ends the call as well; so it ends a pass-through left on.
     c.Send("+++");
     EXPECT_NE(c.ReadUntil("OK\r\n").find("OK"), std::string::npos);
     EXPECT_NE(c.Exchange("ATH").find("OK\r\n"), std::string::npos);
-    c.ReadFor(20);
     Dial(c);
     EXPECT_EQ(c.Exchange("+v"), "v>REV 07.600.082\r\nOK\r\n");
     EXPECT_EQ(c.Exchange("GPSACCESS_ON"), "OK\r\n");

@@ -10,19 +10,12 @@
 
 #include "sim/Simulator.h"
 #include "tests/sim/PtyClient.h"
+#include "tests/sim/SimTestKit.h"
 
 namespace {
 
 using t3sim::Options;
 using t3sim::Simulator;
-
-Options Fast() {
-    Options o;
-    o.latencyMs = 5;
-    o.dialDelayMs = 50;
-    o.eraseDelayMs = 10;
-    return o;
-}
 
 Options Modem() {
     Options o = Fast();
@@ -48,13 +41,6 @@ struct CableFixture {
     bool started = false;
     std::unique_ptr<PtyClient> client;
 };
-
-// Brings a data call up through the modem.
-void Dial(PtyClient& c) {
-    EXPECT_NE(c.Exchange("AT+CBST=7,0,1").find("OK\r\n"), std::string::npos);
-    c.Send("ATD 5551234\r\n");
-    EXPECT_NE(c.ReadUntil("CONNECT 9600\r\n").find("CONNECT 9600\r\n"), std::string::npos);
-}
 
 bool HasLetter(const std::string& s) {
     for (unsigned char ch : s)
