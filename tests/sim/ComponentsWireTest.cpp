@@ -238,7 +238,7 @@ TEST(BootLoaderOverTheWire, ALostCallLeavesTheBootLoaderAndTheRunResumes) {
     EXPECT_EQ(c.Exchange(Block(8, full)), "0008\r\nOK\r\n");
     EXPECT_EQ(sim.BootBlocksAccepted(), 2);
 
-    // A hang-up ends the call as well; so it ends a pass-through left on.
+    // A hang-up ends the call as well; a lost call also ends a pass-through left on.
     c.Send("+++");
     EXPECT_NE(c.ReadUntil("OK\r\n").find("OK"), std::string::npos);
     EXPECT_NE(c.Exchange("ATH").find("OK\r\n"), std::string::npos);
