@@ -242,15 +242,20 @@ struct Simulator::Impl {
         if (modem)
             modem->Reset();
         unit->LineReset();
+        ForgetPartialInput();
+        out.clear();
+        dialChunk = 0;
+        wantWrite = false;
+        lineFreeAt = now;
+    }
+
+    // A line half received belongs to a session that is gone.
+    void ForgetPartialInput() {
         modemLine.clear();
         unitLine.clear();
         unitOverflow = false;
         skipLf = false;
         plusRun = 0;
-        out.clear();
-        dialChunk = 0;
-        wantWrite = false;
-        lineFreeAt = now;
     }
 
     void Disconnected(Clock::time_point now) {
@@ -335,8 +340,10 @@ struct Simulator::Impl {
 
     // The unit notices the loss of the call that carried the session.
     void CallMayHaveEnded(bool hadCall) {
-        if (hadCall && !modem->InCall())
-            unit->LineReset();
+        if (!hadCall || modem->InCall())
+            return;
+        unit->LineReset();
+        ForgetPartialInput();
     }
 
     // ---- input ----------------------------------------------------------------------

@@ -212,9 +212,13 @@ TEST(Modem, DroppedCallOnCueAndByFault) {
     c.ReadFor(20);
 
     Dial(c);
+    c.Send("+obj");  // the call goes in the middle of a line
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     sim.DropCall();
     EXPECT_EQ(c.ReadUntil("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
     EXPECT_FALSE(sim.Modem().offHook);
+    Dial(c);  // a new call starts with a fresh line
+    EXPECT_EQ(c.Exchange("+v"), "v>REV 07.600.082\r\nOK\r\n");
 }
 
 TEST(Faults, EachKindOnTheCable) {
