@@ -17,8 +17,6 @@ class TDevTarvik {
 public:
     explicit TDevTarvik(TModemWorker& modem);
 
-    TModemWorker& Modem() { return modem_; }
-
     // ---- Command channel (DevTarvik.cpp; the pure rules in CommandCodec.cpp) ----
     static std::string FrameCommand(const std::string& text);
     static std::string ExtractValue(const std::string& answer);
@@ -170,10 +168,9 @@ public:
 private:
     // One framed exchange expecting "OK"; secrets are never logged.
     bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs, bool log);
-    bool QueryHex(const std::string& text, int& value);
-    bool QueryDecimal(const std::string& text, int& value);
-    bool QueryOnOff(const std::string& text, bool& on);
-    bool QueryZeroIsOn(const std::string& text, bool& on);
+    // A write that the unit takes as a query: QueryValue, answer unused.
+    bool SendAsQuery(const std::string& text);
+    // A text value after its name; refused unsent when it holds a control character.
     bool SendText(const std::string& name, const std::string& text);
 
     TModemWorker& modem_;

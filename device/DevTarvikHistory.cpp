@@ -45,9 +45,7 @@ bool TDevTarvik::ReadPoint(int& pointer) {
 bool TDevTarvik::ReadNsPoint(std::string& text) { return QueryValue(DevCmd::Nspoint, text); }
 
 bool TDevTarvik::WriteNsPoint(int pointer) {
-    std::string answer;
-    return QueryValue(std::string(DevCmd::Nspoint) + HexText(pointer, DevConst::AddressDigits),
-                      answer);
+    return SendAsQuery(std::string(DevCmd::Nspoint) + HexText(pointer, DevConst::AddressDigits));
 }
 
 bool TDevTarvik::ReadRecordRange(int first, int last, std::vector<std::string>& lines) {

@@ -11,28 +11,20 @@ std::string Name(const char* command) { return command; }
 
 bool ValidDigit(int digit, int count) { return digit >= 0 && digit < count; }
 
+// A query whose extracted answer goes through `decode`; an answer that does
+// not convert fails the read and leaves `out` as it was.
+template <class T>
+bool QueryAs(TDevTarvik& dev, const std::string& text, T& out,
+             bool (*decode)(const std::string&, T&)) {
+    std::string answer;
+    return dev.QueryValue(text, answer) && decode(answer, out);
+}
+
 }  // namespace
 
-// ---- Decoding helpers ----
-
-bool TDevTarvik::QueryHex(const std::string& text, int& value) {
+bool TDevTarvik::SendAsQuery(const std::string& text) {
     std::string answer;
-    return QueryValue(text, answer) && ParseHex(answer, value);
-}
-
-bool TDevTarvik::QueryDecimal(const std::string& text, int& value) {
-    std::string answer;
-    return QueryValue(text, answer) && ParseDecimal(answer, value);
-}
-
-bool TDevTarvik::QueryOnOff(const std::string& text, bool& on) {
-    std::string answer;
-    return QueryValue(text, answer) && ParseOnOff(answer, on);
-}
-
-bool TDevTarvik::QueryZeroIsOn(const std::string& text, bool& on) {
-    std::string answer;
-    return QueryValue(text, answer) && ParseZeroIsOn(answer, on);
+    return QueryValue(text, answer);
 }
 
 bool TDevTarvik::SendText(const std::string& name, const std::string& text) {
@@ -46,48 +38,51 @@ bool TDevTarvik::ReadVersion(std::string& version) { return QueryValue(DevCmd::V
 bool TDevTarvik::ReadTypepan(std::string& answer) { return QueryValue(DevCmd::HardwareType, answer); }
 bool TDevTarvik::ReadImei(std::string& imei) { return QueryValue(DevCmd::Imei, imei); }
 
-bool TDevTarvik::CableConnect() {
-    std::string answer;
-    return QueryValue(DevCmd::CableConnect, answer);
-}
-
-bool TDevTarvik::CableDisconnect() {
-    std::string answer;
-    return QueryValue(DevCmd::CableDisconnect, answer);
-}
+bool TDevTarvik::CableConnect() { return SendAsQuery(DevCmd::CableConnect); }
+bool TDevTarvik::CableDisconnect() { return SendAsQuery(DevCmd::CableDisconnect); }
 
 // ---- Common page ----
 
-bool TDevTarvik::ReadObject(int& number) { return QueryDecimal(DevCmd::Object, number); }
+bool TDevTarvik::ReadObject(int& number) {
+    return QueryAs(*this, DevCmd::Object, number, ParseDecimal);
+}
 bool TDevTarvik::WriteObject(int number) {
     return SendSetting(Name(DevCmd::Object) + DecimalText(number, DevConst::ObjectDigits));
 }
 
-bool TDevTarvik::ReadLatit(int& value) { return QueryHex(DevCmd::Latit, value); }
+bool TDevTarvik::ReadLatit(int& value) { return QueryAs(*this, DevCmd::Latit, value, ParseHex); }
 bool TDevTarvik::WriteLatit(int value) {
     return SendSetting(Name(DevCmd::Latit) + HexText(value, DevConst::CoordinateDigits));
 }
 
-bool TDevTarvik::ReadLongit(int& value) { return QueryHex(DevCmd::Longit, value); }
+bool TDevTarvik::ReadLongit(int& value) { return QueryAs(*this, DevCmd::Longit, value, ParseHex); }
 bool TDevTarvik::WriteLongit(int value) {
     return SendSetting(Name(DevCmd::Longit) + HexText(value, DevConst::CoordinateDigits));
 }
 
-bool TDevTarvik::ReadTimefix(int& value) { return QueryHex(DevCmd::Timefix, value); }
+bool TDevTarvik::ReadTimefix(int& value) {
+    return QueryAs(*this, DevCmd::Timefix, value, ParseHex);
+}
 bool TDevTarvik::WriteTimefix(int value) {
     return SendSetting(Name(DevCmd::Timefix) + HexText(value, DevConst::ByteDigits));
 }
 
-bool TDevTarvik::ReadTurn(bool& on) { return QueryOnOff(DevCmd::Turn, on); }
+bool TDevTarvik::ReadTurn(bool& on) { return QueryAs(*this, DevCmd::Turn, on, ParseOnOff); }
 bool TDevTarvik::WriteTurn(bool on) { return SendSetting(Name(DevCmd::Turn) + OnOffText(on)); }
 
-bool TDevTarvik::ReadFixtrid(bool& on) { return QueryOnOff(DevCmd::Fixtrid, on); }
-bool TDevTarvik::WriteFixtrid(bool on) { return SendSetting(Name(DevCmd::Fixtrid) + OnOffText(on)); }
+bool TDevTarvik::ReadFixtrid(bool& on) { return QueryAs(*this, DevCmd::Fixtrid, on, ParseOnOff); }
+bool TDevTarvik::WriteFixtrid(bool on) {
+    return SendSetting(Name(DevCmd::Fixtrid) + OnOffText(on));
+}
 
 // ---- GPRS page ----
 
-bool TDevTarvik::ReadGprsena(bool& on) { return QueryZeroIsOn(DevCmd::Gprsena, on); }
-bool TDevTarvik::WriteGprsena(bool on) { return SendSetting(Name(DevCmd::Gprsena) + OnOffText(on)); }
+bool TDevTarvik::ReadGprsena(bool& on) {
+    return QueryAs(*this, DevCmd::Gprsena, on, ParseZeroIsOn);
+}
+bool TDevTarvik::WriteGprsena(bool on) {
+    return SendSetting(Name(DevCmd::Gprsena) + OnOffText(on));
+}
 
 bool TDevTarvik::ReadGphone(std::string& text) { return QueryValue(DevCmd::Gphone, text); }
 bool TDevTarvik::WriteGphone(const std::string& text) { return SendText(DevCmd::Gphone, text); }
@@ -115,15 +110,18 @@ bool TDevTarvik::WriteIPadr(int serverNameMode, const std::string& text, TServer
     return true;
 }
 
-bool TDevTarvik::ReadIPport(int& port) { return QueryDecimal(DevCmd::IPport, port); }
-bool TDevTarvik::WriteIPport(int port) { return SendSetting(Name(DevCmd::IPport) + std::to_string(port)); }
+bool TDevTarvik::ReadIPport(int& port) {
+    return QueryAs(*this, DevCmd::IPport, port, ParseDecimal);
+}
+bool TDevTarvik::WriteIPport(int port) {
+    return SendSetting(Name(DevCmd::IPport) + std::to_string(port));
+}
 
 bool TDevTarvik::ReadServpswd(std::string& text) { return QueryValue(DevCmd::Servpswd, text); }
 bool TDevTarvik::WriteServpswd(const std::string& text) { return SendText(DevCmd::Servpswd, text); }
 
 bool TDevTarvik::ReadTimegpres(int& itemIndex) {
-    std::string answer;
-    return QueryValue(DevCmd::Timegpres, answer) && DecodeTimegpres(answer, itemIndex);
+    return QueryAs(*this, DevCmd::Timegpres, itemIndex, DecodeTimegpres);
 }
 bool TDevTarvik::WriteTimegpres(int itemIndex) {
     return SendSetting(Name(DevCmd::Timegpres) + EncodeTimegpres(itemIndex));
@@ -131,7 +129,7 @@ bool TDevTarvik::WriteTimegpres(int itemIndex) {
 
 // ---- Engineering phones page ----
 
-bool TDevTarvik::ReadEnaing(bool& on) { return QueryZeroIsOn(DevCmd::Enaing, on); }
+bool TDevTarvik::ReadEnaing(bool& on) { return QueryAs(*this, DevCmd::Enaing, on, ParseZeroIsOn); }
 bool TDevTarvik::WriteEnaing(bool on) { return SendSetting(Name(DevCmd::Enaing) + OnOffText(on)); }
 
 bool TDevTarvik::ReadIng(int digit, std::string& number) {
@@ -145,24 +143,23 @@ bool TDevTarvik::WriteIng(int digit, const std::string& number) {
 }
 
 bool TDevTarvik::ReadDisp(TDispatcher& disp) {
-    std::string answer;
-    return QueryValue(DevCmd::Disp, answer) && DecodeDisp(answer, disp);
+    return QueryAs(*this, DevCmd::Disp, disp, DecodeDisp);
 }
-bool TDevTarvik::WriteDisp(const TDispatcher& disp) { return SendSetting(Name(DevCmd::Disp) + EncodeDisp(disp)); }
+bool TDevTarvik::WriteDisp(const TDispatcher& disp) {
+    return SendSetting(Name(DevCmd::Disp) + EncodeDisp(disp));
+}
 
 // ---- Events page, flags and modes ----
 
 bool TDevTarvik::ReadZact(THistoryEvents& events) {
-    std::string answer;
-    return QueryValue(DevCmd::Zact, answer) && DecodeZact(answer, events);
+    return QueryAs(*this, DevCmd::Zact, events, DecodeZact);
 }
 bool TDevTarvik::WriteZact(const THistoryEvents& events) {
     return SendSetting(Name(DevCmd::Zact) + EncodeZact(events));
 }
 
 bool TDevTarvik::ReadFlagact(TFlagEvents& events) {
-    std::string answer;
-    return QueryValue(DevCmd::Flagact, answer) && DecodeFlagact(answer, events);
+    return QueryAs(*this, DevCmd::Flagact, events, DecodeFlagact);
 }
 bool TDevTarvik::WriteFlagact(const TFlagEvents& events, bool batteryFlagSupported) {
     std::string value;
@@ -181,37 +178,31 @@ bool TDevTarvik::WriteAlphon(int phone, const std::string& number) {
 }
 
 bool TDevTarvik::ReadAllogic(TAlarmLogic& logic) {
-    std::string answer;
-    return QueryValue(DevCmd::Allogic, answer) && DecodeAllogic(answer, logic);
+    return QueryAs(*this, DevCmd::Allogic, logic, DecodeAllogic);
 }
 bool TDevTarvik::WriteAllogic(const TAlarmLogic& logic) {
     return SendSetting(Name(DevCmd::Allogic) + EncodeAllogic(logic));
 }
 
 bool TDevTarvik::ReadPresstime(int& itemIndex) {
-    std::string answer;
-    return QueryValue(DevCmd::Presstime, answer) && DecodePresstime(answer, itemIndex);
+    return QueryAs(*this, DevCmd::Presstime, itemIndex, DecodePresstime);
 }
 bool TDevTarvik::WritePresstime(int itemIndex) {
     return SendSetting(Name(DevCmd::Presstime) + EncodePresstime(itemIndex));
 }
 
 bool TDevTarvik::ReadPeriodgsm(int& minutes) {
-    std::string answer;
-    return QueryValue(DevCmd::Periodgsm, answer) && DecodePeriod(answer, minutes);
+    return QueryAs(*this, DevCmd::Periodgsm, minutes, DecodePeriod);
 }
 bool TDevTarvik::WritePeriodgsm(long long minutes) {
-    std::string answer;
-    return QueryValue(Name(DevCmd::Periodgsm) + EncodePeriod(minutes), answer);
+    return SendAsQuery(Name(DevCmd::Periodgsm) + EncodePeriod(minutes));
 }
 
 bool TDevTarvik::ReadPeriodgps(int& minutes) {
-    std::string answer;
-    return QueryValue(DevCmd::Periodgps, answer) && DecodePeriod(answer, minutes);
+    return QueryAs(*this, DevCmd::Periodgps, minutes, DecodePeriod);
 }
 bool TDevTarvik::WritePeriodgps(long long minutes) {
-    std::string answer;
-    return QueryValue(Name(DevCmd::Periodgps) + EncodePeriod(minutes), answer);
+    return SendAsQuery(Name(DevCmd::Periodgps) + EncodePeriod(minutes));
 }
 
 bool TDevTarvik::ReadActivetime(int& itemIndex) {
@@ -221,36 +212,30 @@ bool TDevTarvik::ReadActivetime(int& itemIndex) {
     return true;
 }
 bool TDevTarvik::WriteActivetime(int itemIndex) {
-    std::string answer;
-    return QueryValue(Name(DevCmd::Activetime) + EncodeActivetime(itemIndex), answer);
+    return SendAsQuery(Name(DevCmd::Activetime) + EncodeActivetime(itemIndex));
 }
 
 bool TDevTarvik::ReadActivegsm(int& minutes) {
-    std::string answer;
-    return QueryValue(DevCmd::Activegsm, answer) && DecodeActivegsm(answer, minutes);
+    return QueryAs(*this, DevCmd::Activegsm, minutes, DecodeActivegsm);
 }
 bool TDevTarvik::WriteActivegsm(int minutes) {
-    std::string answer;
-    return QueryValue(Name(DevCmd::Activegsm) + EncodeActivegsm(minutes), answer);
+    return SendAsQuery(Name(DevCmd::Activegsm) + EncodeActivegsm(minutes));
 }
 
-bool TDevTarvik::ReadGprssms(bool& on) { return QueryOnOff(DevCmd::Gprssms, on); }
-bool TDevTarvik::WriteGprssms(bool on) { return SendSetting(Name(DevCmd::Gprssms) + OnOffText(on)); }
+bool TDevTarvik::ReadGprssms(bool& on) { return QueryAs(*this, DevCmd::Gprssms, on, ParseOnOff); }
+bool TDevTarvik::WriteGprssms(bool on) {
+    return SendSetting(Name(DevCmd::Gprssms) + OnOffText(on));
+}
 
 bool TDevTarvik::ReadDontsleep(std::string& code) { return QueryValue(DevCmd::Dontsleep, code); }
 bool TDevTarvik::WriteSleepMode(bool down00, bool down0F, bool downFF, bool downF0) {
-    std::string answer;
-    return QueryValue(Name(DevCmd::Dontsleep) + EncodeSleepMode(down00, down0F, downFF, downF0), answer);
+    return SendAsQuery(Name(DevCmd::Dontsleep) + EncodeSleepMode(down00, down0F, downFF, downF0));
 }
 
 bool TDevTarvik::ReadMflag(TRaisedFlags& flags) {
-    std::string answer;
-    return QueryValue(DevCmd::ReadFlags, answer) && DecodeRaisedFlags(answer, flags);
+    return QueryAs(*this, DevCmd::ReadFlags, flags, DecodeRaisedFlags);
 }
 
 bool TDevTarvik::ResetFlags() { return SendSetting(DevCmd::ClearFlags); }
 
-bool TDevTarvik::PollGps() {
-    std::string answer;
-    return QueryValue(DevCmd::PollGps, answer);
-}
+bool TDevTarvik::PollGps() { return SendAsQuery(DevCmd::PollGps); }
