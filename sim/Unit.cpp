@@ -127,6 +127,18 @@ const Entry* Find(const std::string& body) {
     return best;
 }
 
+// The catalogue entry a store key belongs to ("ing3" to "ing"), or null.
+const Entry* EntryOfKey(const std::string& key) {
+    const Entry* e = Find(key);
+    if (!e)
+        return nullptr;
+    const size_t n = std::strlen(e->name);
+    if (e->indexes == 0)
+        return key.size() == n ? e : nullptr;
+    const bool indexed = key.size() == n + 1 && key.back() >= '0' && key.back() < '0' + e->indexes;
+    return indexed ? e : nullptr;
+}
+
 std::string Read(const std::string& name, const std::string& value) {
     return name + ">" + value + "\r\n" + kOk;
 }
@@ -325,12 +337,8 @@ std::optional<std::string> Unit::Param(const std::string& name) const {
 }
 
 bool Unit::SetParam(const std::string& name, const std::string& value, std::string* error) {
-    const Entry* e = Find(name);
-    std::string key = e ? e->name : "";
-    if (e && e->indexes > 0 && name.size() == key.size() + 1 && name.back() >= '0' &&
-        name.back() < '0' + e->indexes)
-        key = name;
-    if (!e || key != name || !params_.count(key)) {
+    const Entry* e = EntryOfKey(name);
+    if (!e || !params_.count(name)) {
         if (error)
             *error = "'" + name + "' is not a parameter of the unit";
         return false;
@@ -341,7 +349,7 @@ bool Unit::SetParam(const std::string& name, const std::string& value, std::stri
             *error = name + "=" + value + ": " + why;
         return false;
     }
-    params_[key] = value;
+    params_[name] = value;
     return true;
 }
 
@@ -499,8 +507,16 @@ bool Unit::LoadState(const std::string& text, std::string& error) {
                 return false;
             }
             const std::string name = line.substr(6, eq - 6);
-            if (!params.count(name)) {
+            const Entry* e = EntryOfKey(name);
+            if (!e || !params.count(name)) {
                 error = "unknown parameter: " + name;
+                return false;
+            }
+            // The form of the value, not this build's gates: the file may come from newer
+            // firmware.
+            const std::string why = CheckValue(*e, value, true, true);
+            if (!why.empty()) {
+                error = "param " + name + ": " + why;
                 return false;
             }
             params[name] = value;

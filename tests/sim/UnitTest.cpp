@@ -159,7 +159,18 @@ TEST(UnitState, SavedStoreLoadsBackAndDamageIsRefused) {
     EXPECT_FALSE(c.LoadState("t3sim-state 1\nparam nosuch=1\n", error));
     EXPECT_FALSE(c.LoadState("something else\n", error));
     EXPECT_FALSE(c.LoadState("t3sim-state 1\nparam object=\\x4\n", error));
+    // A value the unit could never have taken on the wire is damage too.
+    EXPECT_FALSE(c.LoadState("t3sim-state 1\nparam flagact=0\n", error));
+    EXPECT_NE(error.find("flagact"), std::string::npos) << error;
+    EXPECT_FALSE(c.LoadState("t3sim-state 1\nparam object=12\n", error));
     EXPECT_EQ(*c.Param("object"), "0001");  // untouched by a refused file
+    EXPECT_EQ(Answer(c, "+PGPS"), "ERROR\r\n");
+
+    // The form is checked, not this build's gates: a store saved by newer firmware loads.
+    UnitConfig old = Config();
+    old.version = "REV 07.600.020";
+    Unit d(old);
+    EXPECT_TRUE(d.LoadState("t3sim-state 1\nparam flagact=4004\n", error)) << error;
 }
 
 TEST(FaultSpec, Grammar) {
