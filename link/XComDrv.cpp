@@ -151,14 +151,6 @@ TDataBits TCommDataControl::DataBits() const {
     }
 }
 
-void TCommDataControl::SetDataBits(TDataBits value) {
-    if (value == dataBits_)
-        return;
-    dataBits_ = value;
-    if (port_.Opened())
-        port_.ApplyLineSettings();
-}
-
 TParity TCommDataControl::Parity() const {
     termios2 t;
     if (!GetLine(port_.fd_, t))
@@ -172,14 +164,6 @@ TParity TCommDataControl::Parity() const {
     return (t.c_cflag & PARODD) ? paOdd : paEven;
 }
 
-void TCommDataControl::SetParity(TParity value) {
-    if (value == parity_)
-        return;
-    parity_ = value;
-    if (port_.Opened())
-        port_.ApplyLineSettings();
-}
-
 TStopBits TCommDataControl::StopBits() const {
     termios2 t;
     if (!GetLine(port_.fd_, t))
@@ -189,28 +173,32 @@ TStopBits TCommDataControl::StopBits() const {
     return stopBits_ == sb1p5 ? sb1p5 : sb2;  // 1.5 stop bits ride as 2 here
 }
 
-void TCommDataControl::SetStopBits(TStopBits value) {
-    if (value == stopBits_)
+template <typename T>
+void TCommDataControl::Set(T& field, T value) {
+    if (value == field)
         return;
-    stopBits_ = value;
+    field = value;
     if (port_.Opened())
         port_.ApplyLineSettings();
 }
 
-void TCommBuffers::SetInputSize(std::uint16_t value) {
-    value = std::clamp<std::uint16_t>(value, 128, 4096);
-    if (value == inputSize_)
-        return;
-    inputSize_ = value;
-    if (port_.Opened())
-        port_.ApplyBuffers();
+void TCommDataControl::SetDataBits(TDataBits value) {
+    Set(dataBits_, value);
 }
 
-void TCommBuffers::SetOutputSize(std::uint16_t value) {
+void TCommDataControl::SetParity(TParity value) {
+    Set(parity_, value);
+}
+
+void TCommDataControl::SetStopBits(TStopBits value) {
+    Set(stopBits_, value);
+}
+
+void TCommBuffers::SetSize(std::uint16_t& field, std::uint16_t value) {
     value = std::clamp<std::uint16_t>(value, 128, 4096);
-    if (value == outputSize_)
+    if (value == field)
         return;
-    outputSize_ = value;
+    field = value;
     if (port_.Opened())
         port_.ApplyBuffers();
 }

@@ -139,6 +139,8 @@ class TCommDataControl {
 
   private:
     friend class TCustomComm;
+    template <typename T>
+    void Set(T& field, T value);
     TCustomComm& port_;
     TDataBits dataBits_ = db8;
     TParity parity_ = paNone;
@@ -149,15 +151,16 @@ class TCommBuffers {
   public:
     explicit TCommBuffers(TCustomComm& port) : port_(port) {}
     std::uint16_t InputSize() const { return inputSize_; }
-    void SetInputSize(std::uint16_t value);  // clamped to 128..4096
+    void SetInputSize(std::uint16_t value) { SetSize(inputSize_, value); }
     std::uint16_t OutputSize() const { return outputSize_; }
-    void SetOutputSize(std::uint16_t value);  // clamped to 128..4096
+    void SetOutputSize(std::uint16_t value) { SetSize(outputSize_, value); }
     std::uint16_t InputTimeout() const { return inputTimeout_; }
     void SetInputTimeout(std::uint16_t value) { inputTimeout_ = value; }
     std::uint16_t OutputTimeout() const { return outputTimeout_; }
     void SetOutputTimeout(std::uint16_t value) { outputTimeout_ = value; }
 
   private:
+    void SetSize(std::uint16_t& field, std::uint16_t value);  // clamped to 128..4096
     TCustomComm& port_;
     std::uint16_t inputSize_ = 2048;
     std::uint16_t outputSize_ = 2048;
