@@ -1,31 +1,19 @@
 // The command channel over a real pseudo-terminal: the lines that go out,
 // what is logged, and the attempts and time-outs of each send variant. The
 // far end is a small scripted unit that answers by line.
-#include "tests/support/PtyMaster.h"
 #include "tests/support/RecordingLog.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <functional>
 #include <map>
-#include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device/DevTarvik.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
+#include "tests/device/UnitPeer.h"
 
 namespace {
 
@@ -35,113 +23,39 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The unit's end of the line. `reply` gets each line received (without its
-// CR LF) and how many times that same line has come so far; it returns the
-// answer to write, or nothing to stay silent.
-class ScriptedUnit {
-public:
-    using Reply = std::function<std::string(const std::string& line, int repeat)>;
-
-    ScriptedUnit() {
-        master_ = OpenRawPtyMaster(path_);
-    }
-    ~ScriptedUnit() {
-        Stop();
-        close(master_);
-    }
-
-    const std::string& Path() const { return path_; }
-
-    void Start(Reply reply) {
-        reply_ = std::move(reply);
-        thread_ = std::thread([this] { Run(); });
-    }
-    void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-    std::vector<long long> Arrivals() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return arrivals_;
-    }
-
-private:
-    void Run() {
-        const auto start = Clock::now();
-        std::string pending;
-        std::map<std::string, int> repeats;
-        while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) continue;
-            char buf[256];
-            const ssize_t r = read(master_, buf, sizeof buf);
-            if (r <= 0) continue;
-            pending.append(buf, static_cast<std::size_t>(r));
-            std::size_t end;
-            while ((end = pending.find("\r\n")) != std::string::npos) {
-                const std::string line = pending.substr(0, end);
-                pending.erase(0, end + 2);
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    lines_.push_back(line);
-                    arrivals_.push_back(MsSince(start));
-                }
-                const std::string answer = reply_(line, ++repeats[line]);
-                if (!answer.empty() && write(master_, answer.data(), answer.size()) < 0) return;
-            }
-        }
-    }
-
-    int master_ = -1;
-    std::string path_;
-    Reply reply_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-    std::vector<long long> arrivals_;
-};
-
 std::string Answer(const std::string& value) { return "\r\n>" + value + "\r\nOK\r\n"; }
 
-// A unit that keeps what is written: "+name value" stores, "+name" answers.
-// Which names are known decides how a bare line splits into name and value.
+// The program's port, engine and device object on one end of the line, a
+// scripted unit on the other; everything the engine logs is recorded.
 class ChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = std::make_unique<TComPortWorker>(unit_.Path(), true, &log_, false);
-        port_->ReopenPort();
-        modem_ = std::make_unique<TModemWorker>(port_.get(), false, &log_, "", false);
-        device_ = std::make_unique<TDevTarvik>(*modem_);
+        link_ = std::make_unique<DeviceOnPty>(unit_.Path(), &log_);
+        modem_ = link_->modem.get();
+        device_ = link_->device.get();
     }
     void TearDown() override {
         unit_.Stop();
-        device_.reset();
-        modem_.reset();
-        port_->ClosePort();
+        link_.reset();
     }
 
     // Answers every line from a table of line -> value; other lines stay silent.
     void AnswerFrom(std::map<std::string, std::string> answers) {
-        unit_.Start([answers = std::move(answers)](const std::string& line, int) {
+        unit_.Start([answers = std::move(answers)](const std::string& line, bool, int) {
             const auto it = answers.find(line);
             return it == answers.end() ? std::string() : Answer(it->second);
         });
     }
     // Acknowledges every line with "OK".
     void AcknowledgeAll() {
-        unit_.Start([](const std::string&, int) { return std::string("\r\nOK\r\n"); });
+        unit_.Start([](const std::string&, bool, int) { return std::string("\r\nOK\r\n"); });
     }
 
     RecordingLog log_;
-    ScriptedUnit unit_;
-    std::unique_ptr<TComPortWorker> port_;
-    std::unique_ptr<TModemWorker> modem_;
-    std::unique_ptr<TDevTarvik> device_;
+    UnitPeer unit_;
+    std::unique_ptr<DeviceOnPty> link_;
+    TModemWorker* modem_ = nullptr;
+    TDevTarvik* device_ = nullptr;
 };
 
 TEST_F(ChannelTest, QueryValueFramesSendsAndExtracts) {
@@ -150,7 +64,7 @@ TEST_F(ChannelTest, QueryValueFramesSendsAndExtracts) {
     ASSERT_TRUE(device_->QueryValue("imei", value));
     EXPECT_EQ(value, "353451234567890");
     EXPECT_TRUE(device_->CableConnect());
-    EXPECT_EQ(unit_.Lines(), (std::vector<std::string>{"+imei", "CABLE CONNECT"}));
+    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{"+imei", "CABLE CONNECT"}));
     const std::string log = log_.All();
     EXPECT_NE(log.find("#Modem<-: +imei\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("@Modem->: \r\n>353451234567890\r\nOK\r\n"), std::string::npos) << log;
@@ -158,11 +72,13 @@ TEST_F(ChannelTest, QueryValueFramesSendsAndExtracts) {
 
 TEST_F(ChannelTest, QueryValueRetriesThreeTimesAfterEachTimeOut) {
     // Silent twice, then answers: three identical lines about 4.5 s apart.
-    unit_.Start([](const std::string&, int repeat) { return repeat < 3 ? std::string() : Answer("0050"); });
+    unit_.Start([](const std::string&, bool, int repeat) {
+        return repeat < 3 ? std::string() : Answer("0050");
+    });
     int number = 0;
     ASSERT_TRUE(device_->ReadObject(number));
     EXPECT_EQ(number, 50);
-    const auto lines = unit_.Lines();
+    const auto lines = unit_.Received();
     ASSERT_EQ(lines, (std::vector<std::string>(3, "+object")));
     const auto at = unit_.Arrivals();
     for (std::size_t i = 1; i < at.size(); ++i) {
@@ -172,7 +88,7 @@ TEST_F(ChannelTest, QueryValueRetriesThreeTimesAfterEachTimeOut) {
 }
 
 TEST_F(ChannelTest, FailedQueryLeavesAnEmptyValue) {
-    unit_.Start([](const std::string&, int) { return std::string(); });
+    unit_.Start([](const std::string&, bool, int) { return std::string(); });
     std::thread aborter([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         modem_->Abort();
@@ -186,15 +102,17 @@ TEST_F(ChannelTest, FailedQueryLeavesAnEmptyValue) {
 }
 
 TEST_F(ChannelTest, SendSettingRetriesUntilOk) {
-    unit_.Start([](const std::string&, int repeat) { return repeat < 2 ? std::string() : Answer(""); });
+    unit_.Start([](const std::string&, bool, int repeat) {
+        return repeat < 2 ? std::string() : Answer("");
+    });
     ASSERT_TRUE(device_->WriteLatit(230));
-    ASSERT_EQ(unit_.Lines(), (std::vector<std::string>(2, "+latit00E6")));
+    ASSERT_EQ(unit_.Received(), (std::vector<std::string>(2, "+latit00E6")));
     const auto at = unit_.Arrivals();
     EXPECT_GE(at[1] - at[0], 4400);
 }
 
 TEST_F(ChannelTest, SendRawMakesOneAttemptOf2500Ms) {
-    unit_.Start([](const std::string&, int) { return std::string(); });
+    unit_.Start([](const std::string&, bool, int) { return std::string(); });
     std::string answer = "old";
     const auto start = Clock::now();
     EXPECT_FALSE(device_->SendRaw("boot", answer, true));
@@ -202,12 +120,12 @@ TEST_F(ChannelTest, SendRawMakesOneAttemptOf2500Ms) {
     EXPECT_GE(elapsed, 2400);
     EXPECT_LT(elapsed, 4400);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(unit_.Lines(), (std::vector<std::string>{"+boot"}));
+    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{"+boot"}));
     EXPECT_EQ(answer, "");
 }
 
 TEST_F(ChannelTest, SendRawLongMakesOneAttemptOf15000Ms) {
-    unit_.Start([](const std::string&, int) { return std::string(); });
+    unit_.Start([](const std::string&, bool, int) { return std::string(); });
     std::string answer;
     const auto start = Clock::now();
     EXPECT_FALSE(device_->SendRawLong("boot", answer, false));
@@ -215,7 +133,7 @@ TEST_F(ChannelTest, SendRawLongMakesOneAttemptOf15000Ms) {
     EXPECT_GE(elapsed, 14900);
     EXPECT_LT(elapsed, 20000);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(unit_.Lines(), (std::vector<std::string>{"+boot"}));
+    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{"+boot"}));
 }
 
 TEST_F(ChannelTest, RawVariantsReturnTheWholeAnswerAndLogOnlyWhenAsked) {
@@ -230,7 +148,7 @@ TEST_F(ChannelTest, RawVariantsReturnTheWholeAnswerAndLogOnlyWhenAsked) {
 }
 
 TEST_F(ChannelTest, QueryValueTimedUsesTheCallersTimeOutAndExtractsOnRequest) {
-    unit_.Start([](const std::string& line, int) {
+    unit_.Start([](const std::string& line, bool, int) {
         return line == "+read00E000FF" ? Answer("00E0>ABCD") : std::string();
     });
     std::string answer;
@@ -245,7 +163,7 @@ TEST_F(ChannelTest, QueryValueTimedUsesTheCallersTimeOutAndExtractsOnRequest) {
     EXPECT_GE(MsSince(start), 3 * 300);
     EXPECT_EQ(answer, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto lines = unit_.Lines();
+    const auto lines = unit_.Received();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "erase"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "+erase"), 3);
 }
@@ -300,7 +218,7 @@ TEST_F(ChannelTest, WritesOfTheCatalogueGoOutEncoded) {
     ASSERT_TRUE(device_->WriteSleepMode(false, false, false, false));
     ASSERT_TRUE(device_->ResetFlags());
     ASSERT_TRUE(device_->PollGps());
-    EXPECT_EQ(unit_.Lines(), (std::vector<std::string>{
+    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{
                                  "+object0050", "+longit11170", "+timefix1E", "+turnFF", "+fixtrid00",
                                  "+gprsena00", "+GAPNinternet", "+IPport8080", "+timegpres0A",
                                  "+enaingFF", "+ing3 ", "+ing9+79001234567", "+disp1E", "+zact03",
@@ -400,7 +318,7 @@ TEST_F(ChannelTest, RefusedWritesSendNothing) {
     EXPECT_TRUE(device_->WriteIPadr(0, "10.0.0.1", action));
     EXPECT_EQ(action, TServerAddressAction::Send);
     EXPECT_TRUE(device_->WriteIPadr(1, "srv.example", action));
-    EXPECT_EQ(unit_.Lines(), (std::vector<std::string>{"+IPadr10.0.0.1", "+IPadrsrv.example"}));
+    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{"+IPadr10.0.0.1", "+IPadrsrv.example"}));
 }
 
 TEST_F(ChannelTest, RecordCacheFindsAndDropsByAddress) {

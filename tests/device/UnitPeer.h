@@ -3,7 +3,8 @@
 // The unit's end of a pseudo-terminal for exchange tests: text command
 // lines (ended by CR LF) and, once the test's unit passes bytes to its GPS
 // receiver, SiRF binary frames (A0 A2 ... B0 B3, cut by their length). The
-// test answers each one; everything received is kept in order.
+// test answers each one; everything received is kept in order, with the
+// time it arrived.
 
 #include "tests/support/PtyMaster.h"
 
@@ -32,7 +33,8 @@
 class UnitPeer {
 public:
     // A line (without CR LF) or a frame (as "A0 A2 ..." pairs) and how many
-    // times that same one has come so far; returns the bytes to answer.
+    // times that same one has come so far; returns the bytes to answer, or
+    // nothing to stay silent.
     using Reply = std::function<std::string(const std::string& what, bool isFrame, int repeat)>;
 
     UnitPeer() {
@@ -61,9 +63,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
     }
+    // Milliseconds from Start to the arrival of each of Received.
+    std::vector<long long> Arrivals() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return arrivals_;
+    }
 
 private:
     void Run() {
+        const auto start = std::chrono::steady_clock::now();
         std::string pending;
         std::map<std::string, int> repeats;
         while (!stop_) {
@@ -102,6 +110,9 @@ private:
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     received_.push_back(item);
+                    arrivals_.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
                 }
                 const std::string answer = reply_(item, isFrame, ++repeats[item]);
                 if (!answer.empty() && write(master_, answer.data(), answer.size()) < 0)
@@ -117,14 +128,15 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::vector<std::string> received_;
+    std::vector<long long> arrivals_;
 };
 
 // The link and device object of the program on the slave end.
 struct DeviceOnPty {
-    explicit DeviceOnPty(const std::string& path)
-        : port(std::make_unique<TComPortWorker>(path, true, nullptr, false)) {
+    explicit DeviceOnPty(const std::string& path, TLogWriter* log = nullptr)
+        : port(std::make_unique<TComPortWorker>(path, true, log, false)) {
         port->ReopenPort();
-        modem = std::make_unique<TModemWorker>(port.get(), false, nullptr, "", false);
+        modem = std::make_unique<TModemWorker>(port.get(), false, log, "", false);
         device = std::make_unique<TDevTarvik>(*modem);
     }
     ~DeviceOnPty() {
