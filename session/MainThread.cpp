@@ -39,21 +39,24 @@ bool TMainThread::PostTask(std::function<void(TController&)> fn) {
 }
 
 void TMainThread::Stop() {
+    const bool cable = !window_.UpdateDialogVisible() && controller_.CableSession.load();
     bool sendHere = false;
-    if (!window_.UpdateDialogVisible() && controller_.CableSession.load()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (started_ && !cablePointPassed_)
-            cableRequested_ = true;
-        else if (!cableRequested_)
-            sendHere = true;
-        cableRequested_ = true;  // at most one "CABLE DISCONNECT" per session
-    }
-    if (sendHere) SendCableDisconnect();
-    controller_.Abort();
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (cable) {
+            if (started_ && !cablePointPassed_)
+                cableRequested_ = true;
+            else if (!cableRequested_)
+                sendHere = true;
+            cableRequested_ = true;  // at most one "CABLE DISCONNECT" per session
+        }
+        // The abort ends the worker's current exchange. Once the worker has
+        // begun its own teardown, an abort would only cut its hang-up short
+        // and leave the call up; decided under the lock that Teardown takes.
+        if (!cablePointPassed_) controller_.Abort();
         terminated_.store(true);
     }
+    if (sendHere) SendCableDisconnect();
     wake_.notify_all();
 }
 

@@ -32,7 +32,8 @@ public:
     // Asks the thread to end; returns at once. Sends "CABLE DISCONNECT" to a
     // cable session first, on the worker after its current exchange (or
     // here, when the worker no longer runs), so two exchanges never meet on
-    // the line.
+    // the line. A worker already in its own teardown is left to finish its
+    // hang-up rather than aborted.
     void Stop();
     void WaitFor();
     bool Finished() const { return finished_.load(); }

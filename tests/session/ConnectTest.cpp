@@ -301,6 +301,26 @@ TEST(Session, ModemErrorDuringAnOperationEndsTheLoopAndHangsUp) {
     EXPECT_FALSE(s.sim.Modem().offHook);
 }
 
+TEST(Session, StopDuringTheWorkersOwnHangUpLetsItFinish) {
+    // The loop ended by itself (the call dropped); the window's Disconnect
+    // (or Ctrl+C in t3cli) comes while the worker is hanging the modem up.
+    auto setup = Gsm();
+    setup.timing = TPollTiming{std::chrono::milliseconds(40), 10, 30};  // "v" soon finds the drop
+    TSession s(setup);
+    ASSERT_TRUE(s.ConnectAndWait());
+    ASSERT_TRUE(Running(s));
+    ASSERT_TRUE(s.sim.AddFault("slow:1500@cmd:ATH"));
+    s.sim.DropCall();
+    ASSERT_TRUE(s.DrainUntil([&] { return HungUp(s.Lines()); }));
+    s.thread->Stop();
+    ASSERT_TRUE(s.DrainUntil([&] { return s.thread->Finished(); }));
+    s.Drain();
+    EXPECT_TRUE(s.thread->LineFailure());
+    const Lines lines = s.Lines();
+    EXPECT_EQ(lines.back(), "ATZ") << ::testing::PrintToString(lines);
+    EXPECT_FALSE(s.sim.Modem().offHook);
+}
+
 TEST(Session, IdlePollWithAShortClock) {
     for (const char* flagact : {"0004", "0000"}) {
         SCOPED_TRACE(flagact);
