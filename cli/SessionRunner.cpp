@@ -195,8 +195,13 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     bool posted = false;
     while (true) {
-        if (Interrupted())
+        if (Interrupted()) {
+            // fn may hold the caller's locals: it must have ended when we
+            // return. Stopping aborts its exchanges, so that is soon.
+            thread_->Stop();
+            thread_->WaitFor();
             return ExitInterrupted;
+        }
         if (thread_->Finished() || disconnectPressed_.load())
             return EndCode(ExitNoMatch);
         if (!posted)

@@ -41,7 +41,8 @@ public:
     // exit code comes back, with the reason on standard error.
     int Connect();
     // Runs fn on the worker thread and waits for it. ExitOk when it ran;
-    // otherwise the exit code of whatever ended the session.
+    // otherwise the exit code of whatever ended the session. Never returns
+    // while fn still runs (Ctrl+C stops the worker and waits for it).
     int RunOnWorker(const std::function<void(TController&)>& fn);
     // The window's Disconnect: stops the worker and frees the link. Returns
     // `code`, or the code of a failure or interrupt that came first.
