@@ -160,12 +160,33 @@ bool ProbeRingWrapped(TDevTarvik& dev, bool& wrapped) {
     return true;
 }
 
+// Shows the 32 records before address a, across the end of the ring when it
+// has come round. When it has not, the records from 0 up to a are shown if
+// fromStart is set, else nothing. A failed read shows nothing.
+void ShowPageBefore(TController& c, int a, bool fromStart) {
+    TDevTarvik& dev = c.Device();
+    std::vector<std::string> lines;
+    if (a >= PageSize) {
+        if (dev.GetRecords(a - PageSize, PageSize, lines))
+            c.PostHistoryRows(lines);
+        return;
+    }
+    bool wrapped = false;
+    if (!ProbeRingWrapped(dev, wrapped))
+        return;
+    if (!wrapped) {
+        if (fromStart && a > 0 && dev.GetRecords(0, a, lines))
+            c.PostHistoryRows(lines);
+    } else if (dev.GetRecords(a + RingBack, PageSize, lines)) {
+        c.PostHistoryRows(lines);
+    }
+}
+
 }  // namespace
 
 void TController::ReadHistoryPage() {
-    TDevTarvik& dev = Device();
     int p = 0;
-    if (!dev.ReadPoint(p))
+    if (!Device().ReadPoint(p))
         return;
     const TPageSnapshot& v = Values();
     const std::string& start = v.Text(Page, "etRPoint");
@@ -173,63 +194,20 @@ void TController::ReadHistoryPage() {
         if (!ParseHex(start, p) || p < 0)
             throw EConvertError("'" + start + "' is not a valid integer value");
     }
-    std::vector<std::string> lines;
-    if (p >= PageSize) {
-        if (dev.GetRecords(p - PageSize, PageSize, lines))
-            PostHistoryRows(lines);
-        return;
-    }
-    bool wrapped = false;
-    if (!ProbeRingWrapped(dev, wrapped))
-        return;
-    if (!wrapped) {
-        if (p > 0 && dev.GetRecords(0, p, lines))
-            PostHistoryRows(lines);
-    } else if (dev.GetRecords(p + RingBack, PageSize, lines)) {
-        PostHistoryRows(lines);
-    }
+    ShowPageBefore(*this, p, true);
 }
 
 void TController::HistoryPrevPage() {
-    const int a = FirstShownRecord;
-    if (a < 0)
-        return;
-    TDevTarvik& dev = Device();
-    std::vector<std::string> lines;
-    if (a >= PageSize) {
-        if (dev.GetRecords(a - PageSize, PageSize, lines))
-            PostHistoryRows(lines);
-        return;
-    }
-    bool wrapped = false;
-    if (!ProbeRingWrapped(dev, wrapped))
-        return;
-    if (!wrapped) {
-        if (a > 0 && dev.GetRecords(0, a, lines))
-            PostHistoryRows(lines);
-    } else if (dev.GetRecords(a + RingBack, PageSize, lines)) {
-        PostHistoryRows(lines);
-    }
+    if (FirstShownRecord >= 0)
+        ShowPageBefore(*this, FirstShownRecord, true);
 }
 
 void TController::HistoryNextPage() {
-    const int l = LastShownRecord;
-    if (l < 0)
+    if (LastShownRecord < 0)
         return;
-    TDevTarvik& dev = Device();
-    // The end of the 32 records after l; below 32 the page runs over the end of the ring.
-    const int a = (l + PageSize + 1) % DevConst::RecordCount;
-    std::vector<std::string> lines;
-    if (a >= PageSize) {
-        if (dev.GetRecords(a - PageSize, PageSize, lines))
-            PostHistoryRows(lines);
-        return;
-    }
-    bool wrapped = false;
-    if (!ProbeRingWrapped(dev, wrapped))
-        return;
-    if (wrapped && dev.GetRecords(a + RingBack, PageSize, lines))
-        PostHistoryRows(lines);
+    // The end of the 32 records after the last shown; below 32 the page runs
+    // over the end of the ring, which an unwrapped ring does not have.
+    ShowPageBefore(*this, (LastShownRecord + PageSize + 1) % DevConst::RecordCount, false);
 }
 
 bool TController::EraseHistory() {
