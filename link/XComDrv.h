@@ -272,6 +272,8 @@ class TCustomComm {
     TXOnXOffSettings XOnXOffSettings() const;
     void SetXOnXOffSettings(TXOnXOffSettings value);
     TDeviceEvents MonitorEvents() const { return monitorEvents_; }
+    // MonitorEvents, Synchronize and the dispatcher are read by the event
+    // thread: set them while the device is closed, like the handlers below.
     void SetMonitorEvents(TDeviceEvents value) { monitorEvents_ = value; }
     TFlowControl FlowControl() const { return flowControl_; }
     void SetFlowControl(TFlowControl value);
