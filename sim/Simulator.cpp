@@ -124,6 +124,12 @@ struct Simulator::Impl {
         }
     }
 
+    // Lines() for the tests; the t3sim program keeps nothing in memory on a long run.
+    void Remember(const std::string& line) {
+        if (opt.keepTranscript)
+            lines.push_back(line);
+    }
+
     void Log(const char* dir, const std::string& text) {
         if (opt.verbose)
             std::fprintf(stderr, "t3sim %s %s\n", dir, Printable(text).c_str());
@@ -379,7 +385,7 @@ struct Simulator::Impl {
     }
 
     void OnUnitLine(const std::string& line, bool overflow, Clock::time_point now) {
-        lines.push_back(line);
+        Remember(line);
         Log("<-", line);
         if (!unit->Listening(line))
             return;
@@ -404,7 +410,7 @@ struct Simulator::Impl {
     }
 
     void OnModemLine(const std::string& line, Clock::time_point now) {
-        lines.push_back(line);
+        Remember(line);
         Log("<=", line);
         const auto command = t3sim::Modem::CommandText(line);
         if (!command)

@@ -46,7 +46,8 @@ class Simulator {
     Simulator& operator=(const Simulator&) = delete;
 
     // Called with the device path when the pty opens, and again with the new path after a
-    // "close" fault made the stand-in open a fresh one. Set it before Start.
+    // "close" fault made the stand-in open a fresh one. Set it before Start. It runs under
+    // the simulator's lock, so it must not call the simulator back.
     void OnDevicePath(std::function<void(const std::string&)> callback);
 
     bool Start(std::string* error = nullptr);
