@@ -89,13 +89,21 @@ class TGpsBusy {
     TOutArray& out_;
 };
 
-// Ends the pass-through after an error left the sequence, so the unit does
-// not stay deaf to its command language. Its own failure changes nothing.
-void AccessOffAfterError(TDevTarvik& dev) {
+// Runs the steps that may open the pass-through, then closes it, also when
+// an error leaves the steps early, so the unit does not stay deaf to its
+// command language. After an error the close's own failure changes nothing.
+template <class Steps>
+void WithPassThrough(TDevTarvik& dev, Steps steps) {
     try {
-        dev.GpsAccessOff();
-    } catch (const std::exception&) {
+        steps();
+    } catch (...) {
+        try {
+            dev.GpsAccessOff();
+        } catch (const std::exception&) {
+        }
+        throw;
     }
+    dev.GpsAccessOff();
 }
 
 }  // namespace
@@ -103,9 +111,7 @@ void AccessOffAfterError(TDevTarvik& dev) {
 void TController::SaveAlmanacEphemeris() {
     TGpsBusy busy(*this, output_);
     TDevTarvik& dev = Device();
-    bool accessSent = false;
-    try {
-        accessSent = true;
+    WithPassThrough(dev, [&] {
         if (dev.GpsAccessOn()) {
             dev.GpsToSirfBinary();
             TAlmanacFile file;
@@ -128,13 +134,7 @@ void TController::SaveAlmanacEphemeris() {
         } else {
             MarkResult(G("Label1"), false);
         }
-        accessSent = false;
-        dev.GpsAccessOff();
-    } catch (...) {
-        if (accessSent)
-            AccessOffAfterError(dev);
-        throw;
-    }
+    });
 }
 
 void TController::LoadAlmanacEphemeris() {
@@ -144,9 +144,7 @@ void TController::LoadAlmanacEphemeris() {
     bool ephemerisOk = false;
     std::vector<std::string> lines;
     if (ReadLines(Values().Text(Page, "etLoad"), lines) && lines.size() > AlmanacFirstLine) {
-        bool accessSent = false;
-        try {
-            accessSent = true;
+        WithPassThrough(dev, [&] {
             if (dev.GpsAccessOn()) {
                 dev.GpsToSirfBinary();
                 const std::string drift = lines[1].size() == 11 ? lines[1] : std::string();
@@ -166,13 +164,7 @@ void TController::LoadAlmanacEphemeris() {
                     dev.GpsToNmea();
                 }
             }
-            accessSent = false;
-            dev.GpsAccessOff();
-        } catch (...) {
-            if (accessSent)
-                AccessOffAfterError(dev);
-            throw;
-        }
+        });
     }
     MarkResult(G("Label2"), almanacOk && ephemerisOk);
 }
