@@ -48,17 +48,17 @@ TParsedArgs ParseArgs(const std::vector<std::string>& args, size_t first,
             value = name.substr(eq + 1);
             name.erase(eq);
         }
-        const TOptionSpec* spec = nullptr;
+        const TOptionSpec* option = nullptr;
         for (const TOptionSpec& s : specs)
             if (name == s.name)
-                spec = &s;
-        if (!spec)
+                option = &s;
+        if (!option)
             throw TUsageError("unknown option --" + name);
-        if (spec->takesValue && !inlineValue) {
+        if (option->takesValue && !inlineValue) {
             if (i + 1 >= args.size())
                 throw TUsageError("--" + name + " needs a value");
             value = args[++i];
-        } else if (!spec->takesValue && inlineValue) {
+        } else if (!option->takesValue && inlineValue) {
             throw TUsageError("--" + name + " takes no value");
         }
         out.options[name] = value;

@@ -25,11 +25,11 @@ bool Fail(std::string* error, const std::string& why) {
 }  // namespace
 
 std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error) {
-    FaultSpec spec;
-    spec.text = text;
+    FaultSpec fault;
+    fault.text = text;
     std::string body = text;
     if (!body.empty() && body.back() == '*') {
-        spec.repeat = true;
+        fault.repeat = true;
         body.pop_back();
     }
     const auto at = body.find('@');
@@ -41,15 +41,15 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
     const std::string trigger = body.substr(at + 1);
 
     if (kind == "silence")
-        spec.kind = FaultKind::Silence;
+        fault.kind = FaultKind::Silence;
     else if (kind == "error")
-        spec.kind = FaultKind::Error;
+        fault.kind = FaultKind::Error;
     else if (kind == "garbage")
-        spec.kind = FaultKind::Garbage;
+        fault.kind = FaultKind::Garbage;
     else if (kind == "drop")
-        spec.kind = FaultKind::Drop;
+        fault.kind = FaultKind::Drop;
     else if (kind == "close")
-        spec.kind = FaultKind::Close;
+        fault.kind = FaultKind::Close;
     else if (kind.rfind("slow:", 0) == 0) {
         long ms = 0;
         if (!ParseCount(kind.substr(5), 600000, ms)) {
@@ -57,8 +57,8 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
                  "fault '" + text + "': slow:MS needs a delay in milliseconds (at most 600000)");
             return std::nullopt;
         }
-        spec.kind = FaultKind::Slow;
-        spec.slowMs = static_cast<int>(ms);
+        fault.kind = FaultKind::Slow;
+        fault.slowMs = static_cast<int>(ms);
     } else {
         Fail(error, "fault '" + text + "': unknown kind '" + kind +
                         "' (silence, error, garbage, slow:MS, drop, close)");
@@ -66,21 +66,21 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
     }
 
     if (trigger.rfind("after:", 0) == 0) {
-        spec.trigger = TriggerKind::After;
-        if (!ParseCount(trigger.substr(6), 999999999, spec.count)) {
+        fault.trigger = TriggerKind::After;
+        if (!ParseCount(trigger.substr(6), 999999999, fault.count)) {
             Fail(error, "fault '" + text + "': after:N needs a count");
             return std::nullopt;
         }
     } else if (trigger.rfind("block:", 0) == 0) {
-        spec.trigger = TriggerKind::Block;
-        if (!ParseCount(trigger.substr(6), 999999999, spec.count)) {
+        fault.trigger = TriggerKind::Block;
+        if (!ParseCount(trigger.substr(6), 999999999, fault.count)) {
             Fail(error, "fault '" + text + "': block:N needs a count");
             return std::nullopt;
         }
     } else if (trigger.rfind("cmd:", 0) == 0) {
-        spec.trigger = TriggerKind::Command;
-        spec.command = trigger.substr(4);
-        if (spec.command.empty()) {
+        fault.trigger = TriggerKind::Command;
+        fault.command = trigger.substr(4);
+        if (fault.command.empty()) {
             Fail(error, "fault '" + text + "': cmd:NAME needs a name");
             return std::nullopt;
         }
@@ -89,11 +89,11 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
                         "' (after:N, cmd:NAME, block:N)");
         return std::nullopt;
     }
-    return spec;
+    return fault;
 }
 
-void FaultPlan::Add(const FaultSpec& spec, long exchanges, long blocks) {
-    faults_.push_back(Entry{spec, exchanges, blocks, false});
+void FaultPlan::Add(const FaultSpec& fault, long exchanges, long blocks) {
+    faults_.push_back(Entry{fault, exchanges, blocks, false});
 }
 
 std::optional<FaultSpec> FaultPlan::Match(const std::string& line, long exchange,
@@ -102,24 +102,24 @@ std::optional<FaultSpec> FaultPlan::Match(const std::string& line, long exchange
         if (f.used)
             continue;
         bool hit = false;
-        switch (f.spec.trigger) {
+        switch (f.fault.trigger) {
             case TriggerKind::After: {
                 // A one-shot fault whose exchange went to another fault fires on the next one.
-                hit = exchange - f.baseExchanges > f.spec.count;
+                hit = exchange - f.baseExchanges > f.fault.count;
                 break;
             }
             case TriggerKind::Command:
-                hit = line.compare(0, f.spec.command.size(), f.spec.command) == 0;
+                hit = line.compare(0, f.fault.command.size(), f.fault.command) == 0;
                 break;
             case TriggerKind::Block:
-                hit = block && *block - f.baseBlocks > f.spec.count;
+                hit = block && *block - f.baseBlocks > f.fault.count;
                 break;
         }
         if (!hit)
             continue;
-        if (!f.spec.repeat)
+        if (!f.fault.repeat)
             f.used = true;
-        return f.spec;
+        return f.fault;
     }
     return std::nullopt;
 }

@@ -22,17 +22,17 @@ struct FaultSpec {
     long count = 0;       // N of after:N and block:N
     std::string command;  // NAME of cmd:NAME
     bool repeat = false;
-    std::string text;  // the spec as written, for messages
+    std::string text;  // the fault as written on the command line, for messages
 };
 
-// Parses one spec; on a malformed one returns nullopt and says why in `error`.
+// Parses one fault description; on a malformed one returns nullopt and says why in `error`.
 std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error = nullptr);
 
 // The faults in force and what has been counted since each was set.
 class FaultPlan {
   public:
     // `exchanges` and `blocks` are the counts so far; the triggers count from there.
-    void Add(const FaultSpec& spec, long exchanges, long blocks);
+    void Add(const FaultSpec& fault, long exchanges, long blocks);
     void Clear() { faults_.clear(); }
     bool Empty() const { return faults_.empty(); }
 
@@ -44,7 +44,7 @@ class FaultPlan {
 
   private:
     struct Entry {
-        FaultSpec spec;
+        FaultSpec fault;
         long baseExchanges = 0;
         long baseBlocks = 0;
         bool used = false;

@@ -697,10 +697,10 @@ bool Simulator::Start(std::string* error) {
             d.modem = std::make_unique<t3sim::Modem>(mc);
         }
         for (const auto& text : o.faults) {
-            auto spec = ParseFault(text, &why);
-            if (!spec)
+            auto fault = ParseFault(text, &why);
+            if (!fault)
                 return fail(why);
-            d.faults.Add(*spec, 0, 0);
+            d.faults.Add(*fault, 0, 0);
         }
         d.transcript.Keep(o.keepTranscript);
         if (!o.transcriptPath.empty() && !d.transcript.OpenFile(o.transcriptPath, why))
@@ -747,8 +747,8 @@ std::string Simulator::DevicePath() const {
     return impl_->pty.SlavePath();
 }
 
-bool Simulator::AddFault(const std::string& spec, std::string* error) {
-    auto parsed = ParseFault(spec, error);
+bool Simulator::AddFault(const std::string& fault, std::string* error) {
+    auto parsed = ParseFault(fault, error);
     if (!parsed)
         return false;
     std::lock_guard<std::mutex> lk(impl_->mu);

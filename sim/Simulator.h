@@ -55,7 +55,7 @@ class Simulator {
     std::string DevicePath() const;
 
     // Faults (grammar in Fault.h); after:N and block:N count from this call.
-    bool AddFault(const std::string& spec, std::string* error = nullptr);
+    bool AddFault(const std::string& fault, std::string* error = nullptr);
     void ClearFaults();
     void DropCall();   // the modem loses the call now: NO CARRIER
     void CloseLine();  // the stand-in closes its end now and opens a fresh pty
