@@ -1,5 +1,6 @@
 #include "sim/HistoryRing.h"
 
+#include "sim/Hex.h"
 #include "sim/SeedRandom.h"
 
 #include <algorithm>
@@ -13,18 +14,7 @@ namespace t3sim {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kSaveTag = "T3SIM-HISTORY 1";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Exactly four hex digits, either letter case.
 std::optional<int> ParseHex4(std::string_view s) {

@@ -6,23 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sim/Hex.h"
+
 namespace t3sim {
-
-namespace {
-
-const char kHex[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::string FormatTranscriptLine(const TranscriptEntry& entry) {
     std::string line(1, entry.kind);
@@ -35,8 +21,8 @@ std::string FormatTranscriptLine(const TranscriptEntry& entry) {
     }
     for (unsigned char c : entry.bytes) {
         line += ' ';
-        line += kHex[c >> 4];
-        line += kHex[c & 15];
+        line += kHexDigits[c >> 4];
+        line += kHexDigits[c & 15];
     }
     return line;
 }
