@@ -25,29 +25,10 @@
 #include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
-#include "session/WindowBridge.h"
+#include "session/HeadlessWindow.h"
 #include "sim/Simulator.h"
 
 namespace {
-
-// A window that answers the queries and runs no page steps.
-class TQuietWindow : public TWindowBridge {
-  public:
-    void SetupPages(const TController&) override {}
-    void ShowUnitMode(int, const std::string&) override {}
-    void ResetUpdateDialog() override {}
-    bool OfferUpdate(const TController&) override { return false; }
-    void RunModeRule() override {}
-    void RunPhonesRule() override {}
-    void ShowWarning(const std::string&, const std::string&) override {}
-    bool UpdateDialogVisible() const override { return false; }
-    bool DisconnectEnabled() const override { return true; }
-    std::string StatusPanelText(int) const override { return {}; }
-    TFlashResume& FlashResume() override { return resume_; }
-
-  private:
-    TFlashResume resume_;
-};
 
 int Arg(int argc, char** argv, const char* name, int fallback) {
     for (int i = 1; i + 1 < argc; ++i)
@@ -85,7 +66,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    TQuietWindow window;
+    THeadlessWindow window;
     TLogMemoWriter log(queue);
     TComPortWorker port(sim.DevicePath(), true, &log, false);
     port.ReopenPort();

@@ -11,7 +11,7 @@
 
 #include "cli/Commands.h"
 #include "session/Controller.h"
-#include "session/WindowBridge.h"
+#include "session/HeadlessWindow.h"
 
 class TComPortWorker;
 class TLogMemoWriter;
@@ -29,7 +29,7 @@ inline constexpr int ExitInterrupted = 130;
 // error, and tears everything down in the window's order. SIGINT aborts as
 // the progress dialog's "Отмена" does; the teardown still runs, so a GSM
 // call is always hung up.
-class TSessionRunner : private TWindowBridge {
+class TSessionRunner : private THeadlessWindow {
 public:
     explicit TSessionRunner(TCliContext& ctx);
     ~TSessionRunner() override;
@@ -59,21 +59,14 @@ public:
     void Flush() { WaitForDrain(); }
 
 private:
-    // TWindowBridge: no pages and no update dialog here.
-    void SetupPages(const TController&) override {}
-    void ShowUnitMode(int, const std::string&) override {}
-    void ResetUpdateDialog() override {}
-    bool OfferUpdate(const TController&) override { return false; }
-    void RunModeRule() override {}
-    void RunPhonesRule() override {}
+    // The window bridge: no pages and no update dialog here; warnings go to
+    // standard error and the Disconnect state and panels are the runner's own.
     // A warning box: on standard error, caption first.
     void ShowWarning(const std::string& text, const std::string& caption) override {
         Error(caption + ": " + text);
     }
-    bool UpdateDialogVisible() const override { return false; }
     bool DisconnectEnabled() const override { return disconnectEnabled_.load(); }
     std::string StatusPanelText(int panel) const override;
-    TFlashResume& FlashResume() override { return flashResume_; }
 
     void Drain();
     void DrainOnce();
@@ -88,7 +81,6 @@ private:
     std::unique_ptr<TModemWorker> modem_;
     std::unique_ptr<TController> controller_;
     std::unique_ptr<TMainThread> thread_;
-    TFlashResume flashResume_;
 
     std::thread drainThread_;
     std::atomic<bool> drainStop_{false};

@@ -21,7 +21,7 @@
 #include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "session/PageSnapshot.h"
-#include "session/WindowBridge.h"
+#include "session/HeadlessWindow.h"
 #include "sim/Simulator.h"
 
 using Texts = std::vector<std::string>;
@@ -76,7 +76,7 @@ inline std::string ElementText(const TOutElement& e) {
     }
 }
 
-class TPageBridge : public TWindowBridge {
+class TPageBridge : public THeadlessWindow {
   public:
     explicit TPageBridge(TOutArray& queue, Texts& shown) : queue_(queue), shown_(shown) {}
 
@@ -87,17 +87,11 @@ class TPageBridge : public TWindowBridge {
 
     void SetupPages(const TController&) override { Call("SetupPages"); }
     void ShowUnitMode(int, const std::string&) override { Call("ShowUnitMode"); }
-    void ResetUpdateDialog() override {}
-    bool OfferUpdate(const TController&) override { return false; }
     void RunModeRule() override { Call("RunModeRule"); }
     void RunPhonesRule() override { Call("RunPhonesRule"); }
     void ShowWarning(const std::string& text, const std::string& caption) override {
         Call("ShowWarning " + caption + ": " + text);
     }
-    bool UpdateDialogVisible() const override { return false; }
-    bool DisconnectEnabled() const override { return true; }
-    std::string StatusPanelText(int) const override { return {}; }
-    TFlashResume& FlashResume() override { return resume_; }
 
   private:
     void Call(const std::string& what) {
@@ -106,7 +100,6 @@ class TPageBridge : public TWindowBridge {
     }
     TOutArray& queue_;
     Texts& shown_;
-    TFlashResume resume_;
 };
 
 struct TRigSetup {
