@@ -62,7 +62,8 @@ EDeviceError SystemDeviceError(int code, const char* message, int err) {
     char buf[256];
     const char* text = strerror_r(err, buf, sizeof buf);
     return EDeviceError(
-        code, std::string(message) + " (system error " + std::to_string(err) + ": " + text + ")");
+        code, std::string(message) + " (system error " + std::to_string(err) + ": " + text + ")",
+        err);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,20 +273,23 @@ void TCustomComm::OpenDevice() {
     sendLock_ = false;
     readLock_ = false;
 
-    auto openFailed = [this] {
+    // The system's reason follows the fixed text, so a user can tell a
+    // missing device from a busy one or one they may not open.
+    auto openFailed = [this](int err) {
         std::string msg = kMsgDeviceOpenFailed;
         msg.replace(msg.find("%s"), 2, deviceName_);
-        return EDeviceError(DeviceOpenFailed, msg);
+        return SystemDeviceError(DeviceOpenFailed, msg.c_str(), err);
     };
     const std::string path = DevicePath(deviceName_);
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw openFailed();
+        throw openFailed(errno);
     // TIOCEXCL keeps other users out; the advisory lock also keeps out a
     // second opener running as root, which TIOCEXCL lets through.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno == EWOULDBLOCK ? EBUSY : errno;
         close(fd);
-        throw openFailed();
+        throw openFailed(err);
     }
     if (isatty(fd))
         ioctl(fd, TIOCEXCL);

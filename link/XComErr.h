@@ -7,11 +7,15 @@
 // apart; the message is the text shown to the user.
 class EDeviceError : public std::runtime_error {
   public:
-    EDeviceError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    EDeviceError(int code, const std::string& message, int systemError = 0)
+        : std::runtime_error(message), code_(code), systemError_(systemError) {}
     int ErrorCode() const { return code_; }
+    // The errno behind the error, 0 when the system gave none.
+    int SystemError() const { return systemError_; }
 
   private:
     int code_;
+    int systemError_;
 };
 
 // The error codes of the port and their fixed texts.

@@ -43,7 +43,7 @@ TEST(CliAt, RetriesAndOtherWordsAndQuietLog) {
         return line == "ATD 5551234" && ++seen == 2 ? "\r\nCONNECT 9600\r\n" : "";
     });
     TCliResult r = Cli({"--port", peer.Path(), "at", "ATD 5551234", "--expect", "connect",
-                       "--attempts", "2", "--timeout", "300"});
+                        "--attempts", "2", "--timeout", "300"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "\r\nCONNECT 9600\r\n");
     EXPECT_EQ(r.err, "");  // no --verbose, no log
@@ -62,7 +62,9 @@ TEST(CliAt, NoExpectedWordExits1) {
 TEST(CliAt, LineAndModemFailuresExit3WithTheMessage) {
     TCliResult missing = Cli({"--port", "/nonexistent/ttyT3", "at", "AT"});
     EXPECT_EQ(missing.code, 3);
-    EXPECT_EQ(missing.err, "t3cli: Cannot open device /nonexistent/ttyT3\n");
+    EXPECT_EQ(missing.err,
+              "t3cli: Cannot open device /nonexistent/ttyT3 (system error 2: No such file or "
+              "directory)\n");
 
     PtyPeer peer;
     LinePeer modem(peer, [](const std::string&) { return "\r\nBUSY\r\n"; });

@@ -179,7 +179,9 @@ TEST(CommErrors, MissingDeviceGives65535WithItsName) {
             FAIL() << name;
         } catch (const EDeviceError& e) {
             EXPECT_EQ(e.ErrorCode(), 65535);
-            EXPECT_EQ(std::string(e.what()), "Cannot open device " + name);
+            EXPECT_EQ(e.SystemError(), ENOENT);
+            EXPECT_EQ(std::string(e.what()), "Cannot open device " + name +
+                                                 " (system error 2: No such file or directory)");
         }
         EXPECT_FALSE(c.Opened());
     }

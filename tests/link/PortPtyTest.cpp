@@ -124,7 +124,10 @@ TEST_F(PortTest, SecondOpenerIsRefusedUntilTheFirstCloses) {
         FAIL();
     } catch (const EDeviceError& e) {
         EXPECT_EQ(e.ErrorCode(), 65535);
-        EXPECT_EQ(std::string(e.what()), "Cannot open device " + peer.Path());
+        EXPECT_EQ(e.SystemError(), EBUSY);
+        EXPECT_EQ(
+            std::string(e.what()).rfind("Cannot open device " + peer.Path() + " (system error", 0),
+            0u);
     }
     // Another program holding the advisory lock keeps us out as well.
     port.CloseDevice();
