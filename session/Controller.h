@@ -137,6 +137,9 @@ public:
     // Worker thread, when it picks a command up: the values posted last.
     void AdoptSnapshot();
     const TPageSnapshot& Values() const { return values_; }
+    // Worker thread: the window applies what is queued, and Values() then
+    // holds the controls as they are now.
+    void RefreshValues() { window_.RefreshValues(values_); }
 
     // Log line with time stamp in the main window's log memo.
     void Log(const std::string& text);

@@ -67,6 +67,9 @@ void TController::ReadAll() {
             if (Aborted.load()) break;
             SetCurrentPage(page);
             output_.PutText({page, ""}, "Show");
+            // Earlier pages' values may have changed this one (the GPRS
+            // switch drives the events page).
+            RefreshValues();
             ReadPage();
         }
     } catch (...) {
@@ -88,6 +91,7 @@ void TController::WriteAll() {
             if (page == t3target::PageFlags || page == t3target::PageHistory) continue;
             SetCurrentPage(page);
             output_.PutText({page, ""}, "Show");
+            RefreshValues();
             WritePage();
         }
     } catch (...) {

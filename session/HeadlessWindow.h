@@ -17,6 +17,8 @@ public:
     void RunModeRule() override {}
     void RunPhonesRule() override {}
     void ShowWarning(const std::string&, const std::string&) override {}
+    // No controls: the values stay those the front end posted.
+    void RefreshValues(TPageSnapshot&) override {}
     bool UpdateDialogVisible() const override { return false; }
     bool DisconnectEnabled() const override { return true; }
     std::string StatusPanelText(int) const override { return {}; }

@@ -115,6 +115,9 @@ void TController::ReadEventsPage() {
     MarkResult(E("lbp1"), ok);
     MarkResult(E("lbp2"), ok);
     if (ok) {
+        // The GPRS switch posted above rebuilds the channel lists on the
+        // page: pick the items from the lists as they are now.
+        RefreshValues();
         output_.PutBool(E("num1rb1"), !logic.logicOr);
         output_.PutBool(E("num1rb2"), logic.logicOr);
         output_.PutInt(E("cb1"), ChannelItemOnPage(v, "cb1", logic.code1));

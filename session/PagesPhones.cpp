@@ -66,9 +66,12 @@ void TController::WritePhonesPage() {
             anyNumber = true;
     bool enabled = v.Checked(Page, "cbPhones");
     if (!anyNumber && enabled) {
-        // No number to enable: the page shows the switch off, and off goes out.
+        // No number to enable: the page shows the switch off, and off goes
+        // out. Unticking runs the page's enabling rule, which changes the
+        // dispatcher buttons: read them as they are after it.
         output_.PutBool(P("cbPhones"), false);
         enabled = false;
+        RefreshValues();
     }
     MarkResult(P("lbPhones"), dev.WriteEnaing(enabled));
 

@@ -4,6 +4,7 @@
 #include <string>
 
 class TController;
+class TPageSnapshot;
 
 // Where a firmware write stands, kept by the window for the whole program
 // run so that a broken GSM call can resume the write. Touched by one session
@@ -61,6 +62,12 @@ public:
     // A modal warning box with one OK button and this caption. Returns when
     // the user has closed it.
     virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
+    // Applies every element queued so far (running the page handlers they
+    // fire), then copies the pages' controls into `values`. A sequence calls
+    // it where it reads controls after posting to them, so that it reads what
+    // the window shows at that step, not what it showed when the command
+    // was posted.
+    virtual void RefreshValues(TPageSnapshot& values) = 0;
 
     // ---- queries, any thread, never waiting for the window ----
     virtual bool UpdateDialogVisible() const = 0;

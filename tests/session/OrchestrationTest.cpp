@@ -149,6 +149,40 @@ TEST(Orchestration, WriteAllSkipsFlagsAndHistory) {
     EXPECT_EQ(shown.back(), "message Запись настроек завершена");
 }
 
+// Every page of read all and write all works on the controls as the window
+// shows them when that page begins, not as they were when the command was
+// posted: earlier pages change later ones (the GPRS switch drives the
+// events page).
+TEST(Orchestration, EveryPageOfReadAllAndWriteAllReadsTheControlsOfItsOwnStep) {
+    for (const bool write : {false, true}) {
+        TOffline o;
+        int copies = 0;
+        o.bridge.refresh = [&copies](TPageSnapshot& v) {
+            v.Edit("formTest", "copy").Text = std::to_string(++copies);
+        };
+        Lines seen;
+        for (const auto& page : TController::PageOrder()) {
+            auto note = [&seen, page](TController& c) {
+                seen.push_back(page + " " + c.Values().Text("formTest", "copy"));
+            };
+            o.controller.RegisterPage(page, note, note);
+        }
+        TPageSnapshot posted;
+        posted.Edit("formTest", "copy").Text = "posted";
+        o.controller.SetSnapshot(posted);
+        o.controller.AdoptSnapshot();
+        if (write)
+            o.controller.WriteAll();
+        else
+            o.controller.ReadAll();
+        const Lines expected =
+            write ? Lines{"formCommon 1", "formGPRS 2", "formGPS 3", "formEvents 4", "formPhones 5"}
+                  : Lines{"formCommon 1", "formGPRS 2",    "formGPS 3",   "formEvents 4",
+                          "formFlags 5",  "formHistory 6", "formPhones 7"};
+        EXPECT_EQ(seen, expected) << (write ? "write all" : "read all");
+    }
+}
+
 TEST(Orchestration, AbortStopsReadAllAfterTheCurrentPageAndStillReports) {
     TOffline o;
     Lines ran;

@@ -92,9 +92,10 @@ TEST(EventsPage, ReadDecodesEveryParameter) {
                      "set formEvents.RadioButton5=0", "set formEvents.etPhone1=+79001112233",
                      "set formEvents.etPhone2=",
                      // allogic 11: phone 1 on GSM data, phone 2 on SMS, AND; the
-                     // boxes find the items by their captions
+                     // boxes find the items by their captions in the lists the
+                     // GPRS switch rebuilt, which offer no GSM data
                      "set formEvents.num1rb1=-1", "set formEvents.num1rb2=0",
-                     "set formEvents.cb1=1", "set formEvents.cb2=1", "set formEvents.cbTimeBtn=8",
+                     "set formEvents.cb1=0", "set formEvents.cb2=1", "set formEvents.cbTimeBtn=8",
                      "set formEvents.btnDontsleep0F=true", "set formEvents.etPeriodgsmS=01",
                      "set formEvents.etPeriodgsmH=00", "set formEvents.etPeriodgsmM=00",
                      "set formEvents.etPeriodgpsS=00", "set formEvents.etPeriodgpsH=01",
@@ -108,6 +109,56 @@ TEST(EventsPage, ReadDecodesEveryParameter) {
     for (const auto& label : {"lbp1", "lbp2"})
         EXPECT_EQ(TPageRig::Only(shown, std::string("mark formEvents.") + label).size(), 2u);
 }
+
+// The unit's GPRS switch reaches the page before the alarm channels are
+// picked: the items come from the lists the switch rebuilt, whichever state
+// the page was in when the read was posted.
+struct ChannelPickCase {
+    std::string gprsena;  // "00" is on
+    bool pageGprsBefore;
+    std::string allogic;
+    Texts expected;
+};
+
+class EventsChannelPick : public ::testing::TestWithParam<ChannelPickCase> {};
+
+TEST_P(EventsChannelPick, ItemsComeFromTheListsOfTheUnitsGprsState) {
+    const ChannelPickCase& p = GetParam();
+    TPageRig rig(With(82, {{"gprsena", p.gprsena}, {"allogic", p.allogic}}));
+    TPageSnapshot v;
+    const Texts& lists = p.pageGprsBefore ? GprsChannels : AllChannels;
+    v.Set("formGPRS", "cbGPRS", CheckState(p.pageGprsBefore));
+    v.Set("formEvents", "cb1", ItemState(0, lists));
+    v.Set("formEvents", "cb2", ItemState(0, lists));
+    rig.Use(v);
+    rig.Run([](TController& c) { c.ReadEventsPage(); });
+    const Texts shown = rig.Shown();
+    Texts picked = TPageRig::Only(shown, "set formEvents.cb1");
+    for (const auto& s : TPageRig::Only(shown, "set formEvents.cb2"))
+        picked.push_back(s);
+    EXPECT_EQ(picked, p.expected);
+    // What the write would then send: the same channels back.
+    rig.controller->RefreshValues();
+    rig.Use(rig.bridge.model);
+    rig.Take();
+    rig.Run([](TController& c) { c.WriteEventsPage(); });
+    const Texts lines = rig.Lines();
+    EXPECT_TRUE(TPageRig::Has(lines, "+allogic" + p.allogic)) << ::testing::PrintToString(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gprs, EventsChannelPick,
+    ::testing::Values(
+        // GPRS on in the unit, off on the page: phone 1 on SMS (code 2) is
+        // item 1 of the GPRS lists, not item 2 of the full ones.
+        ChannelPickCase{"00", false, "3A", {"set formEvents.cb1=1", "set formEvents.cb2=0"}},
+        // Orbisk SMS (code 4) for phone 2, both phones on SMS formats.
+        ChannelPickCase{"00", false, "22", {"set formEvents.cb1=1", "set formEvents.cb2=2"}},
+        // GPRS off in the unit, on on the page: voice (code 3) is offered again.
+        ChannelPickCase{"FF", true, "3B", {"set formEvents.cb1=3", "set formEvents.cb2=0"}}),
+    [](const ::testing::TestParamInfo<ChannelPickCase>& p) {
+        return "Case" + std::to_string(p.index);
+    });
 
 TEST(EventsPage, AllogicC7ReadsBothPhonesUnusedWithOr) {
     TPageRig rig(With(82, {{"allogic", "C7"}}));
@@ -204,6 +255,7 @@ TEST_P(EventsGates, SendOnlyWhatTheFirmwareKnows) {
     EXPECT_EQ(Names(rig.Lines()), g.reads);
     const Texts shown = rig.Shown();
     EXPECT_EQ(TPageRig::Only(shown, "set formEvents.cbFS=").size(), g.build > 26 ? 1u : 0u);
+    rig.Use(v);  // the page as the test set it, not as the read left it
     rig.Run([](TController& c) { c.WriteEventsPage(); });
     const Texts writes = rig.Lines();
     EXPECT_EQ(Names(writes), Names(g.writes));

@@ -10,6 +10,7 @@
 // calls (the bridge applies everything queued before it notes its call, as
 // the window does).
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,10 +19,11 @@
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
 #include "session/Controller.h"
+#include "session/HeadlessWindow.h"
 #include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
+#include "session/PageRules.h"
 #include "session/PageSnapshot.h"
-#include "session/HeadlessWindow.h"
 #include "sim/Simulator.h"
 
 using Texts = std::vector<std::string>;
@@ -76,13 +78,21 @@ inline std::string ElementText(const TOutElement& e) {
     }
 }
 
+// The window side of the rig. It keeps a model of the page controls: the
+// values the test posted with Use(), changed by every element applied since,
+// with the page rules the sequences depend on run as the pages run them
+// (the GPRS switch rebuilding the alarm channel lists, unticking the
+// engineering phones selecting "Выключена"). RefreshValues hands the model
+// to the sequence, as the window copies its controls.
 class TPageBridge : public THeadlessWindow {
   public:
     explicit TPageBridge(TOutArray& queue, Texts& shown) : queue_(queue), shown_(shown) {}
 
     void Drain() {
-        while (auto e = queue_.Take())
+        while (auto e = queue_.Take()) {
             shown_.push_back(ElementText(*e));
+            Apply(*e);
+        }
     }
 
     void SetupPages(const TController&) override { Call("SetupPages"); }
@@ -92,14 +102,86 @@ class TPageBridge : public THeadlessWindow {
     void ShowWarning(const std::string& text, const std::string& caption) override {
         Call("ShowWarning " + caption + ": " + text);
     }
+    void RefreshValues(TPageSnapshot& values) override {
+        Drain();
+        refreshes_++;
+        values = model;
+    }
+    int Refreshes() const { return refreshes_; }
+
+    TPageSnapshot model;
+    std::array<bool, 5> offeredKinds{true, true, true, true, true};
 
   private:
     void Call(const std::string& what) {
         Drain();
         shown_.push_back("call " + what);
     }
+
+    static bool BoolText(const std::string& v) { return v == "-1" || v == "true" || v == "1"; }
+
+    void Apply(const TOutElement& e) {
+        if (e.Kind != okControl)
+            return;
+        const auto& c = static_cast<const TControlOut&>(e);
+        const std::string& f = c.Target.Form;
+        const std::string& n = c.Target.Control;
+        if (n.empty())
+            return;
+        TControlState& st = model.Edit(f, n);
+        if (!st.Items.empty() || n == "cb1" || n == "cb2" || n == "cbMRst" || n == "cbTimeBtn" ||
+            n == "cbActivetime") {
+            st.ItemIndex = std::stoi(c.Value);
+            return;
+        }
+        const bool toggle = n.rfind("cb", 0) == 0 || n.rfind("rb", 0) == 0 ||
+                            n.rfind("RadioButton", 0) == 0 || n.rfind("num1rb", 0) == 0;
+        if (!toggle) {
+            st.Text = c.Value;
+            return;
+        }
+        const bool was = st.Checked;
+        st.Checked = BoolText(c.Value);
+        if (f == "formPhones" && n.rfind("rbDisp", 0) == 0 && st.Checked)
+            CheckOnly(n);
+        if (f == "formGPRS" && n == "cbGPRS" && st.Checked != was)
+            RunChannelRule(st.Checked);
+        if (f == "formPhones" && n == "cbPhones" && st.Checked != was) {
+            const TDispatcherGroup g =
+                PhonesEnablingRule(st.Checked, model.Checked(f, "rbDispOnTime"));
+            if (g.ForceOff)
+                CheckOnly("rbDispOff");
+        }
+    }
+
+    void CheckOnly(const std::string& radio) {
+        for (const char* r : {"rbDispOff", "rbDispOn", "rbDispOnTime"})
+            model.Edit("formPhones", r).Checked = radio == r;
+    }
+
+    void RunChannelRule(bool gprsOn) {
+        auto caption = [&](const char* box) {
+            const auto& st = model.State("formEvents", box);
+            if (st.ItemIndex < 0 || st.ItemIndex >= static_cast<int>(st.Items.size()))
+                return std::string();
+            return st.Items[static_cast<std::size_t>(st.ItemIndex)];
+        };
+        const TChannelLists lists =
+            ChannelRule(offeredKinds, gprsOn, caption("cb1"), model.ItemIndex("formEvents", "cb1"),
+                        caption("cb2"), model.ItemIndex("formEvents", "cb2"),
+                        model.Checked("formEvents", "cbSendSMS"));
+        TControlState& cb1 = model.Edit("formEvents", "cb1");
+        cb1.Items = lists.Captions;
+        cb1.ItemIndex = lists.Item1;
+        TControlState& cb2 = model.Edit("formEvents", "cb2");
+        cb2.Items = lists.Captions;
+        cb2.ItemIndex = lists.Item2;
+        model.Edit("formEvents", "cbSendSMS").Checked = lists.SendSms;
+    }
+
     TOutArray& queue_;
     Texts& shown_;
+    int refreshes_ = 0;
 };
 
 struct TRigSetup {
@@ -143,6 +225,7 @@ class TPageRig {
 
     // The page values the next operation reads, as the window would post them.
     void Use(const TPageSnapshot& values) {
+        bridge.model = values;
         controller->SetSnapshot(values);
         controller->AdoptSnapshot();
     }

@@ -323,6 +323,22 @@ TEST(PhonesPage, AllCellsEmptyUnticksTheSwitchBeforeWritingIt) {
     EXPECT_EQ(rig.Shown(), (Texts{"set formPhones.cbPhones=0", "mark formPhones.lbPhones=clBlue"}));
 }
 
+// Unticking the switch runs the page's enabling rule, which selects
+// "Выключена": the dispatcher goes out as the page then shows it, not as the
+// buttons stood when the write was posted.
+TEST(PhonesPage, AllCellsEmptySendsTheDispatcherTheUntickedPageShows) {
+    for (const char* radio : {"rbDispOn", "rbDispOnTime"}) {
+        TPageRig rig(Build(82));
+        rig.Use(PhonesPage(true, {}, radio, "30"));
+        rig.Run([](TController& c) { c.WritePhonesPage(); });
+        const Texts lines = rig.Lines();
+        ASSERT_FALSE(lines.empty()) << radio;
+        EXPECT_EQ(lines.front(), "+enaingFF") << radio;
+        EXPECT_EQ(lines.back(), "+dispFF") << radio;
+        EXPECT_TRUE(rig.bridge.model.Checked("formPhones", "rbDispOff")) << radio;
+    }
+}
+
 TEST(PhonesPage, ADispatcherTimeThatIsNoNumberIsSwallowed) {
     TPageRig rig(Build(82));
     rig.Use(PhonesPage(true, {"1"}, "rbDispOnTime", "x1"));

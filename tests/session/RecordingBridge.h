@@ -4,16 +4,18 @@
 // from fields the test sets.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "session/Controller.h"
+#include "session/PageSnapshot.h"
 #include "session/Targets.h"
 #include "session/WindowBridge.h"
 
 class TRecordingBridge : public TWindowBridge {
-public:
+  public:
     void SetupPages(const TController&) override { Record("SetupPages"); }
     void ShowUnitMode(int mode, const std::string& sleep) override {
         Record("ShowUnitMode " + std::to_string(mode) + " " + sleep);
@@ -27,6 +29,11 @@ public:
     void RunPhonesRule() override { Record("RunPhonesRule"); }
     void ShowWarning(const std::string& text, const std::string& caption) override {
         Record("ShowWarning " + caption + ": " + text);
+    }
+    void RefreshValues(TPageSnapshot& values) override {
+        Record("RefreshValues");
+        if (refresh)
+            refresh(values);
     }
     bool UpdateDialogVisible() const override { return updateVisible.load(); }
     bool DisconnectEnabled() const override { return disconnectEnabled.load(); }
@@ -45,8 +52,10 @@ public:
     std::atomic<bool> disconnectEnabled{false};
     std::string phonePanel;
     TFlashResume resume;
+    // What the window's copy of its controls does to the values, if set.
+    std::function<void(TPageSnapshot&)> refresh;
 
-private:
+  private:
     void Record(const std::string& call) {
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.push_back(call);
@@ -54,4 +63,3 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
 };
-
