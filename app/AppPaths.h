@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its files on Linux.
+//  * Settings (current.ini, the window placement windows.ini) live in
+//    $XDG_CONFIG_HOME/t3config/ (default ~/.config/t3config/): an installed
+//    program's folder is not writable. A writable current.ini beside the
+//    executable wins, so the program can be carried on a stick.
+//  * Backups, downloads and the simulated unit's memory live in
+//    $XDG_DATA_HOME/t3config/ (default ~/.local/share/t3config/).
+//  * The deployment defaults (defaults.ini) come with the program, beside the
+//    executable or in ../share/t3config/; one in the settings folder
+//    overrides them key by key.
+class TAppPaths {
+public:
+    // From the environment and the executable's folder.
+    static TAppPaths FromEnvironment(const QString& executableDir);
+
+    QString ConfigDir() const { return configDir_; }
+    QString DataDir() const { return dataDir_; }
+    QString CurrentIni() const { return currentIni_; }
+    QString WindowsIni() const { return windowsIni_; }
+    // The installed defaults file and the user's override (either may be missing).
+    QString InstalledDefaults() const { return installedDefaults_; }
+    QString UserDefaults() const { return userDefaults_; }
+
+    // Creates a folder (and its parents) readable by its owner only.
+    static bool MakePrivateDir(const QString& path);
+
+private:
+    QString configDir_;
+    QString dataDir_;
+    QString currentIni_;
+    QString windowsIni_;
+    QString installedDefaults_;
+    QString userDefaults_;
+};

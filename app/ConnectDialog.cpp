@@ -1,0 +1,175 @@
+#include "app/ConnectDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "link/PortNames.h"
+#include "pages/IniFile.h"
+
+namespace {
+
+const QString Section = QStringLiteral("Connect");
+
+}  // namespace
+
+void TPortBox::showPopup() {
+    emit AboutToShowPopup();
+    QComboBox::showPopup();
+}
+
+QString TdlgConnect::SimulatorEntry() { return QStringLiteral("Симулятор Tarvik-3"); }
+
+bool TdlgConnect::IsSimulator(const QString& portText) {
+    return portText.trimmed() == SimulatorEntry();
+}
+
+QString TdlgConnect::DeviceOf(const QString& portText) {
+    return QString::fromStdString(DeviceOfPortText(portText.toStdString()));
+}
+
+TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgConnect"));
+    setWindowTitle(QStringLiteral("Подключение к Tarvik3"));
+    setModal(true);
+
+    ComPorts = new TPortBox(this);
+    ComPorts->setObjectName(QStringLiteral("ComPorts"));
+    ComPorts->setEditable(true);
+    ComPorts->setInsertPolicy(QComboBox::NoInsert);
+    ComPorts->setMinimumContentsLength(28);
+    ComPorts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComPorts->setToolTip(QStringLiteral(
+        "Последовательный порт: кабель устройства или GSM-модем. Можно ввести путь "
+        "вручную, например /dev/pts/3"));
+    connect(ComPorts, &TPortBox::AboutToShowPopup, this, &TdlgConnect::ComPortsDropDown);
+
+    cbPhones = new QComboBox(this);
+    cbPhones->setObjectName(QStringLiteral("cbPhones"));
+    cbPhones->setEditable(true);
+    cbPhones->setInsertPolicy(QComboBox::NoInsert);
+    cbPhones->setMaxVisibleItems(10);
+    cbPhones->setToolTip(
+        QStringLiteral("Номер, который набирает модем; пустой номер: прямое подключение кабелем"));
+
+    cbRegWait = new QCheckBox(QStringLiteral("Ждать регистрации в сети GSM?"), this);
+    cbRegWait->setObjectName(QStringLiteral("cbRegWait"));
+    cbRegWait->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
+    cbRegWait->setChecked(true);
+
+    auto* buttons = new QDialogButtonBox(this);
+    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, &TdlgConnect::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    auto* portLabel = new QLabel(QStringLiteral("Com-&порт:"), this);
+    portLabel->setBuddy(ComPorts);
+    auto* phoneLabel = new QLabel(QStringLiteral("&Номер телефона:"), this);
+    phoneLabel->setBuddy(cbPhones);
+    form->addRow(portLabel, ComPorts);
+    form->addRow(phoneLabel, cbPhones);
+    form->addRow(cbRegWait);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void TdlgConnect::EnumComPorts() {
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        QString text = info.systemLocation();
+        QString about = info.description();
+        if (about.isEmpty()) about = info.manufacturer();
+        if (!about.isEmpty()) text += QStringLiteral(": ") + about;
+        ports << text;
+    }
+    SetPorts(ports);
+}
+
+void TdlgConnect::SetPorts(const QStringList& ports) {
+    std::vector<std::string> names;
+    for (const QString& p : ports) names.push_back(p.toStdString());
+    SortPortNames(names);  // the order the ports are found in
+    QStringList shown;
+    for (const auto& n : names) shown << QString::fromStdString(n);
+    // The box itself is sorted alphabetically, letter case ignored.
+    std::sort(shown.begin(), shown.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    realPortsPresent_ = !shown.isEmpty();
+    const QString text = ComPorts->currentText();
+    ComPorts->clear();
+    ComPorts->addItems(shown);
+    ComPorts->addItem(SimulatorEntry());
+    ComPorts->setEditText(text);
+}
+
+void TdlgConnect::ComPortsDropDown() { EnumComPorts(); }
+
+void TdlgConnect::LoadSettings(const TIniFile& ini) {
+    QString port = ini.ReadString(Section, QStringLiteral("ComPort"), QStringLiteral(" "));
+    // With no port chosen yet and no serial port present, the simulated unit
+    // is the one thing that can answer; once a real port was used it is kept.
+    if (port.trimmed().isEmpty() && !realPortsPresent_) port = SimulatorEntry();
+    ComPorts->setEditText(port);
+    cbRegWait->setChecked(ini.ReadBool(Section, QStringLiteral("WaitCREG"), true));
+    cbPhones->clear();
+    const int n = ini.ReadInteger(Section, QStringLiteral("PhonesN"), 0);
+    for (int k = 1; k <= n; ++k) {
+        const QString key = QStringLiteral("Phone%1").arg(k);
+        if (ini.ValueExists(Section, key)) cbPhones->addItem(ini.ReadString(Section, key, {}));
+    }
+    cbPhones->setEditText(ini.ReadString(Section, QStringLiteral("Phone"), QString()));
+}
+
+void TdlgConnect::SaveSettings(TIniFile& ini) const {
+    ini.WriteString(Section, QStringLiteral("ComPort"), ComPorts->currentText());
+    // Blank entries are left out and the rest numbered without gaps, so the
+    // count read back always reaches every entry written.
+    int written = 0;
+    for (int i = 0; i < cbPhones->count(); ++i) {
+        const QString entry = cbPhones->itemText(i);
+        if (entry.trimmed().isEmpty()) continue;
+        ++written;
+        ini.WriteString(Section, QStringLiteral("Phone%1").arg(written), entry);
+    }
+    ini.WriteInteger(Section, QStringLiteral("PhonesN"), written);
+    ini.WriteString(Section, QStringLiteral("Phone"), cbPhones->currentText());
+    ini.WriteBool(Section, QStringLiteral("WaitCREG"), cbRegWait->isChecked());
+}
+
+QString TdlgConnect::PortText() const { return ComPorts->currentText(); }
+void TdlgConnect::SetPortText(const QString& text) { ComPorts->setEditText(text); }
+QString TdlgConnect::PhoneText() const { return cbPhones->currentText(); }
+void TdlgConnect::SetPhoneText(const QString& text) { cbPhones->setEditText(text); }
+bool TdlgConnect::WaitRegistration() const { return cbRegWait->isChecked(); }
+void TdlgConnect::SetWaitRegistration(bool wait) { cbRegWait->setChecked(wait); }
+
+QStringList TdlgConnect::PhoneList() const {
+    QStringList out;
+    for (int i = 0; i < cbPhones->count(); ++i) out << cbPhones->itemText(i);
+    return out;
+}
+
+void TdlgConnect::OKBtnClick() {
+    std::vector<std::string> list;
+    for (int i = 0; i < cbPhones->count(); ++i) list.push_back(cbPhones->itemText(i).toStdString());
+    const QString text = cbPhones->currentText();
+    AddRecentPhone(list, text.toStdString());
+    cbPhones->clear();
+    for (const auto& e : list) cbPhones->addItem(QString::fromStdString(e));
+    cbPhones->setEditText(text);
+    accept();
+}

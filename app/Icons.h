@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The program's pictures, drawn rather than shipped as image files.
+namespace t3icons {
+
+QIcon Connect();
+QIcon Disconnect();
+QIcon Read();
+QIcon ReadAll();
+QIcon Write();
+QIcon WriteAll();
+QIcon Default();
+QIcon DefaultAll();
+// The unit: a small tracker box under GPS arcs, for the window and the about box.
+QPixmap Unit(int size);
+QIcon Application();
+
+}  // namespace t3icons

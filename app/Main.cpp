@@ -1,0 +1,149 @@
+// t3config: the window of the Tarvik-3 configuration tool.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/AppPaths.h"
+#include "app/CommandLine.h"
+#include "app/Icons.h"
+#include "app/MainWindow.h"
+#include "app/SplashDialog.h"
+#include "pages/Dialogs.h"
+#include "pages/PageBase.h"
+#include "session/MainThread.h"
+#include "session/OutArray.h"
+
+namespace {
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList out;
+    for (int i = 0; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+// The page named by its component name or by its caption in the tree.
+TformIncl* PageNamed(TformMain& window, const QString& name) {
+    if (TformIncl* p = window.Page(name)) return p;
+    for (TformIncl* p : window.Pages())
+        if (p->windowTitle().compare(name, Qt::CaseInsensitive) == 0) return p;
+    return nullptr;
+}
+
+// Renders the window once nothing is left to apply and saves it.
+void ScheduleScreenshot(QApplication& app, TformMain& window, const QString& path,
+                        const QString& page, int* exitCode) {
+    auto* poll = new QTimer(&window);
+    auto quiet = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, &window, [=, &app, &window] {
+        const bool busy = window.Queue().HasPending() != 0 ||
+                          (window.Worker() && window.Worker()->Command.load() != 0);
+        *quiet = busy ? 0 : *quiet + 1;
+        if (*quiet < 4) return;
+        poll->stop();
+        if (!page.isEmpty()) {
+            if (TformIncl* p = PageNamed(window, page))
+                window.SelectPage(p);
+            else
+                std::fprintf(stderr, "t3config: no page %s\n", qPrintable(page));
+        }
+        window.DrainNow();
+        const QPixmap shot = window.grab();
+        if (!shot.save(path)) {
+            std::fprintf(stderr, "t3config: cannot write %s\n", qPrintable(path));
+            *exitCode = 1;
+        } else {
+            std::printf("%s\n", qPrintable(QFileInfo(path).absoluteFilePath()));
+        }
+        window.close();
+        app.quit();
+    });
+    poll->start(100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const TAppOptions options = ParseAppCommandLine(Arguments(argc, argv));
+    if (options.help) {
+        std::fputs(qPrintable(AppUsage()), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("t3config %s\n", T3_VERSION);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "t3config: %s\n\n%s", qPrintable(options.error), qPrintable(AppUsage()));
+        return 2;
+    }
+    if (!HasDisplay()) {
+        if (options.screenshot.isEmpty()) {
+            std::fputs(
+                "t3config: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                "Run it inside a desktop session, or without a screen as\n"
+                "    QT_QPA_PLATFORM=offscreen t3config ...\n"
+                "or under a virtual display:\n"
+                "    xvfb-run t3config ...\n"
+                "To talk to a unit without a window, use t3cli (t3cli --help).\n",
+                stderr);
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("T3config"));
+    QApplication::setApplicationVersion(QStringLiteral(T3_VERSION));
+    QApplication::setWindowIcon(t3icons::Application());
+
+    TQtDialogs dialogs;
+    TformMain window(TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath()), dialogs);
+    window.PresetConnection(options.port, options.phone, options.hasPhone, options.connect);
+    if (!options.page.isEmpty() && options.screenshot.isEmpty()) {
+        if (TformIncl* p = PageNamed(window, options.page)) window.SelectPage(p);
+    }
+    window.show();
+
+    int exitCode = 0;
+    if (!options.screenshot.isEmpty()) {
+        if (options.connect) {
+            // A connection that fails leaves its progress dialog open; here
+            // nobody would close it.
+            auto* watch = new QTimer(&window);
+            QObject::connect(watch, &QTimer::timeout, &window, [&window, &exitCode, watch] {
+                if (window.Worker() && window.Worker()->Finished() && !window.Connected() &&
+                    window.Splash().isVisible()) {
+                    std::fprintf(stderr, "t3config: not connected: %s\n",
+                                 qPrintable(window.Splash().StatusText()));
+                    exitCode = 1;
+                    watch->stop();
+                    window.Splash().reject();
+                }
+            });
+            watch->start(200);
+            QObject::connect(&window, &TformMain::SessionStarted, &window,
+                             [&] { ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode); });
+            QTimer::singleShot(0, &window, [&] {
+                window.Connect();
+                if (!window.Connected())
+                    ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode);
+            });
+        } else {
+            ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode);
+        }
+    } else if (options.connect) {
+        QTimer::singleShot(0, &window, &TformMain::Connect);
+    }
+    const int rc = app.exec();
+    window.close();
+    return exitCode != 0 ? exitCode : rc;
+}

@@ -1,0 +1,796 @@
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/AboutDialog.h"
+#include "app/BuiltinSimulator.h"
+#include "app/ConnectDialog.h"
+#include "app/Icons.h"
+#include "app/OutputApplier.h"
+#include "app/PortErrorText.h"
+#include "app/QtWindowBridge.h"
+#include "app/SplashDialog.h"
+#include "link/ComPortWorker.h"
+#include "link/Cp1251.h"
+#include "link/ModemWorker.h"
+#include "pages/ControlKinds.h"
+#include "pages/DeploymentDefaults.h"
+#include "pages/Dialogs.h"
+#include "pages/IniFile.h"
+#include "pages/PageBase.h"
+#include "pages/PageSet.h"
+#include "session/Controller.h"
+#include "session/LogMemoWriter.h"
+#include "session/MainThread.h"
+#include "session/OutArray.h"
+#include "session/Targets.h"
+
+namespace {
+
+// The page tree: caption and the page it shows (the entry's state index is
+// its position here).
+struct TTreeEntry {
+    const char* caption;
+    const char* page;
+};
+const TTreeEntry TreeEntries[] = {
+    {"Общие", t3target::PageCommon},
+    {"GPRS", t3target::PageGprs},
+    {"Настройка событий, выходов", t3target::PageEvents},
+    {"Флаги", t3target::PageFlags},
+    {"История", t3target::PageHistory},
+    {"Инженерные номера", t3target::PagePhones},
+    {"GPS фиксация", t3target::PageGps},
+};
+
+// Status bar panels: initial text, width at the original's font and
+// whether the text is centred.
+struct TPanel {
+    const char* text;
+    int width;
+    bool centred;
+};
+const TPanel Panels[TformMain::PanelCount] = {
+    {"Com-порт:", 60, true}, {"Телефон:", 80, false}, {"Версия прошивки:", 120, true},
+    {"", 100, false},        {"", 200, false},        {"", 250, false},
+};
+
+const QString AppCaption = QStringLiteral("T3config");
+
+QAction* MakeAction(QObject* parent, const char* name, const QString& text, const QIcon& icon = {},
+                    const QKeySequence& shortcut = {}) {
+    auto* a = new QAction(icon, text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setToolTip(text + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
+                      QLatin1Char(')'));
+    }
+    return a;
+}
+
+}  // namespace
+
+TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      paths_(paths),
+      dialogs_(dialogs),
+      deployment_(std::make_unique<TDeploymentDefaults>(paths.InstalledDefaults(),
+                                                        paths.UserDefaults())) {
+    setObjectName(QStringLiteral("formMain"));
+    setWindowTitle(QStringLiteral("Программа настройки Tarvik-3 v.") +
+                   QCoreApplication::applicationVersion());
+    setWindowIcon(t3icons::Application());
+    resume_.Reset();
+
+    queue_ = std::make_unique<TOutArray>();
+    bridge_ = std::make_unique<TQtWindowBridge>(*this);
+    applier_ = std::make_unique<TOutputApplier>(*this);
+    simulator_ = std::make_unique<TBuiltinSimulator>(paths_.DataDir() +
+                                                     QStringLiteral("/simulated-unit.state"));
+
+    BuildActions();
+    BuildMenus();
+    BuildToolbar();
+    BuildCentre();
+    BuildStatusBar();
+
+    splash_ = new TdlgSplash(this);
+    about_ = new TFormAbout(this);
+    applier_->RegisterForm(objectName(), this);
+    applier_->RegisterForm(splash_->objectName(), splash_);
+    applier_->RegisterForm(about_->objectName(), about_);
+
+    pages_ = CreatePages(host_);
+    for (TformIncl* page : pages_) {
+        page->SetHost(this);
+        host_->addWidget(page);
+        applier_->RegisterForm(page->objectName(), page);
+        connect(page, &TformIncl::ShowRequested, this, [this](TformIncl* p) { SelectPage(p); });
+    }
+    LoadCurrentIni();
+    RefreshPageTree();
+    SelectPage(pages_.front());
+    tree_->expandAll();
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(50);
+    connect(timer_, &QTimer::timeout, this, &TformMain::OnTimer);
+    timer_->start();
+
+    resize(1130, 666);
+    RestoreWindowState();
+    SetSessionCommandsEnabled(false);
+}
+
+TformMain::~TformMain() {
+    if (!closing_) {
+        closing_ = true;
+        SaveCurrentIni();
+        if (worker_ || controller_ || portWorker_) Disconnect();
+    }
+    // Whatever is still queued is not applied: the controls go with the window.
+    timer_->stop();
+}
+
+TWindowBridge& TformMain::Bridge() { return *bridge_; }
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+void TformMain::BuildActions() {
+    actConnect_ = MakeAction(this, "tbtnConnect", QStringLiteral("Подключиться"),
+                             t3icons::Connect(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    actDisconnect_ = MakeAction(this, "tbtnDisconnect", QStringLiteral("Отключиться"),
+                                t3icons::Disconnect(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    actRead_ = MakeAction(this, "tbtnRead", QStringLiteral("Прочитать настройки с данной страницы"),
+                          t3icons::Read(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    actReadAll_ = MakeAction(this, "tbtnReadAll", QStringLiteral("Прочитать все настройки"),
+                             t3icons::ReadAll(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    actWrite_ = MakeAction(this, "tbtnWrite", QStringLiteral("Записать настройки с данной страницы"),
+                           t3icons::Write(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    actWriteAll_ = MakeAction(this, "tbtnWriteAll", QStringLiteral("Записать все настройки"),
+                              t3icons::WriteAll(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    actDefault_ = MakeAction(this, "tbtnDefault",
+                             QStringLiteral("Настройки по умолчанию на данной странице"),
+                             t3icons::Default());
+    actDefaultAll_ = MakeAction(this, "tbtnDefaultAll", QStringLiteral("Все настройки по умолчанию"),
+                                t3icons::DefaultAll());
+    actExit_ = MakeAction(this, "mnuExit", QStringLiteral("Выход"), {},
+                          QKeySequence(Qt::CTRL | Qt::Key_X));
+    actSave_ = MakeAction(this, "mnuSave", QStringLiteral("Сохранить"), {},
+                          QKeySequence(Qt::CTRL | Qt::Key_S));
+    actLoad_ = MakeAction(this, "mnuLoad", QStringLiteral("Загрузить"), {},
+                          QKeySequence(Qt::CTRL | Qt::Key_L));
+    actMenuDefault_ =
+        MakeAction(this, "mnuDefault", QStringLiteral("Настройки по умолчанию на данной странице"));
+    actMenuDefaultAll_ =
+        MakeAction(this, "mnuDefaultAll", QStringLiteral("Все настройки по умолчанию"));
+    actAbout_ = MakeAction(this, "mnuAbout", QStringLiteral("О программе"), {},
+                           QKeySequence(Qt::Key_F1));
+    actUpdate_ = MakeAction(this, "mnuUpdate", QStringLiteral("Обновить версию прошивки"));
+    actUpdate_->setVisible(false);
+
+    connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
+    connect(actDisconnect_, &QAction::triggered, this, &TformMain::Disconnect);
+    connect(actRead_, &QAction::triggered, this, &TformMain::ReadPage);
+    connect(actReadAll_, &QAction::triggered, this, &TformMain::ReadAll);
+    connect(actWrite_, &QAction::triggered, this, &TformMain::WritePage);
+    connect(actWriteAll_, &QAction::triggered, this, &TformMain::WriteAll);
+    connect(actDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
+    connect(actDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
+    connect(actMenuDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
+    connect(actMenuDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
+    connect(actExit_, &QAction::triggered, this, &QWidget::close);
+    connect(actSave_, &QAction::triggered, this, &TformMain::SaveSettings);
+    connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
+    connect(actAbout_, &QAction::triggered, this, &TformMain::About);
+    // The worker asks whether Disconnect is enabled from its own thread.
+    connect(actDisconnect_, &QAction::changed, this,
+            [this] { bridge_->NoteDisconnectEnabled(actDisconnect_->isEnabled()); });
+}
+
+void TformMain::BuildMenus() {
+    auto menu = [this](const char* name, const QString& title) {
+        QMenu* m = menuBar()->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    mnuFile_ = menu("mnuFile", QStringLiteral("&Файл"));
+    mnuFile_->addAction(actExit_);
+    mnuConnection_ = menu("mnuConnection", QStringLiteral("&Соединение"));
+    mnuConnection_->addAction(actConnect_);
+    mnuConnection_->addAction(actDisconnect_);
+    mnuPanel_ = menu("mnuPanel", QStringLiteral("&Панель"));
+    mnuPanel_->addAction(actUpdate_);
+    mnuPanel_->menuAction()->setVisible(false);
+    mnuSettings_ = menu("mnuSettings", QStringLiteral("&Настройки"));
+    mnuSettings_->addAction(actSave_);
+    mnuSettings_->addAction(actLoad_);
+    mnuSettings_->addSeparator();
+    mnuSettings_->addAction(actMenuDefault_);
+    mnuSettings_->addAction(actMenuDefaultAll_);
+    mnuHelp_ = menu("mnuHelp", QStringLiteral("П&омощь"));
+    mnuHelp_->addAction(actAbout_);
+}
+
+void TformMain::BuildToolbar() {
+    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->addAction(actConnect_);
+    bar->addAction(actDisconnect_);
+    bar->addSeparator();
+    bar->addAction(actRead_);
+    bar->addAction(actReadAll_);
+    bar->addSeparator();
+    bar->addAction(actWrite_);
+    bar->addAction(actWriteAll_);
+    bar->addSeparator();
+    bar->addAction(actDefault_);
+    bar->addAction(actDefaultAll_);
+    bar->addSeparator();
+}
+
+void TformMain::BuildCentre() {
+    tree_ = new QTreeWidget;
+    tree_->setObjectName(QStringLiteral("tv1"));
+    tree_->setHeaderHidden(true);
+    tree_->setRootIsDecorated(false);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &TformMain::OnTreeSelection);
+
+    host_ = new QStackedWidget;
+    host_->setObjectName(QStringLiteral("pnlPages"));
+
+    horizontal_ = new QSplitter(Qt::Horizontal);
+    horizontal_->setObjectName(QStringLiteral("RzSplitter2"));
+    horizontal_->addWidget(tree_);
+    horizontal_->addWidget(host_);
+    horizontal_->setStretchFactor(0, 16);
+    horizontal_->setStretchFactor(1, 84);
+    horizontal_->setSizes({230, 900});
+
+    memo_ = new QPlainTextEdit;
+    memo_->setObjectName(QStringLiteral("Memo1"));
+    memo_->setReadOnly(true);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Bounded so that a session left running for days cannot eat the memory.
+    memo_->setMaximumBlockCount(200000);
+    QPalette pal = memo_->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+    pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));
+    memo_->setPalette(pal);
+
+    auto* clear = new QPushButton(QStringLiteral("Очистить"));
+    clear->setObjectName(QStringLiteral("btnClearLog"));
+    clear->setToolTip(QStringLiteral("Очистить журнал обмена"));
+    connect(clear, &QPushButton::clicked, this, &TformMain::ClearLog);
+    auto* save = new QPushButton(QStringLiteral("Сохранить"));
+    save->setObjectName(QStringLiteral("btnSaveLog"));
+    save->setToolTip(QStringLiteral("Сохранить журнал обмена в текстовый файл"));
+    connect(save, &QPushButton::clicked, this, &TformMain::SaveLog);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(clear);
+    buttons->addWidget(save);
+    buttons->addStretch();
+
+    auto* bottom = new QWidget;
+    bottom->setObjectName(QStringLiteral("pnlLog"));
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(memo_, 1);
+    bottomLayout->addLayout(buttons);
+
+    vertical_ = new QSplitter(Qt::Vertical);
+    vertical_->setObjectName(QStringLiteral("RzSplitter1"));
+    vertical_->addWidget(horizontal_);
+    vertical_->addWidget(bottom);
+    vertical_->setStretchFactor(0, 80);
+    vertical_->setStretchFactor(1, 20);
+    vertical_->setSizes({530, 130});
+    setCentralWidget(vertical_);
+}
+
+void TformMain::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    const double scale = fontMetrics().averageCharWidth() / 5.0;  // the original's 8-point font
+    for (int i = 0; i < PanelCount; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(Panels[i].text));
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setProperty("kind", QStringLiteral("pane"));
+        label->setMinimumWidth(static_cast<int>(Panels[i].width * scale));
+        label->setAlignment((Panels[i].centred ? Qt::AlignHCenter : Qt::AlignLeft) |
+                            Qt::AlignVCenter);
+        label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        panels_[static_cast<std::size_t>(i)] = label;
+        bridge_->NotePanelText(i, Panels[i].text);
+        if (i < PanelCount - 1) {
+            bar->addWidget(label);
+        } else {
+            // The last panel carries the service progress bar.
+            auto* holder = new QWidget;
+            auto* l = new QHBoxLayout(holder);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(label);
+            progress_ = new QProgressBar;
+            progress_->setObjectName(QStringLiteral("RzProgressBar1"));
+            progress_->setFormat(QStringLiteral("%p%"));
+            progress_->setValue(0);
+            progress_->setVisible(false);
+            l->addWidget(progress_, 1);
+            holder->setMinimumWidth(label->minimumWidth());
+            bar->addWidget(holder, 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Settings files
+
+void TformMain::LoadCurrentIni() {
+    TIniFile ini(paths_.CurrentIni());
+    for (TformIncl* page : pages_) page->LoadFromIni(ini);
+    const QString code = deployment_->Value(QStringLiteral("Service"), QStringLiteral("AccessCode"));
+    const QString given =
+        ini.ReadString(QStringLiteral("Update"), QStringLiteral("UpdatePanelVersion"), QString());
+    serviceMenu_ = !code.isEmpty() && given == code;  // exact, letter case included
+    mnuPanel_->menuAction()->setVisible(serviceMenu_);
+    actUpdate_->setVisible(serviceMenu_);
+    progress_->setVisible(serviceMenu_);
+}
+
+void TformMain::SaveCurrentIni() {
+    TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
+    TIniFile ini(paths_.CurrentIni());
+    for (TformIncl* page : pages_) page->SaveToIni(ini);
+    QString error;
+    if (!ini.Save(true, &error))
+        memo_->appendPlainText(QStringLiteral("%1 Не удалось сохранить %2: %3")
+                                   .arg(QString::fromStdString(TOutArray::TimeStamp()),
+                                        paths_.CurrentIni(), error));
+}
+
+void TformMain::SaveWindowState() {
+    TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
+    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("formMain/Geometry"), saveGeometry());
+    s.setValue(QStringLiteral("formMain/Splitter1"), vertical_->saveState());
+    s.setValue(QStringLiteral("formMain/Splitter2"), horizontal_->saveState());
+}
+
+void TformMain::RestoreWindowState() {
+    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
+    if (!restoreGeometry(s.value(QStringLiteral("formMain/Geometry")).toByteArray())) {
+        // First start: centred on the desktop.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    vertical_->restoreState(s.value(QStringLiteral("formMain/Splitter1")).toByteArray());
+    horizontal_->restoreState(s.value(QStringLiteral("formMain/Splitter2")).toByteArray());
+}
+
+QString TformMain::LastFolder(const QString& kind) const {
+    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
+    const QString folder = s.value(QStringLiteral("Folders/") + kind).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void TformMain::RememberFolder(const QString& kind, const QString& file) {
+    TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
+    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("Folders/") + kind, QFileInfo(file).absolutePath());
+}
+
+void TformMain::SaveSettings() {
+    const QString path = dialogs_.SaveFileName(this, QStringLiteral("Сохранить настройки"),
+                                               LastFolder(QStringLiteral("Settings")),
+                                               QStringLiteral("Файл настроек (*.ini)"),
+                                               QStringLiteral("ini"));
+    if (path.isEmpty()) return;
+    RememberFolder(QStringLiteral("Settings"), path);
+    TIniFile ini(path);
+    for (TformIncl* page : pages_) page->SaveToIni(ini);
+    QString error;
+    if (!ini.Save(true, &error))
+        dialogs_.Error(this, QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(path, error),
+                       AppCaption);
+}
+
+void TformMain::LoadSettings() {
+    const QString path = dialogs_.OpenFileName(
+        this, QStringLiteral("Загрузить настройки"), LastFolder(QStringLiteral("Settings")),
+        QStringLiteral("Файл настроек (*.ini);;Все файлы (*)"));
+    if (path.isEmpty()) return;
+    RememberFolder(QStringLiteral("Settings"), path);
+    TIniFile ini(path);
+    if (!QFileInfo(path).isFile() || !ini.Loaded()) {
+        dialogs_.Error(this, QStringLiteral("Не удалось прочитать файл настроек %1").arg(path),
+                       AppCaption);
+        return;
+    }
+    for (TformIncl* page : pages_) page->LoadFromIni(ini);
+}
+
+void TformMain::ClearLog() { memo_->clear(); }
+
+void TformMain::SaveLog() {
+    const QString path =
+        dialogs_.SaveFileName(this, QStringLiteral("Сохранить журнал"), LastFolder(QStringLiteral("Log")),
+                              QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty()) return;
+    RememberFolder(QStringLiteral("Log"), path);
+    QString text = memo_->toPlainText();
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    const std::string bytes = Utf8ToCp1251(text.toStdString());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        dialogs_.Error(this,
+                       QStringLiteral("Не удалось сохранить журнал %1: %2").arg(path, file.errorString()),
+                       AppCaption);
+    }
+}
+
+void TformMain::About() { dialogs_.Exec(*about_); }
+
+// ---------------------------------------------------------------------------
+// Pages
+
+TformIncl* TformMain::Page(const QString& name) const {
+    for (TformIncl* p : pages_)
+        if (p->objectName().compare(name, Qt::CaseInsensitive) == 0) return p;
+    return nullptr;
+}
+
+void TformMain::RefreshPageTree() {
+    const QSignalBlocker block(tree_);
+    tree_->clear();
+    for (const TTreeEntry& entry : TreeEntries) {
+        TformIncl* page = Page(QString::fromLatin1(entry.page));
+        if (!page || !page->ShownInTree()) continue;
+        auto* item = new QTreeWidgetItem(tree_, QStringList{QString::fromUtf8(entry.caption)});
+        item->setData(0, Qt::UserRole, page->objectName());
+    }
+    if (currentPage_ && !currentPage_->ShownInTree()) currentPage_ = nullptr;
+    if (!currentPage_) {
+        if (!pages_.empty()) SelectPage(pages_.front());
+        return;
+    }
+    SelectPage(currentPage_);
+}
+
+void TformMain::SelectPage(TformIncl* page) {
+    if (!page) return;
+    host_->setCurrentWidget(page);
+    currentPage_ = page;
+    const QSignalBlocker block(tree_);
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree_->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toString() == page->objectName()) {
+            tree_->setCurrentItem(item);
+            break;
+        }
+    }
+}
+
+void TformMain::OnTreeSelection() {
+    const QList<QTreeWidgetItem*> items = tree_->selectedItems();
+    if (items.isEmpty()) return;
+    if (TformIncl* page = Page(items.first()->data(0, Qt::UserRole).toString())) SelectPage(page);
+}
+
+TPageSnapshot TformMain::CopyPages() const {
+    TPageSnapshot snapshot;
+    for (TformIncl* page : pages_) {
+        const std::string form = page->objectName().toStdString();
+        for (QObject* control : OwnedControls(page))
+            snapshot.Set(form, control->objectName().toStdString(), CopyControlState(control));
+    }
+    return snapshot;
+}
+
+void TformMain::SetupPages(const TController& controller) {
+    for (TformIncl* page : pages_) page->SetupForUnit(controller);
+    RefreshPageTree();
+}
+
+void TformMain::ShowUnitMode(int mode, const std::string& sleepCode) {
+    TformIncl* page = Page(QString::fromLatin1(t3target::PageEvents));
+    if (page && page->metaObject()->indexOfMethod("ShowUnitMode(int,QString)") >= 0)
+        QMetaObject::invokeMethod(page, "ShowUnitMode", Qt::DirectConnection, Q_ARG(int, mode),
+                                  Q_ARG(QString, QString::fromStdString(sleepCode)));
+}
+
+void TformMain::DefaultsOfPage() {
+    if (currentPage_) currentPage_->LoadDefaults();
+}
+
+void TformMain::DefaultsOfAll() {
+    for (TformIncl* page : pages_) page->LoadDefaults();
+}
+
+// ---------------------------------------------------------------------------
+// Session commands
+
+bool TformMain::SessionRunning() const { return worker_ != nullptr; }
+
+void TformMain::PostCommand(std::uint8_t code) {
+    if (!worker_ || !controller_) return;
+    controller_->SetSnapshot(CopyPages());
+    worker_->PostCommand(code);
+}
+
+void TformMain::ReadPage() {
+    if (!SessionRunning() || !currentPage_) return;
+    currentPage_->ClearValues();
+    controller_->SetCurrentPage(currentPage_->objectName().toStdString());
+    PostCommand(cmdReadPage);
+}
+
+void TformMain::WritePage() {
+    if (!SessionRunning() || !currentPage_) return;
+    currentPage_->ClearMarks();
+    controller_->SetCurrentPage(currentPage_->objectName().toStdString());
+    PostCommand(cmdWritePage);
+}
+
+void TformMain::ReadAll() {
+    if (!SessionRunning()) return;
+    for (TformIncl* page : pages_) page->ClearValues();
+    PostCommand(cmdReadAll);
+}
+
+void TformMain::WriteAll() {
+    if (!SessionRunning()) return;
+    for (TformIncl* page : pages_) page->ClearMarks();
+    PostCommand(cmdWriteAll);
+}
+
+void TformMain::SetSessionCommandsEnabled(bool connected) {
+    actConnect_->setEnabled(!connected);
+    for (QAction* a : {actDisconnect_, actRead_, actReadAll_, actWrite_, actWriteAll_, actDefault_,
+                       actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
+        a->setEnabled(connected);
+    bridge_->NoteDisconnectEnabled(actDisconnect_->isEnabled());
+}
+
+void TformMain::DisableControls() {
+    tree_->setEnabled(false);
+    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_})
+        a->setEnabled(false);
+    for (QMenu* m : {mnuFile_, mnuConnection_, mnuSettings_, mnuHelp_, mnuPanel_})
+        m->menuAction()->setEnabled(false);
+}
+
+void TformMain::EnableControls() {
+    tree_->setEnabled(true);
+    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_})
+        a->setEnabled(true);
+    for (QMenu* m : {mnuFile_, mnuConnection_, mnuSettings_, mnuHelp_, mnuPanel_})
+        m->menuAction()->setEnabled(true);
+}
+
+void TformMain::PresetConnection(const QString& port, const QString& phone, bool hasPhone,
+                                 bool skipDialog) {
+    presetPort_ = port;
+    presetPhone_ = phone;
+    presetHasPhone_ = hasPhone;
+    presetSkipDialog_ = skipDialog;
+    presetUsed_ = false;
+}
+
+QString TformMain::PanelText(int panel) const {
+    if (panel < 0 || panel >= PanelCount) return {};
+    return panels_[static_cast<std::size_t>(panel)]->text();
+}
+
+void TformMain::SetPanelText(int panel, const QString& text) {
+    if (panel < 0 || panel >= PanelCount) return;
+    panels_[static_cast<std::size_t>(panel)]->setText(text);
+    bridge_->NotePanelText(panel, text.toStdString());
+}
+
+// ---------------------------------------------------------------------------
+// Connecting and disconnecting
+
+bool TformMain::OpenLink(const QString& device, const QString& phone, bool waitRegistration) {
+    logWriter_ = std::make_unique<TLogMemoWriter>(*queue_);
+    try {
+        portWorker_ =
+            std::make_unique<TComPortWorker>(device.toStdString(), true, logWriter_.get(), false);
+        portWorker_->ReopenPort();
+        modem_ = std::make_unique<TModemWorker>(portWorker_.get(), false, logWriter_.get(),
+                                                phone.toStdString(), waitRegistration);
+    } catch (const std::exception& e) {
+        modem_.reset();
+        portWorker_.reset();
+        logWriter_.reset();
+        dialogs_.Error(this, PortOpenMessage(e, device), AppCaption);
+        return false;
+    }
+    return true;
+}
+
+void TformMain::FreeLink() {
+    modem_.reset();
+    portWorker_.reset();
+    logWriter_.reset();
+}
+
+void TformMain::WaitForWorker() {
+    if (!worker_) return;
+    if (!worker_->Finished()) {
+        // The worker may need the window thread (its window calls) before it
+        // ends: wait in an event loop that serves them, but takes no input.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (worker_->Finished()) loop.quit();
+        });
+        poll.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    worker_->WaitFor();
+}
+
+void TformMain::Connect() {
+    if (worker_ || connecting_ || closing_) return;
+    connecting_ = true;
+    disconnectPending_ = false;
+
+    TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
+    TIniFile ini(paths_.CurrentIni());
+    TdlgConnect dlg(this);
+    dlg.EnumComPorts();
+    dlg.LoadSettings(ini);
+    const bool preset = !presetUsed_ && (!presetPort_.isEmpty() || presetHasPhone_);
+    if (preset) {
+        if (!presetPort_.isEmpty()) dlg.SetPortText(presetPort_);
+        if (presetHasPhone_) dlg.SetPhoneText(presetPhone_);
+    }
+    bool go = false;
+    if (updateSide_ && updateSide_->Finished()) {
+        // After an update the unit restarts: reconnect as before, unasked.
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+        go = true;
+    } else if (preset && presetSkipDialog_) {
+        go = true;
+    } else {
+        go = dialogs_.Exec(dlg) == QDialog::Accepted;
+    }
+    presetUsed_ = true;
+
+    if (go) {
+        const QString portText = dlg.PortText();
+        const QString phone = dlg.PhoneText();
+        QString device = TdlgConnect::DeviceOf(portText);
+        bool opened = true;
+        if (TdlgConnect::IsSimulator(portText)) {
+            TAppPaths::MakePrivateDir(paths_.DataDir());
+            QString error;
+            opened = simulator_->Start(!phone.isEmpty(), &device, &error);
+            if (!opened)
+                dialogs_.Error(this,
+                               QStringLiteral("Не удалось запустить симулятор Tarvik-3: ") + error,
+                               AppCaption);
+        }
+        if (opened) opened = OpenLink(device, phone, dlg.WaitRegistration());
+        if (opened) {
+            SetPanelText(t3target::PanelPort, portText);
+            SetPanelText(t3target::PanelPhone, phone);
+            controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
+            worker_ = std::make_unique<TMainThread>(*controller_, *bridge_);
+            splash_->Reset();
+            worker_->Start();
+            if (dialogs_.Exec(*splash_) == QDialog::Accepted) {
+                connected_ = true;
+                SetSessionCommandsEnabled(true);
+            } else {
+                worker_->Stop();
+                WaitForWorker();
+                worker_.reset();
+                controller_.reset();
+                FreeLink();
+            }
+        }
+    }
+
+    dlg.SaveSettings(ini);
+    QString error;
+    if (!ini.Save(true, &error))
+        memo_->appendPlainText(QStringLiteral("%1 Не удалось сохранить %2: %3")
+                                   .arg(QString::fromStdString(TOutArray::TimeStamp()),
+                                        paths_.CurrentIni(), error));
+    connecting_ = false;
+    if (disconnectPending_) {
+        disconnectPending_ = false;
+        Disconnect();
+    } else if (connected_) {
+        emit SessionStarted();
+    }
+}
+
+void TformMain::Disconnect() {
+    if (connecting_) {
+        // The sequence pressed Disconnect while its progress dialog is open:
+        // carried out once the dialog has been handled.
+        disconnectPending_ = true;
+        return;
+    }
+    if (disconnecting_) return;
+    disconnecting_ = true;
+    if (worker_) {
+        worker_->Stop();
+        WaitForWorker();
+        worker_.reset();
+    }
+    controller_.reset();
+    FreeLink();
+    const bool wasConnected = connected_;
+    connected_ = false;
+    SetSessionCommandsEnabled(false);
+    SetPanelText(t3target::PanelPort, QString());
+    SetPanelText(t3target::PanelPhone, QString());
+    disconnecting_ = false;
+    if (wasConnected) emit SessionEnded();
+}
+
+void TformMain::DrainNow() { applier_->Drain(*queue_); }
+
+void TformMain::OnTimer() {
+    timer_->stop();
+    DrainNow();
+    if (!closing_) timer_->start();
+}
+
+void TformMain::closeEvent(QCloseEvent* event) {
+    if (connecting_) {
+        event->ignore();
+        return;
+    }
+    if (!closing_) {
+        closing_ = true;
+        // Settings first, so they are kept even if the teardown hangs on a
+        // dead line.
+        SaveCurrentIni();
+        if (worker_ || controller_ || portWorker_) Disconnect();
+        SaveWindowState();
+    }
+    event->accept();
+}

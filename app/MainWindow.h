@@ -1,0 +1,224 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/AppPaths.h"
+#include "pages/PageHost.h"
+#include "session/PageSnapshot.h"
+#include "session/WindowBridge.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TBuiltinSimulator;
+class TComPortWorker;
+class TController;
+class TDeploymentDefaults;
+class TFormAbout;
+class TLogMemoWriter;
+class TMainThread;
+class TModemWorker;
+class TOutArray;
+class TOutputApplier;
+class TQtWindowBridge;
+class TdlgConnect;
+class TdlgSplash;
+class TformIncl;
+
+// What the update dialog tells the window (the firmware side plugs in here).
+class TUpdateDialogSide {
+public:
+    virtual ~TUpdateDialogSide() = default;
+    virtual void Reset() = 0;
+    virtual bool Offer(const TController& controller) = 0;
+    virtual bool Visible() const = 0;
+    // An update run finished: the next Connect reconnects without the dialog.
+    virtual bool Finished() const = 0;
+};
+
+// The main window: owns the output queue, the pages, the log and the status
+// bar for the whole run, and one connection at a time (port worker, modem
+// engine, controller, worker thread).
+class TformMain : public QMainWindow, public TPageHost {
+    Q_OBJECT
+
+public:
+    static constexpr int PanelCount = 6;
+
+    TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent = nullptr);
+    ~TformMain() override;
+
+    // ---- commands (window thread) ----
+    void Connect();
+    void Disconnect();
+    void ReadPage();
+    void WritePage();
+    void ReadAll();
+    void WriteAll();
+    void DefaultsOfPage();
+    void DefaultsOfAll();
+    void SaveSettings();
+    void LoadSettings();
+    void ClearLog();
+    void SaveLog();
+    void About();
+    void SelectPage(TformIncl* page);
+
+    // For the update dialog.
+    void DisableControls();
+    void EnableControls();
+
+    // Values for the connection dialog given on the command line; with
+    // `skipDialog` Connect uses them without showing it.
+    void PresetConnection(const QString& port, const QString& phone, bool hasPhone,
+                          bool skipDialog);
+
+    // ---- TPageHost ----
+    bool SessionRunning() const override;
+    void PostCommand(std::uint8_t code) override;
+    TformIncl* Page(const QString& name) const override;
+    TDialogs& Dialogs() override { return dialogs_; }
+    const TDeploymentDefaults& Deployment() const override { return *deployment_; }
+
+    // ---- for the output queue, the bridge and tests ----
+    TOutArray& Queue() { return *queue_; }
+    TOutputApplier& Applier() { return *applier_; }
+    TWindowBridge& Bridge();
+    // Applies everything queued now (the timer's drain, run at once).
+    void DrainNow();
+    // Every page's controls, as the worker may read them.
+    TPageSnapshot CopyPages() const;
+    const std::vector<TformIncl*>& Pages() const { return pages_; }
+    TformIncl* CurrentPage() const { return currentPage_; }
+    QString PanelText(int panel) const;
+    void SetPanelText(int panel, const QString& text);
+    bool Connected() const { return connected_; }
+    TController* Controller() const { return controller_.get(); }
+    TMainThread* Worker() const { return worker_.get(); }
+    TFlashResume& FlashResume() { return resume_; }
+    TdlgSplash& Splash() { return *splash_; }
+    QPlainTextEdit& Log() { return *memo_; }
+    const TAppPaths& Paths() const { return paths_; }
+    void SetUpdateDialogSide(TUpdateDialogSide* side) { updateSide_ = side; }
+    TUpdateDialogSide* UpdateDialogSide() const { return updateSide_; }
+    // The service access code (a deployment setting) matched current.ini.
+    bool ServiceMenuShown() const { return serviceMenu_; }
+    QProgressBar& ServiceProgress() { return *progress_; }
+    // Rebuilds the page tree from the pages that want an entry now.
+    void RefreshPageTree();
+
+    // Window calls of the worker (the bridge runs them here, after draining).
+    void SetupPages(const TController& controller);
+    void ShowUnitMode(int mode, const std::string& sleepCode);
+
+signals:
+    // The progress dialog closed with OK: the session is up.
+    void SessionStarted();
+    // The window is back to the disconnected state.
+    void SessionEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildCentre();
+    void BuildStatusBar();
+    void LoadCurrentIni();
+    void SaveCurrentIni();
+    void SaveWindowState();
+    void RestoreWindowState();
+    void SetSessionCommandsEnabled(bool connected);
+    bool OpenLink(const QString& device, const QString& phone, bool waitRegistration);
+    void FreeLink();
+    // Waits for the worker to end, serving its window calls meanwhile.
+    void WaitForWorker();
+    void OnTimer();
+    void OnTreeSelection();
+    QString LastFolder(const QString& kind) const;
+    void RememberFolder(const QString& kind, const QString& file);
+
+    TAppPaths paths_;
+    TDialogs& dialogs_;
+    std::unique_ptr<TDeploymentDefaults> deployment_;
+    std::unique_ptr<TOutArray> queue_;
+    std::unique_ptr<TQtWindowBridge> bridge_;
+    std::unique_ptr<TOutputApplier> applier_;
+    std::unique_ptr<TBuiltinSimulator> simulator_;
+
+    // Per connection, created in this order and freed in reverse.
+    std::unique_ptr<TLogMemoWriter> logWriter_;
+    std::unique_ptr<TComPortWorker> portWorker_;
+    std::unique_ptr<TModemWorker> modem_;
+    std::unique_ptr<TController> controller_;
+    std::unique_ptr<TMainThread> worker_;
+
+    TFlashResume resume_;
+    TUpdateDialogSide* updateSide_ = nullptr;
+
+    std::vector<TformIncl*> pages_;
+    TformIncl* currentPage_ = nullptr;
+    TdlgSplash* splash_ = nullptr;
+    TFormAbout* about_ = nullptr;
+
+    QTimer* timer_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QStackedWidget* host_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    QSplitter* vertical_ = nullptr;
+    QSplitter* horizontal_ = nullptr;
+    std::array<QLabel*, PanelCount> panels_{};
+    QProgressBar* progress_ = nullptr;
+
+    QAction* actConnect_ = nullptr;
+    QAction* actDisconnect_ = nullptr;
+    QAction* actRead_ = nullptr;
+    QAction* actReadAll_ = nullptr;
+    QAction* actWrite_ = nullptr;
+    QAction* actWriteAll_ = nullptr;
+    QAction* actDefault_ = nullptr;
+    QAction* actDefaultAll_ = nullptr;
+    QAction* actExit_ = nullptr;
+    QAction* actSave_ = nullptr;
+    QAction* actLoad_ = nullptr;
+    QAction* actMenuDefault_ = nullptr;
+    QAction* actMenuDefaultAll_ = nullptr;
+    QAction* actAbout_ = nullptr;
+    QAction* actUpdate_ = nullptr;
+    QMenu* mnuFile_ = nullptr;
+    QMenu* mnuConnection_ = nullptr;
+    QMenu* mnuPanel_ = nullptr;
+    QMenu* mnuSettings_ = nullptr;
+    QMenu* mnuHelp_ = nullptr;
+
+    bool serviceMenu_ = false;
+    bool connected_ = false;
+    bool connecting_ = false;
+    bool disconnecting_ = false;
+    bool disconnectPending_ = false;
+    bool closing_ = false;
+
+    // The connection given on the command line.
+    QString presetPort_;
+    QString presetPhone_;
+    bool presetHasPhone_ = false;
+    bool presetSkipDialog_ = false;
+    bool presetUsed_ = false;
+};

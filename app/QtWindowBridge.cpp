@@ -1,0 +1,99 @@
+#include "app/QtWindowBridge.h"
+
+#include <QMetaMethod>
+#include <QThread>
+
+#include "app/MainWindow.h"
+#include "pages/Dialogs.h"
+#include "pages/PageBase.h"
+#include "session/Targets.h"
+
+TQtWindowBridge::TQtWindowBridge(TformMain& window) : window_(window) {}
+
+void TQtWindowBridge::RunPageStep(const char* page, const char* signature) {
+    TformIncl* p = window_.Page(QString::fromLatin1(page));
+    if (!p) return;
+    const int index = p->metaObject()->indexOfMethod(signature);
+    if (index >= 0) p->metaObject()->method(index).invoke(p, Qt::DirectConnection);
+}
+
+void TQtWindowBridge::OnWindow(const std::function<void()>& fn) {
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
+}
+
+void TQtWindowBridge::SetupPages(const TController& controller) {
+    OnWindow([&] {
+        window_.DrainNow();
+        window_.SetupPages(controller);
+    });
+}
+
+void TQtWindowBridge::ShowUnitMode(int mode, const std::string& sleepCode) {
+    OnWindow([&] {
+        window_.DrainNow();
+        window_.ShowUnitMode(mode, sleepCode);
+    });
+}
+
+void TQtWindowBridge::ResetUpdateDialog() {
+    OnWindow([&] {
+        window_.DrainNow();
+        if (auto* side = window_.UpdateDialogSide()) side->Reset();
+    });
+}
+
+bool TQtWindowBridge::OfferUpdate(const TController& controller) {
+    bool offered = false;
+    OnWindow([&] {
+        window_.DrainNow();
+        if (auto* side = window_.UpdateDialogSide()) offered = side->Offer(controller);
+    });
+    return offered;
+}
+
+void TQtWindowBridge::RunModeRule() {
+    OnWindow([&] {
+        window_.DrainNow();
+        RunPageStep(t3target::PageEvents, "ModeRule()");
+    });
+}
+
+void TQtWindowBridge::RunPhonesRule() {
+    OnWindow([&] {
+        window_.DrainNow();
+        RunPageStep(t3target::PagePhones, "EnablingRule()");
+    });
+}
+
+void TQtWindowBridge::ShowWarning(const std::string& text, const std::string& caption) {
+    OnWindow([&] {
+        window_.DrainNow();
+        window_.Dialogs().Warning(&window_, QString::fromStdString(text),
+                                  QString::fromStdString(caption));
+    });
+}
+
+void TQtWindowBridge::RefreshValues(TPageSnapshot& values) {
+    OnWindow([&] {
+        window_.DrainNow();
+        values = window_.CopyPages();
+    });
+}
+
+std::string TQtWindowBridge::StatusPanelText(int panel) const {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
+    return panels_[static_cast<std::size_t>(panel)];
+}
+
+void TQtWindowBridge::NotePanelText(int panel, const std::string& text) {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    if (panel >= 0 && panel < static_cast<int>(panels_.size()))
+        panels_[static_cast<std::size_t>(panel)] = text;
+}
+
+TFlashResume& TQtWindowBridge::FlashResume() { return window_.FlashResume(); }

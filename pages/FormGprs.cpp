@@ -1,0 +1,9 @@
+#include "pages/FormGprs.h"
+
+#include "ui_FormGprs.h"
+
+TformGPRS::TformGPRS(QWidget* parent) : TformIncl(parent), ui_(std::make_unique<Ui::formGPRS>()) {
+    ui_->setupUi(this);
+}
+
+TformGPRS::~TformGPRS() = default;

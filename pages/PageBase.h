@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class TController;
+class TIniFile;
+class TPageHost;
+
+// The base of every settings page. A page is a .ui form whose controls are
+// found by their component names; the five operations walk those controls
+// in the order of the form and act on each by its kind (pages/ControlKinds.h).
+// A control's default is its dynamic property `hint`. The INI section is the
+// page's component name and each key is a control's component name.
+class TformIncl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TformIncl(QWidget* parent = nullptr);
+
+    // Blanks the displayed values and removes the marks (before a read).
+    virtual void ClearValues();
+    // Removes the marks only (before a write).
+    virtual void ClearMarks();
+    virtual void LoadFromIni(const TIniFile& ini);
+    virtual void SaveToIni(TIniFile& ini);
+    // Sets each control from its hint; a hint that does not convert leaves
+    // its control unchanged.
+    virtual void LoadDefaults();
+
+    // The page's share of the set-up after a connection (build gates).
+    virtual void SetupForUnit(const TController& controller);
+
+    // Whether the page tree offers the page now (the GPS page only for
+    // units that have the receiver's pass-through).
+    virtual bool ShownInTree() const { return true; }
+
+    // The window that hosts the page; set by the host before use.
+    void SetHost(TPageHost* host) { host_ = host; }
+    TPageHost* Host() const { return host_; }
+
+    // The output queue's "Show": the host brings the page to the front.
+    Q_INVOKABLE void BringToFront() { emit ShowRequested(this); }
+
+signals:
+    void ShowRequested(TformIncl* page);
+
+protected:
+    QString Section() const { return objectName(); }
+
+private:
+    TPageHost* host_ = nullptr;
+};

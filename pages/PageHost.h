@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class TDeploymentDefaults;
+class TDialogs;
+class TformIncl;
+
+// What a page needs of the window that hosts it.
+class TPageHost {
+public:
+    virtual ~TPageHost() = default;
+
+    // A connection is open (the worker thread exists).
+    virtual bool SessionRunning() const = 0;
+    // Copies the pages' controls for the worker and posts a command code.
+    virtual void PostCommand(std::uint8_t code) = 0;
+    // Another page, by component name; null when there is none.
+    virtual TformIncl* Page(const QString& name) const = 0;
+    // Every modal question, warning and file dialog goes through here.
+    virtual TDialogs& Dialogs() = 0;
+    // The defaults a deployment sets (passwords, access point, server).
+    virtual const TDeploymentDefaults& Deployment() const = 0;
+};
