@@ -42,3 +42,22 @@ function(t3_test name)
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES)
 endfunction()
+
+# t3_qt_test(NAME LABEL unit|integration SOURCES... LINK libs...)
+# A widget test: an offscreen QApplication of its own (tests/support/QtTestMain.cpp)
+# and settings folders of its own in each test process.
+function(t3_qt_test name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LINK" ${ARGN})
+  if(NOT A_LABEL)
+    set(A_LABEL unit)
+  endif()
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+  target_link_libraries(${name} PRIVATE t3_options GTest::gtest GTest::gmock ${A_LINK})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES)
+endfunction()

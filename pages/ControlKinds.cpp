@@ -392,7 +392,7 @@ void SaveControl(QObject* o, TIniFile& ini, const QString& section) {
             ini.WriteString(section, key, static_cast<QLineEdit*>(o)->text());
             break;
         case TControlKind::SpinEdit:
-            ini.WriteString(section, key, static_cast<QSpinBox*>(o)->text());
+            ini.WriteString(section, key, QString::number(static_cast<QSpinBox*>(o)->value()));
             break;
         case TControlKind::CheckBox:
         case TControlKind::FramedCheckBox:
@@ -423,7 +423,8 @@ void LoadControl(QObject* o, const TIniFile& ini, const QString& section) {
             break;
         case TControlKind::SpinEdit: {
             auto* s = static_cast<QSpinBox*>(o);
-            if (auto v = Decimal(ini.ReadString(section, key, s->text()))) s->setValue(*v);
+            if (auto v = Decimal(ini.ReadString(section, key, QString::number(s->value()))))
+                s->setValue(*v);
             break;
         }
         case TControlKind::CheckBox:
@@ -479,7 +480,7 @@ TControlState CopyControlState(QObject* o) {
             s.Text = static_cast<QLineEdit*>(o)->text().toStdString();
             break;
         case TControlKind::SpinEdit:
-            s.Text = static_cast<QSpinBox*>(o)->text().toStdString();
+            s.Text = std::to_string(static_cast<QSpinBox*>(o)->value());
             break;
         case TControlKind::CheckBox:
         case TControlKind::FramedCheckBox:
