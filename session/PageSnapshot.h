@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,11 @@ public:
     const TControlState& State(const std::string& form, const std::string& control) const {
         static const TControlState none;
         auto it = controls_.find(Key(form, control));
-        return it == controls_.end() ? none : it->second;
+        if (it == controls_.end()) {
+            NoteMissing(form, control);
+            return none;
+        }
+        return it->second;
     }
 
     const std::string& Text(const std::string& form, const std::string& control) const {
@@ -73,10 +79,32 @@ public:
     bool Empty() const { return controls_.empty(); }
     void Clear() { controls_.clear(); }
 
+    // Controls a reader asked for that the window did not copy ("form.control"):
+    // with a window that copies every control, a name a sequence reads that
+    // no page has.
+    std::set<std::string> Missing() const {
+        std::lock_guard<std::mutex> lock(missingMutex_);
+        return missing_;
+    }
+
+    TPageSnapshot() = default;
+    TPageSnapshot(const TPageSnapshot& other) : controls_(other.controls_) {}
+    TPageSnapshot& operator=(const TPageSnapshot& other) {
+        controls_ = other.controls_;
+        return *this;
+    }
+
     static std::string Key(const std::string& form, const std::string& control) {
         return form + "." + control;
     }
 
 private:
+    void NoteMissing(const std::string& form, const std::string& control) const {
+        std::lock_guard<std::mutex> lock(missingMutex_);
+        missing_.insert(Key(form, control));
+    }
+
     std::map<std::string, TControlState> controls_;
+    mutable std::mutex missingMutex_;
+    mutable std::set<std::string> missing_;
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+// A host for pages under test without the main window: it answers the
+// pages' questions from a script, notes the commands they post, and offers
+// the deployment defaults of the source tree.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pages/DeploymentDefaults.h"
+#include "pages/PageBase.h"
+#include "pages/PageHost.h"
+#include "pages/PageSet.h"
+#include "tests/support/QtTestKit.h"
+
+class TTestHost : public TPageHost {
+public:
+    TTestHost()
+        : deployment_(std::make_unique<TDeploymentDefaults>(
+              QStringLiteral(T3_SOURCE_DIR "/resources/defaults.ini"), QString())) {}
+
+    // Takes pages that already exist (their parent owns them) and hosts them.
+    void Host(const std::vector<TformIncl*>& pages) {
+        pages_ = pages;
+        for (TformIncl* p : pages_) p->SetHost(this);
+    }
+
+    bool SessionRunning() const override { return running; }
+    void PostCommand(std::uint8_t code) override { posted.push_back(code); }
+    TformIncl* Page(const QString& name) const override {
+        for (TformIncl* p : pages_)
+            if (p->objectName().compare(name, Qt::CaseInsensitive) == 0) return p;
+        return nullptr;
+    }
+    TDialogs& Dialogs() override { return dialogs; }
+    const TDeploymentDefaults& Deployment() const override { return *deployment_; }
+    void UseDeployment(std::unique_ptr<TDeploymentDefaults> d) { deployment_ = std::move(d); }
+
+    bool running = false;
+    std::vector<std::uint8_t> posted;
+    TScriptedDialogs dialogs;
+
+private:
+    std::vector<TformIncl*> pages_;
+    std::unique_ptr<TDeploymentDefaults> deployment_;
+};
+
+// The seven pages of the window, hosted by a test host.
+struct TPageSetFixture {
+    TPageSetFixture() : pages(CreatePages(&owner)) { host.Host(pages); }
+    template <class T>
+    T* Get(const char* name) const {
+        return qobject_cast<T*>(host.Page(QString::fromLatin1(name)));
+    }
+    QWidget owner;
+    std::vector<TformIncl*> pages;
+    TTestHost host;
+};
