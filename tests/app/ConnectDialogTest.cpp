@@ -1,0 +1,138 @@
+// The connection dialog: the port list, the phone list and section "Connect".
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include "app/ConnectDialog.h"
+#include "pages/IniFile.h"
+#include "tests/support/QtTestKit.h"
+
+namespace {
+
+QStringList Items(const TdlgConnect& dlg) {
+    QStringList out;
+    auto* box = dlg.findChild<QComboBox*>(QStringLiteral("ComPorts"));
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+}  // namespace
+
+TEST(ConnectDialog, FirstStartWithAPortPresent) {
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("current.ini")));
+    TdlgConnect dlg;
+    dlg.SetPorts({QStringLiteral("/dev/ttyUSB0: CP2102 USB to UART Bridge")});
+    dlg.LoadSettings(ini);
+    EXPECT_EQ(dlg.PortText(), QStringLiteral(" "));
+    EXPECT_EQ(dlg.PhoneText(), QString());
+    EXPECT_TRUE(dlg.PhoneList().isEmpty());
+    EXPECT_TRUE(dlg.WaitRegistration());
+}
+
+TEST(ConnectDialog, WithNoPortAtAllTheSimulatedUnitIsOfferedFirstButNeverOverAUsedPort) {
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("current.ini")));
+    TdlgConnect dlg;
+    dlg.SetPorts({});
+    dlg.LoadSettings(ini);
+    EXPECT_EQ(dlg.PortText(), TdlgConnect::SimulatorEntry());
+    EXPECT_TRUE(TdlgConnect::IsSimulator(dlg.PortText()));
+
+    ini.WriteString(QStringLiteral("Connect"), QStringLiteral("ComPort"), QStringLiteral("/dev/ttyS0"));
+    TdlgConnect again;
+    again.SetPorts({});
+    again.LoadSettings(ini);
+    EXPECT_EQ(again.PortText(), QStringLiteral("/dev/ttyS0"));
+}
+
+TEST(ConnectDialog, PortsAreSortedAsTheBoxSortsAndEndWithTheSimulator) {
+    TdlgConnect dlg;
+    dlg.SetPorts({QStringLiteral("COM2"), QStringLiteral("COM10"), QStringLiteral("com1"),
+                  QStringLiteral("/dev/ttyUSB0: CP2102")});
+    EXPECT_EQ(Items(dlg), (QStringList{QStringLiteral("/dev/ttyUSB0: CP2102"), QStringLiteral("com1"),
+                                       QStringLiteral("COM10"), QStringLiteral("COM2"),
+                                       TdlgConnect::SimulatorEntry()}));
+}
+
+TEST(ConnectDialog, ThePortTextUpToItsFirstColonIsTheDevice) {
+    EXPECT_EQ(TdlgConnect::DeviceOf(QStringLiteral("/dev/ttyUSB0: [CP2102]")),
+              QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(TdlgConnect::DeviceOf(QStringLiteral("COM3: [CP2102]")), QStringLiteral("COM3"));
+    EXPECT_EQ(TdlgConnect::DeviceOf(QStringLiteral("/dev/pts/3")), QStringLiteral("/dev/pts/3"));
+    EXPECT_EQ(TdlgConnect::DeviceOf(QString()), QString());
+}
+
+TEST(ConnectDialog, PhoneListMostRecentFirstUpToTen) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("current.ini"));
+    TdlgConnect dlg;
+    for (int i = 1; i <= 11; ++i) {
+        dlg.SetPhoneText(QStringLiteral("+7900000%1").arg(i, 4, 10, QLatin1Char('0')));
+        dlg.OKBtnClick();
+    }
+    QStringList list = dlg.PhoneList();
+    ASSERT_EQ(list.size(), 10);
+    EXPECT_EQ(list.first(), QStringLiteral("+79000000011"));
+    EXPECT_EQ(list.last(), QStringLiteral("+79000000002")) << "the oldest dropped out";
+
+    // A number already listed keeps its place; an empty one changes nothing.
+    dlg.SetPhoneText(QStringLiteral("+79000000005"));
+    dlg.OKBtnClick();
+    dlg.SetPhoneText(QString());
+    dlg.OKBtnClick();
+    EXPECT_EQ(dlg.PhoneList(), list);
+
+    dlg.SetPortText(QStringLiteral("/dev/ttyUSB1: FT232R"));
+    dlg.SetPhoneText(QStringLiteral("+79000000005"));
+    dlg.SetWaitRegistration(false);
+    TIniFile ini(path);
+    dlg.SaveSettings(ini);
+    ASSERT_TRUE(ini.Save(true));
+    TIniFile back(path);
+    const QString s = QStringLiteral("Connect");
+    EXPECT_EQ(back.ReadString(s, QStringLiteral("ComPort"), {}), QStringLiteral("/dev/ttyUSB1: FT232R"));
+    EXPECT_EQ(back.ReadInteger(s, QStringLiteral("PhonesN"), 0), 10);
+    EXPECT_EQ(back.ReadString(s, QStringLiteral("Phone1"), {}), QStringLiteral("+79000000011"));
+    EXPECT_EQ(back.ReadString(s, QStringLiteral("Phone"), {}), QStringLiteral("+79000000005"));
+    EXPECT_FALSE(back.ReadBool(s, QStringLiteral("WaitCREG"), true));
+
+    TdlgConnect loaded;
+    loaded.SetPorts({QStringLiteral("/dev/ttyUSB1: FT232R")});
+    loaded.LoadSettings(back);
+    EXPECT_EQ(loaded.PhoneList(), list);
+    EXPECT_EQ(loaded.PortText(), QStringLiteral("/dev/ttyUSB1: FT232R"));
+    EXPECT_EQ(loaded.PhoneText(), QStringLiteral("+79000000005"));
+    EXPECT_FALSE(loaded.WaitRegistration());
+}
+
+TEST(ConnectDialog, CancelStillSavesTheFieldsButNotTheList) {
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("current.ini")));
+    TdlgConnect dlg;
+    dlg.SetPorts({});
+    dlg.SetPortText(QStringLiteral("/dev/ttyACM0"));
+    dlg.SetPhoneText(QStringLiteral("+79001112233"));
+    dlg.reject();
+    dlg.SaveSettings(ini);
+    const QString s = QStringLiteral("Connect");
+    EXPECT_EQ(ini.ReadString(s, QStringLiteral("ComPort"), {}), QStringLiteral("/dev/ttyACM0"));
+    EXPECT_EQ(ini.ReadString(s, QStringLiteral("Phone"), {}), QStringLiteral("+79001112233"));
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("PhonesN"), -1), 0);
+}
+
+TEST(ConnectDialog, MissingNumberedKeysAreSkippedOnLoading) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("current.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Connect]\nPhonesN=3\nPhone1=111\nPhone3=333\nPhone4=444\nWaitCREG=0\n");
+    f.close();
+    TIniFile ini(path);
+    TdlgConnect dlg;
+    dlg.LoadSettings(ini);
+    EXPECT_EQ(dlg.PhoneList(), (QStringList{QStringLiteral("111"), QStringLiteral("333")}));
+    EXPECT_FALSE(dlg.WaitRegistration());
+}
