@@ -374,9 +374,8 @@ void TformMain::SaveCurrentIni() {
     for (TformIncl* page : pages_) page->SaveToIni(ini);
     QString error;
     if (!ini.Save(true, &error))
-        memo_->appendPlainText(QStringLiteral("%1 Не удалось сохранить %2: %3")
-                                   .arg(QString::fromStdString(TOutArray::TimeStamp()),
-                                        paths_.CurrentIni(), error));
+        LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.CurrentIni(), error));
+    emit CurrentIniSaved();
 }
 
 void TformMain::SaveWindowState() {
@@ -734,9 +733,7 @@ void TformMain::Connect() {
     dlg.SaveSettings(ini);
     QString error;
     if (!ini.Save(true, &error))
-        memo_->appendPlainText(QStringLiteral("%1 Не удалось сохранить %2: %3")
-                                   .arg(QString::fromStdString(TOutArray::TimeStamp()),
-                                        paths_.CurrentIni(), error));
+        LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.CurrentIni(), error));
     connecting_ = false;
     if (disconnectPending_) {
         disconnectPending_ = false;
@@ -758,6 +755,11 @@ void TformMain::Disconnect() {
     if (worker_) {
         worker_->Stop();
         WaitForWorker();
+        // The sequences log the modem's errors; a failing port they do not:
+        // say in the log what ended the session.
+        const std::string error = worker_->ExitError();
+        if (!error.empty())
+            LogLine(QStringLiteral("Сеанс связи прерван: ") + QString::fromStdString(error));
         worker_.reset();
     }
     controller_.reset();
@@ -772,6 +774,11 @@ void TformMain::Disconnect() {
 }
 
 void TformMain::DrainNow() { applier_->Drain(*queue_); }
+
+void TformMain::LogLine(const QString& text) {
+    // Through the queue, so it stays in order with what the worker logged.
+    queue_->PutMemo(t3target::Log, text.toStdString(), true, true);
+}
 
 void TformMain::OnTimer() {
     timer_->stop();

@@ -101,6 +101,8 @@ public:
     TWindowBridge& Bridge();
     // Applies everything queued now (the timer's drain, run at once).
     void DrainNow();
+    // A line with a time stamp in the log memo, after what is queued.
+    void LogLine(const QString& text);
     // Every page's controls, as the worker may read them.
     TPageSnapshot CopyPages() const;
     const std::vector<TformIncl*>& Pages() const { return pages_; }
@@ -131,6 +133,8 @@ signals:
     void SessionStarted();
     // The window is back to the disconnected state.
     void SessionEnded();
+    // current.ini has been written (at close, before the teardown).
+    void CurrentIniSaved();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
