@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 #include "app/AppPaths.h"
 #include "app/CommandLine.h"
@@ -69,6 +70,39 @@ void ScheduleScreenshot(QApplication& app, TformMain& window, const QString& pat
     poll->start(100);
 }
 
+// With T3CONFIG_TRACE set, the moments the benchmark measures go to
+// standard error on the monotonic clock, which the benchmark shares.
+long long MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void Trace(const char* what) {
+    std::fprintf(stderr, "t3config-trace %s %lld\n", what, MonotonicNs());
+    std::fflush(stderr);
+}
+
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(QWidget* window) : window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_) {
+            done_ = true;
+            // After this paint has been carried out.
+            QTimer::singleShot(0, [] { Trace("first-paint"); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool done_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +144,10 @@ int main(int argc, char** argv) {
     window.PresetConnection(options.port, options.phone, options.hasPhone, options.connect);
     if (!options.page.isEmpty() && options.screenshot.isEmpty()) {
         if (TformIncl* p = PageNamed(window, options.page)) window.SelectPage(p);
+    }
+    if (!qEnvironmentVariableIsEmpty("T3CONFIG_TRACE")) {
+        app.installEventFilter(new TFirstPaint(&window));
+        QObject::connect(&window, &TformMain::SessionStarted, [] { Trace("connected"); });
     }
     window.show();
 

@@ -1,0 +1,153 @@
+// The window's own costs, measured on t3config as a process against the
+// in-process stand-in on a pty:
+//   * time from process start to the first painted main window,
+//   * resident memory once connected,
+//   * CPU use over a connected, idle stretch (the keep-alive poll running).
+// Targets: first paint under 0.3 s, resident memory under 80 MB, idle CPU
+// under 1 % of a core.
+//
+//   bench_window [--idle SECONDS] [--runs N]
+// Uses the display if there is one, else the offscreen platform.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/Simulator.h"
+
+namespace {
+
+int Arg(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+long long MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// utime + stime of a process, in clock ticks.
+long long CpuTicks(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    std::getline(f, all);
+    const auto close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+long ResidentKb(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct TRun {
+    double firstPaintMs = -1;
+    double connectMs = -1;
+    long rssKb = -1;
+    double idleCpuPercent = -1;
+};
+
+TRun RunOnce(const std::string& device, int idleSeconds) {
+    TRun run;
+    int err[2];
+    if (pipe(err) != 0) return run;
+    const long long start = MonotonicNs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err[1], 2);
+        close(err[0]);
+        close(err[1]);
+        setenv("T3CONFIG_TRACE", "1", 1);
+        if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(T3CONFIG_PATH, "t3config", "--port", device.c_str(), "--phone", "", "--connect",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err[1]);
+    FILE* in = fdopen(err[0], "r");
+    char line[512];
+    while (std::fgets(line, sizeof line, in)) {
+        long long ns = 0;
+        if (std::sscanf(line, "t3config-trace first-paint %lld", &ns) == 1)
+            run.firstPaintMs = (ns - start) / 1e6;
+        if (std::sscanf(line, "t3config-trace connected %lld", &ns) == 1) {
+            run.connectMs = (ns - start) / 1e6;
+            break;
+        }
+    }
+    if (run.connectMs > 0) {
+        // Let the last output of the connection settle, then measure.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        run.rssKb = ResidentKb(pid);
+        const long long t0 = CpuTicks(pid);
+        const auto w0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+        const long long t1 = CpuTicks(pid);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        run.idleCpuPercent = 100.0 * (t1 - t0) / sysconf(_SC_CLK_TCK) / wall;
+    }
+    kill(pid, SIGTERM);
+    // Drain what it still says so it never blocks on a full pipe.
+    while (std::fgets(line, sizeof line, in)) {
+    }
+    fclose(in);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int idle = std::max(1, Arg(argc, argv, "--idle", 60));
+    const int runs = std::max(1, Arg(argc, argv, "--runs", 1));
+    t3sim::Options options;
+    options.latencyMs = 20;
+    t3sim::Simulator sim(options);
+    std::string error;
+    if (!sim.Start(&error)) {
+        std::fprintf(stderr, "t3sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<TRun> all;
+    for (int i = 0; i < runs; ++i) all.push_back(RunOnce(sim.DevicePath(), idle));
+    std::printf("%-4s %14s %12s %10s %14s\n", "run", "first-paint", "connected", "rss", "idle-cpu");
+    bool ok = true;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const TRun& r = all[i];
+        std::printf("%-4zu %11.0f ms %9.0f ms %7.1f MB %12.2f %%\n", i + 1, r.firstPaintMs,
+                    r.connectMs, r.rssKb / 1024.0, r.idleCpuPercent);
+        ok = ok && r.connectMs > 0;
+    }
+    std::printf("targets: first paint < 300 ms, resident < 80 MB, idle CPU < 1 %% of a core "
+                "(idle measured over %d s, connection includes the unit's 6 s RTS pulse)\n",
+                idle);
+    return ok ? 0 : 1;
+}
