@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
@@ -42,7 +43,7 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     ComPorts->setObjectName(QStringLiteral("ComPorts"));
     ComPorts->setEditable(true);
     ComPorts->setInsertPolicy(QComboBox::NoInsert);
-    ComPorts->setMinimumContentsLength(28);
+    ComPorts->setMinimumContentsLength(40);
     ComPorts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComPorts->setToolTip(QStringLiteral(
         "Последовательный порт: кабель устройства или GSM-модем. Можно ввести путь "
@@ -123,7 +124,7 @@ void TdlgConnect::LoadSettings(const TIniFile& ini) {
     // With no port chosen yet and no serial port present, the simulated unit
     // is the one thing that can answer; once a real port was used it is kept.
     if (port.trimmed().isEmpty() && !realPortsPresent_) port = SimulatorEntry();
-    ComPorts->setEditText(port);
+    SetPortText(port);
     cbRegWait->setChecked(ini.ReadBool(Section, QStringLiteral("WaitCREG"), true));
     cbPhones->clear();
     const int n = ini.ReadInteger(Section, QStringLiteral("PhonesN"), 0);
@@ -151,7 +152,10 @@ void TdlgConnect::SaveSettings(TIniFile& ini) const {
 }
 
 QString TdlgConnect::PortText() const { return ComPorts->currentText(); }
-void TdlgConnect::SetPortText(const QString& text) { ComPorts->setEditText(text); }
+void TdlgConnect::SetPortText(const QString& text) {
+    ComPorts->setEditText(text);
+    ComPorts->lineEdit()->setCursorPosition(0);  // the device, not the end of its description
+}
 QString TdlgConnect::PhoneText() const { return cbPhones->currentText(); }
 void TdlgConnect::SetPhoneText(const QString& text) { cbPhones->setEditText(text); }
 bool TdlgConnect::WaitRegistration() const { return cbRegWait->isChecked(); }
