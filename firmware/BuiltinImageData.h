@@ -10,3 +10,5 @@ struct TImageText {
 };
 
 extern const TImageText BuiltinImageTexts[3];
+// True when image 3 is the generated stand-in rather than a real image.
+extern const bool BuiltinImageIsStandIn;

@@ -23,6 +23,10 @@ TFirmwareImages TFirmwareImages::Builtin() {
     return TFirmwareImages(std::move(lists));
 }
 
+bool TFirmwareImages::BuiltinIsStandIn() {
+    return BuiltinImageIsStandIn;
+}
+
 const TFirmwareImages::TLines& TFirmwareImages::Lines(int index) const {
     static const TLines none;
     if (index < 1 || index > 3)

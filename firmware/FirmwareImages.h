@@ -18,6 +18,9 @@ class TFirmwareImages {
     explicit TFirmwareImages(std::array<TLines, 3> lists) : lists_(std::move(lists)) {}
     // The three images of this build.
     static TFirmwareImages Builtin();
+    // Whether image 3 of this build is the generated stand-in (the build
+    // took no real image); the README and the about box say so.
+    static bool BuiltinIsStandIn();
 
     // Index 1 to 3; any other index has no lines.
     const TLines& Lines(int index) const;

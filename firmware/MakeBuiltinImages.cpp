@@ -159,7 +159,9 @@ int main(int argc, char** argv) {
          << "    {kImage1, sizeof kImage1 / sizeof kImage1[0]},\n"
          << "    {kImage2, sizeof kImage2 / sizeof kImage2[0]},\n"
          << "    {kImage3, sizeof kImage3 / sizeof kImage3[0]},\n"
-         << "};\n";
+         << "};\n\n"
+         << "const bool BuiltinImageIsStandIn = " << (imagePath.empty() ? "true" : "false")
+         << ";\n";
 
     const std::string temp = outPath + ".tmp";
     {
