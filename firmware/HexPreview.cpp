@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::size_t kGridDataRows = 8;  // the grid's 9 rows at start, less the titles
 constexpr std::size_t kCells = 16;
+constexpr int kDataType = 0;
 constexpr int kEndOfFileType = 1;
 
 int HexValue(char c) {
@@ -150,7 +151,9 @@ THexPreview ReadHexPreview(std::istream& in) {
             preview.Rows[current - 1].Key = key;
         }
         previousPrefix = prefix;
-        const std::string data = record.substr(8, record.size() - 10);
+        // Only data records carry bytes of the image; an address record
+        // takes its place in the rows without putting its address there.
+        const std::string data = type == kDataType ? record.substr(8, record.size() - 10) : "";
         std::vector<std::string>& pairs = preview.Rows[current - 1].Pairs;
         for (std::size_t i = 0; i * 2 + 1 < data.size() && i < kCells; ++i) {
             if (pairs.size() <= i)
