@@ -50,6 +50,7 @@ void TUpdateThread::Execute() {
         error_ = e.what();
         if (IsLineFailure(e))
             lineFailure_.store(true);
+        failedStep_.store(current_);
     }
     succeeded_.store(ok);
     if (!ok)
@@ -119,6 +120,7 @@ bool TUpdateThread::Run() {
 }
 
 bool TUpdateThread::EnterAndCheck() {
+    current_ = TFlashStep::BootLoader;
     Show([](TUpdateView& v) { v.Stage(BootText::StageEnter); });
     // "BL" goes out even when a stop came after the run began; it is not judged.
     std::string answer;
@@ -139,6 +141,7 @@ bool TUpdateThread::EnterAndCheck() {
 }
 
 bool TUpdateThread::Erase() {
+    current_ = TFlashStep::Erase;
     Show([](TUpdateView& v) { v.Stage(BootText::StageErase); });
     Step();
     if (ResumeNeedsErase(controller_.Window().FlashResume())) {
@@ -162,6 +165,7 @@ bool TUpdateThread::Erase() {
 }
 
 bool TUpdateThread::SendBlocks() {
+    current_ = TFlashStep::Block;
     TFlashResume& resume = controller_.Window().FlashResume();
     Step();
     ShowRemaining();
@@ -210,6 +214,7 @@ bool TUpdateThread::SendBlocks() {
 }
 
 bool TUpdateThread::SendEnd(const std::string& command) {
+    current_ = TFlashStep::End;
     if (StopRequested())
         return false;
     Show([](TUpdateView& v) { v.DisableExit(); });
@@ -232,6 +237,7 @@ bool TUpdateThread::SendEnd(const std::string& command) {
 }
 
 bool TUpdateThread::FinalWait() {
+    current_ = TFlashStep::None;
     RestartResume(controller_.Window().FlashResume());
     const auto step = std::chrono::milliseconds(timing_.FinalStepMs);
     const auto end = TClock::now() + std::chrono::milliseconds(timing_.FinalWaitMs);

@@ -66,7 +66,8 @@ class TUpdateThread {
     void WaitFor();
     bool Finished() const { return finished_.load(); }
 
-    // Outcome, valid once Finished.
+    // Outcome, valid once Finished. FailedStep also names the step an error
+    // of the line broke off.
     bool Succeeded() const { return succeeded_.load(); }
     // "EE" was confirmed (the unit has the new firmware), even if a stop
     // came during the final wait.
@@ -118,6 +119,7 @@ class TUpdateThread {
     std::atomic<bool> endAcknowledged_{false};
     std::atomic<bool> lineFailure_{false};
     std::atomic<TFlashStep> failedStep_{TFlashStep::None};
+    TFlashStep current_ = TFlashStep::None;  // the step in progress, for an error
     mutable std::mutex errorMutex_;
     std::string error_;
 };
