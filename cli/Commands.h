@@ -48,6 +48,7 @@ int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

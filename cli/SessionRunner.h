@@ -49,6 +49,8 @@ public:
     int Disconnect(int code);
 
     TController& Controller() { return *controller_; }
+    // The window's resume state of firmware writes; a redial hands it on.
+    TFlashResume& FlashState() { return FlashResume(); }
     bool CableLink() const { return ctx_.phone.empty(); }
     // One message on standard error; the drain thread writes there too.
     void Error(const std::string& text);

@@ -1,0 +1,10 @@
+#include "firmware/FlashProgress.h"
+
+#include <cmath>
+
+long long TFlashProgress::RemainingSeconds(long long elapsedSeconds) const {
+    if (Complete <= 0)
+        return elapsedSeconds;
+    const double perPart = static_cast<double>(elapsedSeconds) / Complete;
+    return std::llround(perPart * (Total - Complete));
+}

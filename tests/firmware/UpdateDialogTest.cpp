@@ -1,0 +1,298 @@
+// The update dialog's rules with a form that records what the widgets and
+// the main window are told, and a window thread played by the test: the
+// flashing thread's updates queue up until the test serves them, as the
+// blocking queued calls of the real dialog do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include "FlashRig.h"
+#include "firmware/BootProtocol.h"
+#include "firmware/FlashProgress.h"
+#include "firmware/UpdateDialog.h"
+
+namespace {
+
+class TFakeForm : public TUpdateDialogForm {
+  public:
+    void SetUnitVersion(const std::string& t) override { Note("UnitVersion " + t); }
+    void SetOfferedVersion(const std::string& t) override { Note("OfferedVersion " + t); }
+    void ShowOffer(bool shown) override { Note("ShowOffer " + std::to_string(shown)); }
+    void SetMessage(const std::string& t, TMessageColour c) override {
+        static const char* const colours[] = {"black", "green", "red"};
+        Note("Message " + t + "|" + colours[static_cast<int>(c)]);
+    }
+    void ShowTimes(bool shown) override { Note("ShowTimes " + std::to_string(shown)); }
+    void SetElapsed(const std::string&) override { Note("Elapsed"); }
+    void SetRemaining(const std::string&) override { Note("Remaining"); }
+    void SetProgress(int complete, int total) override {
+        Note("Progress " + std::to_string(complete) + "/" + std::to_string(total));
+    }
+    void EnableUpdateButton(bool on) override { Note("UpdateButton " + std::to_string(on)); }
+    void FocusUpdateButton() override { Note("FocusUpdateButton"); }
+    void EnableExitButton(bool on) override { Note("ExitButton " + std::to_string(on)); }
+    void SetExitCaption(const std::string& t) override { Note("ExitCaption " + t); }
+    void CloseDialog() override { Note("CloseDialog"); }
+    void LockMainWindow(bool locked) override { Note("LockMainWindow " + std::to_string(locked)); }
+    void SetStatusVersion(const std::string& t) override { Note("StatusVersion " + t); }
+    void StopSessionWorker() override {
+        Note("StopSessionWorker");
+        if (stopWorkerFails)
+            throw std::runtime_error("the worker did not end");
+    }
+    void DisconnectSession() override { Note("DisconnectSession"); }
+    void PressConnect() override { Note("PressConnect"); }
+
+    void RunOnWindowThread(const std::function<void()>& step) override {
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        bool done = false;
+        queue_.push_back({&step, &done});
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return done; });
+    }
+    void WaitUntil(const std::function<bool()>& done) override {
+        ASSERT_TRUE(Serve(done)) << "the flashing thread did not end";
+    }
+
+    // The window thread's event loop: runs the queued updates until `until`.
+    bool Serve(const std::function<bool()>& until,
+               std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        while (!until()) {
+            if (queue_.empty()) {
+                if (cv_.wait_until(lock, std::min(end, std::chrono::steady_clock::now() +
+                                                           std::chrono::milliseconds(5))) ==
+                        std::cv_status::timeout &&
+                    std::chrono::steady_clock::now() > end)
+                    return false;
+                continue;
+            }
+            auto item = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            (*item.step)();
+            lock.lock();
+            *item.done = true;
+            cv_.notify_all();
+        }
+        return true;
+    }
+
+    std::vector<std::string> Calls() const {
+        std::lock_guard<std::mutex> lock(callsMutex_);
+        return calls_;
+    }
+    // The calls from the first one equal to `from` on.
+    std::vector<std::string> CallsFrom(std::size_t index) const {
+        const auto all = Calls();
+        return {all.begin() + static_cast<long>(std::min(index, all.size())), all.end()};
+    }
+    std::size_t Mark() const { return Calls().size(); }
+
+    bool stopWorkerFails = false;
+
+  private:
+    struct TItem {
+        const std::function<void()>* step;
+        bool* done;
+    };
+    void Note(const std::string& call) {
+        std::lock_guard<std::mutex> lock(callsMutex_);
+        calls_.push_back(call);
+    }
+    mutable std::mutex callsMutex_;
+    std::vector<std::string> calls_;
+    std::mutex queueMutex_;
+    std::condition_variable cv_;
+    std::deque<TItem> queue_;
+};
+
+using Calls = std::vector<std::string>;
+
+const std::string kNewer = "REV 07.600.090";
+
+// A unit of hardware variant 1 with M memory, running build 82, and an
+// image 3 of `dataLines` lines that is newer.
+struct TDialogRig {
+    explicit TDialogRig(int dataLines, std::vector<std::string> faults = {})
+        : rig([&] {
+              auto o = FastUnit();
+              o.faults = std::move(faults);
+              return o;
+          }()),
+          dialog(form, Images(dataLines), QuickFinalWait()) {
+        EXPECT_TRUE(rig.CableConnect());
+        rig.controller->HardwareVariant = 1;
+        rig.controller->FlashType = 1;
+    }
+    static TFirmwareImages Images(int dataLines) {
+        auto image = ImagePrefix(dataLines);
+        image[0] = kNewer;
+        return TFirmwareImages({{{"empty"}, {"empty"}, image}});
+    }
+    ~TDialogRig() { dialog.Shutdown(); }
+
+    TFlashRig rig;
+    TFakeForm form;
+    TUpdateDialog dialog;
+};
+
+bool Contains(const Calls& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+std::ptrdiff_t IndexOf(const Calls& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+}
+
+const Calls kLeaveAndReconnect = {"ExitButton 0", "StatusVersion ",    "LockMainWindow 0",
+                                  "CloseDialog",  "DisconnectSession", "PressConnect"};
+
+}  // namespace
+
+TEST(UpdateDialog, OfferCheckChoosesByHardwareKindAndComparesVersions) {
+    TDialogRig d(8);
+    TController& c = *d.rig.controller;
+    EXPECT_FALSE(d.dialog.OfferCheck(nullptr));
+    EXPECT_TRUE(d.dialog.OfferCheck(&c));
+    EXPECT_EQ(d.dialog.ChosenImage(), 3);
+    c.BuildNumber = 90;
+    EXPECT_FALSE(d.dialog.OfferCheck(&c)) << "equal";
+    c.BuildNumber = 95;
+    EXPECT_FALSE(d.dialog.OfferCheck(&c)) << "newer";
+    c.BuildNumber = 10;
+    c.HardwareVariant = 0;
+    EXPECT_FALSE(d.dialog.OfferCheck(&c)) << "image 2 is empty";
+    EXPECT_EQ(d.dialog.ChosenImage(), 2);
+    c.HardwareVariant = 1;
+    c.ShellVersion = c.BuildNumber = -1;
+    EXPECT_FALSE(d.dialog.OfferCheck(&c)) << "version not read";
+}
+
+TEST(UpdateDialog, DecliningTheOfferUnlocksTheWindowAndKeepsTheSession) {
+    TDialogRig d(8);
+    ASSERT_TRUE(d.dialog.OfferCheck(d.rig.controller.get()));
+    d.dialog.Shown(d.rig.controller.get());
+    EXPECT_EQ(
+        d.form.Calls(),
+        (Calls{"LockMainWindow 1", "UpdateButton 1", "FocusUpdateButton", "ExitButton 1",
+               "ExitCaption Выйти без перепрошивки", "ShowTimes 0", "Progress 0/100", "ShowOffer 1",
+               "Message |black", "UnitVersion REV 07.600.082", "OfferedVersion " + kNewer}));
+    const auto mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_EQ(d.form.CallsFrom(mark), (Calls{"LockMainWindow 0", "CloseDialog"}));
+    EXPECT_EQ(d.dialog.State(), 0);
+}
+
+TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
+    TDialogRig d(20);
+    ASSERT_TRUE(d.dialog.OfferCheck(d.rig.controller.get()));
+    d.dialog.Shown(d.rig.controller.get());
+    auto mark = d.form.Mark();
+    d.dialog.UpdateClicked(d.rig.controller.get());
+    EXPECT_EQ(d.dialog.State(), 1);
+    EXPECT_EQ(d.form.CallsFrom(mark),
+              (Calls{"UpdateButton 0", "ExitButton 1", "ExitCaption Выйти без перепрошивки",
+                     "Message |black", "ShowTimes 1", "StopSessionWorker"}));
+    ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
+    EXPECT_EQ(d.dialog.State(), 3);
+
+    const Calls run = d.form.CallsFrom(mark);
+    EXPECT_TRUE(Contains(run, "Message " + std::string(BootText::StageLoad) + "|black"));
+    EXPECT_LT(IndexOf(run, "ExitButton 0"),
+              IndexOf(run, "Message " + std::string(BootText::StageEnd) + "|black"))
+        << "the exit button is disabled during the end command and the final wait";
+    const std::string total = std::to_string(FlashThreadParts(21));
+    EXPECT_TRUE(Contains(run, "Progress " + total + "/" + total)) << "full at the end";
+    const Calls tail(run.end() - 7, run.end());
+    EXPECT_EQ(tail, (Calls{"UpdateButton 0", "StatusVersion " + kNewer, "UnitVersion " + kNewer,
+                           "ShowOffer 0", "ExitCaption Завершить перепрошивку", "ExitButton 1",
+                           "Message Перепрошивка успешно завершена!|green"}));
+    EXPECT_TRUE(d.rig.sim.FlashedVersion().has_value());
+
+    mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_EQ(d.form.CallsFrom(mark), (Calls{"LockMainWindow 0", "StatusVersion ", "CloseDialog",
+                                             "DisconnectSession", "PressConnect"}));
+    EXPECT_EQ(d.dialog.State(), 3) << "the connect handler skips the connection dialog";
+}
+
+TEST(UpdateDialog, FailureShowsTheErrorAndExitReconnectsThroughTheDialog) {
+    TDialogRig d(20, {"error@block:0*"});
+    d.dialog.OfferCheck(d.rig.controller.get());
+    d.dialog.Shown(d.rig.controller.get());
+    d.dialog.UpdateClicked(d.rig.controller.get());
+    ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
+    EXPECT_EQ(d.dialog.State(), 2);
+    const Calls calls = d.form.Calls();
+    const Calls tail(calls.end() - 3, calls.end());
+    EXPECT_EQ(tail, (Calls{"Message В процессе перепрошивки возникли ошибки!|red", "UpdateButton 0",
+                           "ExitButton 1"}));
+
+    const auto mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
+}
+
+TEST(UpdateDialog, ExitDuringTheRunStopsItAndNoUpdateFollows) {
+    TDialogRig d(200);
+    d.dialog.OfferCheck(d.rig.controller.get());
+    d.dialog.Shown(d.rig.controller.get());
+    d.dialog.UpdateClicked(d.rig.controller.get());
+    ASSERT_TRUE(d.form.Serve([&] {
+        const auto lines = d.rig.sim.Lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("+W0008", 0) == 0; });
+    }));
+    EXPECT_EQ(d.dialog.State(), 2);
+    const auto mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_FALSE(d.dialog.Flashing());
+    EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
+    const auto lines = d.rig.LinesAfterLast("+W0008");
+    EXPECT_LE(lines.size(), 1u) << "at most the block already on its way";
+    EXPECT_FALSE(d.rig.sim.FlashedVersion().has_value());
+}
+
+TEST(UpdateDialog, ExitInStateOneStillLeavesTheDialog) {
+    TDialogRig d(20);
+    d.dialog.OfferCheck(d.rig.controller.get());
+    d.dialog.Shown(d.rig.controller.get());
+    d.dialog.UpdateClicked(d.rig.controller.get());
+    // Nothing served yet: the thread's first update waits for the window.
+    EXPECT_EQ(d.dialog.State(), 1);
+    const auto mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
+    EXPECT_EQ(d.dialog.State(), 1);
+    const auto lines = d.rig.LinesAfterLast("CABLE CONNECT");
+    EXPECT_TRUE(lines.empty() || lines == Calls{"+BL"}) << "nothing past the boot loader's entry";
+}
+
+TEST(UpdateDialog, AStartThatFailsEndsInStateThree) {
+    for (const bool noImage : {false, true}) {
+        TDialogRig d(20);
+        d.dialog.OfferCheck(d.rig.controller.get());
+        d.dialog.Shown(d.rig.controller.get());
+        if (noImage)
+            d.rig.controller->FlashType = 0;  // variant 1 with AT memory has no image
+        else
+            d.form.stopWorkerFails = true;
+        auto mark = d.form.Mark();
+        d.dialog.UpdateClicked(d.rig.controller.get());
+        const Calls calls = d.form.CallsFrom(mark);
+        EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"UpdateButton 0", "ExitButton 1"}));
+        EXPECT_EQ(d.dialog.State(), 3);
+        EXPECT_FALSE(d.dialog.Flashing());
+        mark = d.form.Mark();
+        d.dialog.ExitClicked();
+        EXPECT_EQ(d.form.CallsFrom(mark),
+                  (Calls{"LockMainWindow 0", "StatusVersion ", "CloseDialog", "DisconnectSession",
+                         "PressConnect"}));
+    }
+}
