@@ -181,12 +181,42 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
 
     TTrackExportOptions options;
     options.dms = d.dms;
-    int code = ExitOk;
+    // What was taken is written also when the download stops short, so an
+    // hour on the line is never thrown away; the exit code still tells.
+    auto write = [&](int code, const std::string& stoppedAt) {
+        const std::vector<THistorySlot> slots = download.Slots();
+        if (!stoppedAt.empty() && slots.empty()) {
+            ctx.err << "t3cli: history: stopped at " << stoppedAt << "; nothing written\n";
+            return code;
+        }
+        options.displayMoment = std::time(nullptr);
+        std::string error;
+        if (!WriteTrackFile(d.out, slots, options, error)) {
+            ctx.err << "t3cli: " << error << '\n';
+            return code == ExitOk ? ExitFailure : code;
+        }
+        if (!stoppedAt.empty())
+            ctx.err << "t3cli: history: stopped at " << stoppedAt << "; the " << slots.size()
+                    << " records taken are written to " << d.out << '\n';
+        else if (slots.empty())
+            ctx.err << "history: the unit's history is empty\n";
+        if (download.FlaggedCount() > 0)
+            ctx.err << "history: " << download.FlaggedCount()
+                    << " records with a bad checksum, marked НЕТ\n";
+        if (code == ExitOk)
+            ctx.out << slots.size() << " records written to " << d.out << '\n';
+        return code;
+    };
+    auto where = [&] {
+        const THistoryProgress p = download.Progress();
+        return std::to_string(p.done) + " of " + std::to_string(p.total);
+    };
+
     for (int call = 1;; ++call) {
         TPageSession session(ctx);
-        code = session.Connect();
+        int code = session.Connect();
         if (code != ExitOk)
-            return code;
+            return download.Started() ? write(code, where()) : code;
         TController& c = session.Controller();
         options.columns = c.HistoryColumnCount();
         options.name = c.Imei.empty() ? "Tarvik-3" : "Tarvik-3 " + c.Imei;
@@ -198,36 +228,17 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
         bar.Break();
         code = session.Disconnect(code);
         if (code == ExitOk && end == TController::THistoryDownloadEnd::Finished)
-            break;
-        const THistoryProgress p = download.Progress();
-        const std::string where = std::to_string(p.done) + " of " + std::to_string(p.total);
+            return write(ExitOk, "");
         if (code == ExitOk) {
-            ctx.err << "t3cli: history: the unit did not give the records after " << where
-                    << "; nothing written\n";
-            return ExitNoMatch;
+            ctx.err << "t3cli: history: the unit did not give the records after " << where()
+                    << '\n';
+            return write(ExitNoMatch, where());
         }
         // A lost line: the next call goes on where this one stopped.
-        if (code != ExitFailure || !download.Started() || call >= kMaxCalls) {
-            ctx.err << "t3cli: history: stopped at " << where << "; nothing written\n";
-            return code;
-        }
-        ctx.err << "t3cli: history: line lost at " << where << ", connecting again\n";
+        if (code != ExitFailure || !download.Started() || call >= kMaxCalls)
+            return write(code, where());
+        ctx.err << "t3cli: history: line lost at " << where() << ", connecting again\n";
     }
-
-    const std::vector<THistorySlot> slots = download.Slots();
-    options.displayMoment = std::time(nullptr);
-    std::string error;
-    if (!WriteTrackFile(d.out, slots, options, error)) {
-        ctx.err << "t3cli: " << error << '\n';
-        return ExitFailure;
-    }
-    if (slots.empty())
-        ctx.err << "history: the unit's history is empty\n";
-    if (download.FlaggedCount() > 0)
-        ctx.err << "history: " << download.FlaggedCount()
-                << " records with a bad checksum, marked НЕТ\n";
-    ctx.out << slots.size() << " records written to " << d.out << '\n';
-    return ExitOk;
 }
 
 void CheckHistoryPagePath(const std::string& path) {

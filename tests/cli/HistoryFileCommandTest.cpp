@@ -161,6 +161,25 @@ TEST_F(HistoryFiles, BadChecksumIsMarkedInTheCsv) {
     EXPECT_TRUE(Has(lines[7], ",ДА,")) << lines[7];
 }
 
+TEST_F(HistoryFiles, UnitThatKeepsRefusingStopsTheDownloadWithWhatWasTaken) {
+    auto sim = Sim(100);
+    // Walking back 30 a read: 0046..0063, 0028..0045, then 000A..0027 is
+    // refused, again and again; three refusals in a row fail the line.
+    ASSERT_TRUE(sim->AddFault("error@cmd:read000A0027*"));
+    const auto r = History(*sim, {"--all", "--chunk", "30", "--out", Path("t.csv")});
+    EXPECT_EQ(r.code, 3) << r.err;
+    std::size_t again = 0;
+    for (auto at = r.err.find("connecting again"); at != std::string::npos;
+         at = r.err.find("connecting again", at + 1))
+        ++again;
+    EXPECT_EQ(again, 3u) << r.err;
+    EXPECT_TRUE(Has(r.err, "stopped at 60 of 100; the 60 records taken are written to")) << r.err;
+    const auto lines = SplitLines(ReadFile(Path("t.csv")));
+    ASSERT_EQ(lines.size(), 61u);
+    EXPECT_EQ(lines[1].substr(0, 5), "0028,");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(HistoryFiles, EmptyRingSaysSoAndWritesAnEmptyTrack) {
     auto sim = Sim(0);
     const auto r = History(*sim, {"--all", "--out", Path("e.kml")});
