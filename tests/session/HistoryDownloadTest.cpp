@@ -226,6 +226,25 @@ TEST(HistoryDownload, CancelEndsTheDownloadNotTheSessionAndItGoesOn) {
     ExpectEachSentOnce(rig.sim);
 }
 
+TEST(HistoryDownload, DownloadBegunWithAnotherUnitStartsAfresh) {
+    TPageRig rig(Ring(100, false));
+    auto download = THistoryDownload::WholeRing(30);
+    rig.controller->Imei = "356938035643809";
+    rig.Run([&](TController& c) {
+        c.DownloadHistory(download, [&](const THistoryProgress& p) {
+            if (p.done >= 30)
+                c.Abort();
+        });
+    });
+    EXPECT_EQ(download.SlotCount(), 30);
+    rig.Take();
+    rig.controller->Imei = "356938035643810";
+    rig.Run([&](TController& c) { EXPECT_EQ(c.DownloadHistory(download), TEnd::Finished); });
+    EXPECT_EQ(rig.Lines().front(), "+point");
+    EXPECT_EQ(AddressesOf(download.Slots()), Addresses(0, 100));
+    EXPECT_EQ(download.UnitKey, "356938035643810");
+}
+
 TEST(HistoryDownload, WorkerCommandShowsBusyMarksProgressAndClose) {
     TPageRig rig(Ring(200, false));
     auto download = std::make_shared<THistoryDownload>(THistoryDownload::WholeRing());
