@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/Commands.h"
+#include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
 #include "session/Pages.h"
@@ -25,8 +26,11 @@ int Count(const std::string& option, const std::string& text) {
 }  // namespace
 
 int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+    if (IsHistoryDownload(args))
+        return RunHistoryDownloadCommand(ctx, args);
     TCliPageOptions options;
     bool csv = false;
+    std::string outPath;     // the displayed page into a file
     std::vector<int> steps;  // -1 back, +1 forward, in the order given
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -47,6 +51,9 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             options.dms = true;
         } else if (a == "--csv") {
             csv = true;
+        } else if (a == "--out") {
+            outPath = value();
+            CheckHistoryPagePath(outPath);
         } else {
             throw TUsageError("history: unknown argument '" + a + "'");
         }
@@ -61,10 +68,12 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         ctx.out << CsvRecord(HistoryColumnTitles(session.Controller().HistoryColumnCount()))
                 << '\n';
     bool first = true;
+    std::vector<TPageCollector::TRow> shownRows;
     auto page = [&](const std::function<void(TController&)>& fn) {
         session.Output().Clear();  // the page empties its list before each command
         code = session.Run(values, fn);
         const auto rows = session.Output().Rows();
+        shownRows = rows;
         if (!rows.empty() && !first && !csv)
             ctx.out << '\n';
         if (!rows.empty())
@@ -80,5 +89,8 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         else
             page([](TController& c) { c.HistoryNextPage(); });
     }
+    if (code == ExitOk && !outPath.empty())
+        code =
+            ExportHistoryPage(ctx, outPath, session.Controller().HistoryColumnCount(), shownRows);
     return session.Disconnect(code);
 }

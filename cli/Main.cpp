@@ -52,14 +52,23 @@ const std::vector<TCliCommand>& CliCommands() {
          "      the battery, for units newer than build 26). With --reset the\n"
          "      flags are then cleared in the unit.\n",
          RunFlagsCommand},
-        {"history", "[--start HEX] [--back N] [--forward N] [--dms] [--csv]",
+        {"history",
+         "[--start HEX] [--back N] [--forward N] [--dms] [--csv] [--out FILE.xls|FILE.csv]\n"
+         "          | --all [--from HEX --to HEX] [--chunk N] [--dms] --out FILE.csv|.gpx|.kml",
          "      Prints the history page's first page (the 32 records before the\n"
          "      write pointer, or before HEX), then steps back or forward N pages\n"
          "      at a time, in the order the options are given. Each row as the\n"
          "      list shows it, newest first, cells tab-separated and pages\n"
          "      separated by an empty line; with --csv as CSV records after a\n"
          "      header of the column titles. --dms shows coordinates in degrees,\n"
-         "      minutes and seconds.\n",
+         "      minutes and seconds. --out also writes the page shown last into\n"
+         "      FILE, as the page's export button does (.xls) or as CSV.\n"
+         "      With --all downloads the whole ring (or the slots HEX to HEX in\n"
+         "      ring order, empty ones left out), N records a read (default 128,\n"
+         "      at most 1024), with a progress bar on standard error, and writes\n"
+         "      it oldest first into FILE: CSV (the list's columns and decimal\n"
+         "      degrees, speed, UTC time), GPX 1.1 or KML. A lost line is dialled\n"
+         "      again and the download goes on where it stopped (three times).\n",
          RunHistoryCommand},
         {"erase-history", "--yes",
          "      Erases the unit's whole history memory. Refuses without --yes.\n",

@@ -31,14 +31,17 @@ public:
     bool SendRaw(const std::string& text, std::string& answer, bool log);
     bool SendRawLong(const std::string& text, std::string& answer, bool log);
 
-    // Record cache: lines "AAAA>record" of every history record read so far.
+    // Record cache: lines "AAAA>record" of every history record read so far,
+    // looked up through an index by address (a whole ring is 65504 lines).
     bool CachedIndex(int address, int& index) const;
     void DropCached(int address);
+    // Every line of these addresses, in one pass over the cache.
+    void DropCached(const std::vector<int>& addresses);
     const std::vector<std::string>& RecordCache() const { return cache_; }
     // For the history reads: every line of a successful read is appended;
     // a successful erase clears the cache.
-    void AppendCached(const std::string& line) { cache_.push_back(line); }
-    void ClearCache() { cache_.clear(); }
+    void AppendCached(const std::string& line);
+    void ClearCache();
 
     // ---- Parameter catalogue, flags and modes (DevTarvikParams.cpp) ----
     // One exchange per command and direction. Reads give the decoded value
@@ -173,6 +176,12 @@ private:
     // A text value after its name; refused unsent when it holds a control character.
     bool SendText(const std::string& name, const std::string& text);
 
+    void IndexCacheLine(std::size_t at);
+    void RebuildCacheIndex();
+
     TModemWorker& modem_;
     std::vector<std::string> cache_;
+    // Address (four hex digits, so below 65536) -> index of its first line
+    // in cache_, -1 when none.
+    std::vector<int> cacheIndex_;
 };

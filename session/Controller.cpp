@@ -19,6 +19,7 @@ bool IsOperationCode(std::uint8_t code) {
         case cmdLoadAlmanac:
         case cmdHistoryNext:
         case cmdHistoryPrev:
+        case cmdHistoryDownload:
         case cmdSleepMode:
             return true;
         default:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/DevTarvik.h"
+#include "device/HistoryDownload.h"
 #include "link/ModemWorker.h"
 #include "session/OutArray.h"
 #include "session/PageSnapshot.h"
@@ -32,6 +33,9 @@ enum TCommandCode : std::uint8_t {
     cmdHistoryNext = 31,
     cmdHistoryPrev = 32,
     cmdSleepMode = 35,
+    // The whole history ring or a range of it into the download given by
+    // SetHistoryDownload.
+    cmdHistoryDownload = 36,
 };
 
 // True for the codes above other than cmdIdle.
@@ -120,6 +124,19 @@ public:
     void LoadAlmanacEphemeris();
     // Columns of the history list for this unit's build: 10 or 14.
     int HistoryColumnCount() const;
+    // Runs or resumes `download` (session/HistoryDownload.cpp) with the busy
+    // marks, its progress on the download dialog (and told to `listener`,
+    // on this thread), and Abort as its cancel, after which the session goes
+    // on. A line failure is logged and ends the session as in a page read;
+    // the download keeps what it took.
+    enum class THistoryDownloadEnd { Finished, Cancelled, Failed };
+    THistoryDownloadEnd DownloadHistory(
+        THistoryDownload& download,
+        const std::function<void(const THistoryProgress&)>& listener = {});
+    // Window thread, before posting cmdHistoryDownload: the download it runs.
+    // The caller keeps it too and may only look at it again once the command
+    // has ended (the dialog's "Close").
+    void SetHistoryDownload(std::shared_ptr<THistoryDownload> download);
 
     // The page operations run by ReadPage / WritePage, keyed by the page's
     // component name. An empty function means the page has none.
@@ -194,6 +211,7 @@ private:
 
     // Built-in command operations.
     void HistoryPointer();
+    void RunPostedHistoryDownload();
     void ResetFlags();
     void SleepMode();
     // The page readers and writers and the remaining command operations.
@@ -207,9 +225,10 @@ private:
     TClock::time_point lastKeepAlive_;
     TClock::time_point lastPgpsQuery_;
 
-    mutable std::mutex stateMutex_;  // guards currentPage_ and postedValues_
+    mutable std::mutex stateMutex_;  // guards currentPage_, postedValues_, postedDownload_
     std::string currentPage_;
     TPageSnapshot postedValues_;
+    std::shared_ptr<THistoryDownload> postedDownload_;
     TPageSnapshot values_;
 
     struct TPageOps {

@@ -14,6 +14,7 @@ void TController::RegisterBuiltins() {
     operations_[cmdHistoryPointer] = [](TController& c) { c.HistoryPointer(); };
     operations_[cmdResetFlags] = [](TController& c) { c.ResetFlags(); };
     operations_[cmdSleepMode] = [](TController& c) { c.SleepMode(); };
+    operations_[cmdHistoryDownload] = [](TController& c) { c.RunPostedHistoryDownload(); };
     RegisterPageOperations();
 }
 

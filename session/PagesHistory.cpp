@@ -2,12 +2,11 @@
 // and forth around the end of the ring, the rows of the record list, and
 // the erase command.
 #include <ctime>
-#include <exception>
 
 #include "device/DevConstants.h"
 #include "device/FirmwareGate.h"
 #include "device/HistoryRecord.h"
-#include "device/TimeZone.h"
+#include "device/HistoryRow.h"
 #include "device/ValueCodec.h"
 #include "session/Controller.h"
 #include "session/Pages.h"
@@ -43,90 +42,22 @@ int LineAddress(const std::string& line) {
 
 }  // namespace
 
-const std::vector<std::string>& HistoryColumnTitles(int columns) {
-    static const std::vector<std::string> wide = {"RID",
-                                                  "Тип",
-                                                  "Дата",
-                                                  "Широта",
-                                                  "Долгота",
-                                                  "Скорость",
-                                                  "Вх1",
-                                                  "Вх2",
-                                                  "Высота над уровнем моря (м)",
-                                                  "Кол-во спутников",
-                                                  "2/3 D fix",
-                                                  "Уровень приема (dBHz)",
-                                                  "КС",
-                                                  "Запись"};
-    static const std::vector<std::string> base = {"RID",      "Тип", "Дата", "Широта", "Долгота",
-                                                  "Скорость", "Вх1", "Вх2",  "КС",     "Запись"};
-    return columns == 14 ? wide : base;
-}
-
-std::string HistoryDateText(std::int64_t utcSeconds, std::time_t displayMoment) {
-    const std::time_t local = static_cast<std::time_t>(UtcToLocal(utcSeconds, displayMoment));
-    std::tm parts{};
-    if (gmtime_r(&local, &parts) == nullptr)
-        return {};
-    char buf[32];
-    const bool midnight = parts.tm_hour == 0 && parts.tm_min == 0 && parts.tm_sec == 0;
-    std::strftime(buf, sizeof buf, midnight ? "%d.%m.%Y" : "%d.%m.%Y %H:%M:%S", &parts);
-    return buf;
-}
-
 int TController::HistoryColumnCount() const {
     return NewerThan(DevGate::HistoryWideList) ? 14 : 10;
 }
 
 void TController::PostHistoryRow(const std::string& address, const std::string& record) {
-    const int columns = HistoryColumnCount();
-    auto blankRow = [&] {
-        std::vector<std::string> items(static_cast<std::size_t>(columns - 2), " ");
-        items.push_back(record);
-        return items;
-    };
-    auto dropFromCache = [&] {
-        int a = 0;
-        if (ParseHex(address, a))
-            Device().DropCached(a);
-    };
-
-    std::vector<std::string> items;
-    THistoryRecord r;
-    if (!DecodeRecord(record, r) || IsEmptyRecord(record)) {
-        // Read again next time: the slot may be written by then, or the
-        // damage may have been on the line.
-        items = blankRow();
-        dropFromCache();
-    } else {
-        try {
-            const bool dms = Values().Checked(Page, "cbFormat");
-            auto coordinate = [&](bool latitude, int sign, double magnitude) {
-                return dms ? FormatCoordinate(latitude, sign, magnitude)
-                           : CoordinateDecimalText(sign, magnitude);
-            };
-            int a = 0;
-            if (!ParseHex(address, a))
-                a = -1;
-            items.push_back(RecordTypeText(r.recordType));
-            items.push_back(HistoryDateText(r.dateTime, std::time(nullptr)));
-            items.push_back(coordinate(true, r.latitudeSign, r.latitude));
-            items.push_back(coordinate(false, r.longitudeSign, r.longitude));
-            items.push_back(ShortestDecimalText(r.speedKmh));
-            items.push_back(r.input1On ? "ON" : "OFF");
-            items.push_back(r.input2On ? "ON" : "OFF");
-            if (columns == 14) {
-                items.push_back(r.altitude);
-                items.push_back(r.satellites);
-                items.push_back(r.fix);
-                items.push_back(r.level);
-            }
-            items.push_back(a >= 0 && TDevTarvik::RecordChecksumOk(a, record) ? "ДА" : "НЕТ");
-            items.push_back(record);
-        } catch (const std::exception&) {
-            items = blankRow();
-        }
-    }
+    THistoryRowStyle style;
+    style.columns = HistoryColumnCount();
+    style.dms = Values().Checked(Page, "cbFormat");
+    style.displayMoment = std::time(nullptr);
+    bool blank = false;
+    std::vector<std::string> items = HistoryRowItems(address, record, style, blank);
+    int a = 0;
+    // Read again next time: the slot may be written by then, or the damage
+    // may have been on the line.
+    if (blank && ParseHex(address, a))
+        Device().DropCached(a);
     output_.PutListRow(t3target::HistoryList, address, std::move(items));
 }
 

@@ -42,6 +42,13 @@ inline constexpr const char* PagePhones = "formPhones";
 inline const TOutTarget HistoryList{"formHistory", "lv1"};
 inline const TOutTarget HistoryPointer{"formHistory", "etNspoint"};
 
+// Progress dialog of the history download: the bar's position in percent,
+// the line of records read and time left, and the dialog itself, which gets
+// "Close" once the download command has ended.
+inline const TOutTarget HistoryDownloadDialog{"dlgHistoryDownload", ""};
+inline const TOutTarget HistoryDownloadBar{"dlgHistoryDownload", "ProgressBar1"};
+inline const TOutTarget HistoryDownloadText{"dlgHistoryDownload", "lbProgress"};
+
 // Status bar panels.
 inline constexpr int PanelPort = 0;
 inline constexpr int PanelPhone = 1;

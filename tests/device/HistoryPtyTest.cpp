@@ -9,6 +9,7 @@
 
 #include "device/DevConstants.h"
 #include "device/DevTarvik.h"
+#include "device/HistoryDownload.h"
 #include "tests/device/UnitPeer.h"
 
 namespace {
@@ -221,3 +222,38 @@ TEST(HistoryPointer, MustBeFourHexDigits) {
 }
 
 }  // namespace
+
+TEST_F(HistoryTest, DownloadAsksAgainForASlotTheUnitLeftOutAndOnlyForIt) {
+    // Records 0..0x3F; the first answer that should hold 0x30 leaves it out.
+    bool omitted = false;
+    unit_.Start([&](const std::string& line, bool, int) -> std::string {
+        unsigned first, last;
+        if (line == "+point")
+            return "\r\n>0040\r\nOK\r\n";
+        if (std::sscanf(line.c_str(), "+read%4x%4x", &first, &last) != 2)
+            return {};
+        std::string answer = "\r\n";
+        for (unsigned a = first; a <= last; ++a) {
+            const int addr = static_cast<int>(a);
+            if (addr == 0x30 && !omitted) {
+                omitted = true;
+                continue;
+            }
+            answer += Line(addr, addr < 0x40 ? RecordFor(addr) : std::string(54, 'F')) + "\r\n";
+        }
+        return answer + "OK\r\n";
+    });
+    auto download = THistoryDownload::WholeRing(32);
+    ASSERT_TRUE(download.Run(*dev_));
+    const auto slots = download.Slots();
+    ASSERT_EQ(slots.size(), 0x40u);
+    for (int a = 0; a < 0x40; ++a) {
+        EXPECT_EQ(slots[static_cast<std::size_t>(a)].address, a);
+        EXPECT_TRUE(slots[static_cast<std::size_t>(a)].checksumOk);
+    }
+    // 0x31..0x3F were taken from the first read; the next chunk, 0x11..0x30,
+    // has 0x20..0x2F in the cache and asks the unit only for the rest.
+    EXPECT_EQ(unit_.Received(),
+              (std::vector<std::string>{"+point", "+readFFDFFFDF", "+read0020003F", "+read0011001F",
+                                        "+read00300030", "+read00000010"}));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The history command's files: the whole ring (or a range) downloaded into
+// a track file, and the displayed page exported as the history page does.
+
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/PageOutput.h"
+
+// The arguments ask for a download (--all, --from or --to).
+bool IsHistoryDownload(const std::vector<std::string>& args);
+
+// history --all [--from HEX --to HEX] [--chunk N] [--dms] --out FILE.csv|.gpx|.kml
+int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& args);
+
+// FILE.xls or FILE.csv for the page export; throws TUsageError otherwise.
+void CheckHistoryPagePath(const std::string& path);
+// Writes the rows of the displayed page as the page's export button does
+// (.xls) or as CSV. ExitOk, or ExitFailure with the message on standard
+// error when the file cannot be written.
+int ExportHistoryPage(TCliContext& ctx, const std::string& path, int columns,
+                      const std::vector<TPageCollector::TRow>& rows);

@@ -1,0 +1,113 @@
+// The history download as a worker command: busy marks, the progress
+// dialog's bar and text, the controller's abort as the cancel.
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "device/Convert.h"
+#include "session/Controller.h"
+#include "session/Targets.h"
+
+namespace {
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string ProgressText(const THistoryProgress& p) {
+    std::string text = "Прочитано " + std::to_string(p.done) + " из " + std::to_string(p.total);
+    if (p.secondsLeft >= 0)
+        text += ", осталось " + Trimmed(SecondsToText(std::llround(p.secondsLeft)));
+    return text;
+}
+
+int Percent(const THistoryProgress& p) {
+    return p.total > 0 ? static_cast<int>(100LL * p.done / p.total) : 100;
+}
+
+std::string EndText(const THistoryDownload& d, TController::THistoryDownloadEnd end) {
+    const THistoryProgress p = d.Progress();
+    const std::string count = std::to_string(p.done) + " из " + std::to_string(p.total);
+    switch (end) {
+        case TController::THistoryDownloadEnd::Finished: {
+            if (d.SlotCount() == 0)
+                return "История пуста";
+            std::string text = "Скачано записей: " + std::to_string(d.SlotCount());
+            if (d.FlaggedCount() > 0)
+                text += ", с неверной КС: " + std::to_string(d.FlaggedCount());
+            return text;
+        }
+        case TController::THistoryDownloadEnd::Cancelled:
+            return "Скачивание прервано: " + count;
+        case TController::THistoryDownloadEnd::Failed:
+            break;
+    }
+    return "Ошибка чтения истории: " + count;
+}
+
+}  // namespace
+
+void TController::SetHistoryDownload(std::shared_ptr<THistoryDownload> download) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    postedDownload_ = std::move(download);
+}
+
+void TController::RunPostedHistoryDownload() {
+    std::shared_ptr<THistoryDownload> download;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        download = postedDownload_;
+    }
+    if (download)
+        DownloadHistory(*download);
+}
+
+TController::THistoryDownloadEnd TController::DownloadHistory(
+    THistoryDownload& download, const std::function<void(const THistoryProgress&)>& listener) {
+    // A download started with another unit is not continued with this one.
+    if (download.Started() && !Imei.empty() && download.UnitKey != Imei)
+        download.Reset();
+    if (!download.Started())
+        download.UnitKey = Imei;
+
+    auto show = [&](const THistoryProgress& p) {
+        output_.PutInt(t3target::HistoryDownloadBar, Percent(p));
+        output_.PutText(t3target::HistoryDownloadText, ProgressText(p));
+        if (listener)
+            listener(p);
+    };
+    auto finish = [&](THistoryDownloadEnd end) {
+        output_.PutText(t3target::HistoryDownloadText, EndText(download, end));
+        EndBusy();
+        output_.PutText(t3target::HistoryDownloadDialog, "Close");
+    };
+
+    BeginBusy();
+    bool finished = false;
+    try {
+        finished = download.Run(
+            *device_, [this] { return Aborted.load(); }, show);
+    } catch (const TModemException& e) {
+        Log(e.what());
+        finish(THistoryDownloadEnd::Failed);
+        throw;
+    } catch (...) {
+        finish(THistoryDownloadEnd::Failed);
+        throw;
+    }
+    THistoryDownloadEnd end = THistoryDownloadEnd::Finished;
+    if (!finished) {
+        end = Aborted.load() ? THistoryDownloadEnd::Cancelled : THistoryDownloadEnd::Failed;
+        if (end == THistoryDownloadEnd::Cancelled) {
+            // A cancel ends the download, not the session: the next command
+            // must not find the line still aborted. A Stop that came with it
+            // still ends the worker by its own flag.
+            Aborted.store(false);
+            modem_.ClearAbort();
+        }
+    }
+    finish(end);
+    return end;
+}

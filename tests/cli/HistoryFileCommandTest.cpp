@@ -1,0 +1,231 @@
+// t3cli history --all and --out as a process against the in-process
+// stand-in: track files with the progress on standard error, a lost GSM
+// call dialled again without any record sent twice, a bad checksum in the
+// CSV, the empty ring, the page's spreadsheet read back by xlrd, and the
+// command-line mistakes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "sim/HistoryRing.h"
+#include "sim/Simulator.h"
+#include "sim/Unit.h"
+#include "tests/cli/ProcessRig.h"
+
+using namespace t3proc;
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Command(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// How often the unit sent each slot's record line.
+std::map<int, int> RecordsSent(const t3sim::Simulator& sim) {
+    std::string sent;
+    for (const auto& e : sim.TranscriptEntries())
+        if (e.kind == 'S')
+            sent += e.bytes;
+    auto hex = [](char c) { return std::isdigit(c) || (c >= 'A' && c <= 'F'); };
+    std::map<int, int> count;
+    for (std::size_t at = sent.find('>'); at != std::string::npos; at = sent.find('>', at + 1)) {
+        if (at < 4 || at + 57 > sent.size() || sent.compare(at + 55, 2, "\r\n") != 0 ||
+            !std::all_of(sent.begin() + static_cast<long>(at - 4),
+                         sent.begin() + static_cast<long>(at + 55),
+                         [&](char c) { return c == '>' || hex(c); }))
+            continue;
+        ++count[std::stoi(sent.substr(at - 4, 4), nullptr, 16)];
+    }
+    return count;
+}
+
+class HistoryFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/t3cli-history-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // The stand-in in this process, so its ring and transcript are at hand.
+    std::unique_ptr<t3sim::Simulator> Sim(int records, bool modem = false) {
+        t3sim::Options o;
+        o.latencyMs = 1;
+        o.history = records;
+        o.modem = modem;
+        o.dialDelayMs = 20;
+        auto sim = std::make_unique<t3sim::Simulator>(o);
+        EXPECT_TRUE(sim->Start());
+        return sim;
+    }
+    TCliResult History(const t3sim::Simulator& sim, Args args, bool modem = false) {
+        Args a{"--port", sim.DevicePath()};
+        if (modem)
+            a.insert(a.end(), {"--phone", "+79001234567", "--no-wait-reg"});
+        a.push_back("history");
+        a.insert(a.end(), args.begin(), args.end());
+        return Cli(a);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(HistoryFiles, WholeRingIntoGpxWithProgress) {
+    auto sim = Sim(500);
+    const auto r = History(*sim, {"--all", "--out", Path("track.gpx")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "500 records written to " + Path("track.gpx") + "\n");
+    // Not a terminal: a line each tenth, the last one full.
+    EXPECT_TRUE(Has(r.err, "] 0/500 records")) << r.err;
+    EXPECT_TRUE(Has(r.err, "[##############################] 500/500 records")) << r.err;
+    const std::string points =
+        Command("gpsbabel -t -i gpx -f '" + Path("track.gpx") + "' -o unicsv -F - | wc -l");
+    const std::string trkpt =
+        Command("xmllint --xpath 'count(//*[local-name()=\"trkpt\"])' '" + Path("track.gpx") + "'");
+    EXPECT_GT(std::stoi(trkpt), 450);
+    EXPECT_EQ(std::stoi(points), std::stoi(trkpt) + 1);  // and gpsbabel's header
+}
+
+TEST_F(HistoryFiles, LostCallIsDialledAgainAndNoRecordIsSentTwice) {
+    auto sim = Sim(2000, true);
+    // The fourth read of 100 records (slots 1600..1699) loses the call.
+    ASSERT_TRUE(sim->AddFault("drop@cmd:read064006A3"));
+    const auto r = History(*sim, {"--all", "--chunk", "100", "--out", Path("track.csv")}, true);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "line lost at 300 of 2000, connecting again")) << r.err;
+    EXPECT_EQ(sim->Modem().calls, 2);
+    const auto lines = SplitLines(ReadFile(Path("track.csv")));
+    ASSERT_EQ(lines.size(), 2001u);
+    EXPECT_EQ(lines[1].substr(0, 5), "0000,");
+    EXPECT_EQ(lines[2000].substr(0, 5), "07CF,");
+    const auto sent = RecordsSent(*sim);
+    EXPECT_EQ(sent.size(), 2001u);  // and the empty last slot, probed once
+    for (const auto& [address, times] : sent)
+        EXPECT_EQ(times, 1) << std::hex << address;
+}
+
+TEST_F(HistoryFiles, BadChecksumIsMarkedInTheCsv) {
+    auto sim = Sim(40);
+    sim->WithUnit([](t3sim::Unit& u) {
+        std::string text = u.History()->Save();
+        const auto at = text.find("\n0007 ");
+        char& digit = text[at + 6 + 53];
+        digit = digit == '0' ? '1' : '0';
+        ASSERT_TRUE(u.History()->Load(text));
+    });
+    const auto r = History(*sim, {"--all", "--out", Path("t.csv")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "1 records with a bad checksum")) << r.err;
+    const auto lines = SplitLines(ReadFile(Path("t.csv")));
+    ASSERT_EQ(lines.size(), 41u);
+    EXPECT_TRUE(Has(lines[8], ",НЕТ,")) << lines[8];
+    EXPECT_TRUE(Has(lines[7], ",ДА,")) << lines[7];
+}
+
+TEST_F(HistoryFiles, UnitThatKeepsRefusingStopsTheDownloadWithWhatWasTaken) {
+    auto sim = Sim(100);
+    // Walking back 30 a read: 0046..0063, 0028..0045, then 000A..0027 is
+    // refused, again and again; three refusals in a row fail the line.
+    ASSERT_TRUE(sim->AddFault("error@cmd:read000A0027*"));
+    const auto r = History(*sim, {"--all", "--chunk", "30", "--out", Path("t.csv")});
+    EXPECT_EQ(r.code, 3) << r.err;
+    std::size_t again = 0;
+    for (auto at = r.err.find("connecting again"); at != std::string::npos;
+         at = r.err.find("connecting again", at + 1))
+        ++again;
+    EXPECT_EQ(again, 3u) << r.err;
+    EXPECT_TRUE(Has(r.err, "stopped at 60 of 100; the 60 records taken are written to")) << r.err;
+    const auto lines = SplitLines(ReadFile(Path("t.csv")));
+    ASSERT_EQ(lines.size(), 61u);
+    EXPECT_EQ(lines[1].substr(0, 5), "0028,");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(HistoryFiles, EmptyRingSaysSoAndWritesAnEmptyTrack) {
+    auto sim = Sim(0);
+    const auto r = History(*sim, {"--all", "--out", Path("e.kml")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "history is empty")) << r.err;
+    EXPECT_TRUE(Has(ReadFile(Path("e.kml")), "<Document>"));
+}
+
+TEST_F(HistoryFiles, PageShownLastIntoTheSpreadsheet) {
+    auto sim = Sim(100);
+    const auto r = History(*sim, {"--back", "1", "--out", Path("page.xls")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string dump = Command(
+        "/usr/bin/python3 -c 'import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(s.nrows): print(\"|\".join(s.row_values(r)))' '" +
+        Path("page.xls") + "'");
+    const auto rows = SplitLines(dump);
+    ASSERT_EQ(rows.size(), 33u) << dump;
+    EXPECT_EQ(rows[0].rfind("RID|Тип|Дата|Широта|Долгота|Скорость|Вх1|Вх2|Высота", 0), 0u);
+    EXPECT_EQ(rows[1].substr(0, 5), "0043|");  // the page before the first, newest first
+    EXPECT_EQ(rows[32].substr(0, 5), "0024|");
+
+    const auto csv = History(*sim, {"--out", Path("page.csv")});
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    const auto lines = SplitLines(ReadFile(Path("page.csv")));
+    ASSERT_EQ(lines.size(), 33u);
+    EXPECT_EQ(lines[1].substr(0, 5), "0063,");
+}
+
+TEST_F(HistoryFiles, MistakesInTheCommandLineConnectNowhere) {
+    for (const Args& args :
+         {Args{"--all"}, Args{"--all", "--out", "x.txt"},
+          Args{"--all", "--from", "10", "--out", "x.gpx"},
+          Args{"--all", "--from", "FFE0", "--to", "0", "--out", "x.gpx"},
+          Args{"--from", "0", "--to", "1", "--out", "x.gpx"},
+          Args{"--all", "--chunk", "0", "--out", "x.gpx"}, Args{"--out", "page.gpx"}}) {
+        Args a{"--port", "/nonexistent/tty", "history"};
+        a.insert(a.end(), args.begin(), args.end());
+        const auto r = Cli(a);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_FALSE(Has(r.err, "/nonexistent/tty")) << r.err;
+    }
+    // A folder that cannot take the file is known before the download.
+    const auto r =
+        Cli({"--port", "/nonexistent/tty", "history", "--all", "--out", "/nonexistent/dir/x.gpx"});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_TRUE(Has(r.err, "/nonexistent/dir/x.gpx")) << r.err;
+}
