@@ -469,6 +469,10 @@ void TformMain::About() { dialogs_.Exec(*about_); }
 // ---------------------------------------------------------------------------
 // Pages
 
+void TformMain::RegisterOutputForm(QObject* form) {
+    if (form) applier_->RegisterForm(form->objectName(), form);
+}
+
 TformIncl* TformMain::Page(const QString& name) const {
     for (TformIncl* p : pages_)
         if (p->objectName().compare(name, Qt::CaseInsensitive) == 0) return p;

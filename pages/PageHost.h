@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+class QObject;
 class TDeploymentDefaults;
 class TDialogs;
 class TformIncl;
@@ -22,4 +23,7 @@ public:
     virtual TDialogs& Dialogs() = 0;
     // The defaults a deployment sets (passwords, access point, server).
     virtual const TDeploymentDefaults& Deployment() const = 0;
+    // A window of the page's own (a progress dialog) that the session's
+    // output elements address by its component name.
+    virtual void RegisterOutputForm(QObject* form) { (void)form; }
 };
