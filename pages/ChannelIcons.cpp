@@ -30,24 +30,29 @@ QIcon Drawn(const std::function<void(QPainter&)>& draw) {
     return icon;
 }
 
-// A telephone handset lying on its back, ear piece left, mouth piece right.
-QPainterPath Handset() {
-    QPainterPath path;
-    path.moveTo(1.5, 9.5);
-    path.cubicTo(1.5, 5.5, 4.5, 3.5, 8, 3.5);
-    path.cubicTo(11.5, 3.5, 14.5, 5.5, 14.5, 9.5);
-    path.lineTo(11, 10.5);
-    path.lineTo(10, 7.5);
-    path.cubicTo(8.7, 7.1, 7.3, 7.1, 6, 7.5);
-    path.lineTo(5, 10.5);
-    path.closeSubpath();
-    return path;
+// A telephone handset, ear piece upper left, mouth piece lower right.
+void Handset(QPainter& p, const QColor& fill, const QColor& edge) {
+    p.save();
+    p.translate(8, 8);
+    p.rotate(45);
+    p.translate(-8, -8);
+    QPainterPath grip;
+    grip.moveTo(3, 9);
+    grip.cubicTo(4.5, 4.5, 11.5, 4.5, 13, 9);
+    p.setPen(QPen(edge, 4.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(grip);
+    p.setPen(QPen(fill, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(grip);
+    p.setPen(QPen(edge, 0.9));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.8, 8, 5, 3.6), 1.6, 1.6);
+    p.drawRoundedRect(QRectF(10.2, 8, 5, 3.6), 1.6, 1.6);
+    p.restore();
 }
 
 void NotUsed(QPainter& p) {
-    p.setPen(QPen(Grey, 1));
-    p.setBrush(QColor(225, 225, 228));
-    p.drawPath(Handset().translated(0, 1.5));
+    Handset(p, QColor(215, 215, 218), Grey);
     p.setPen(QPen(Red, 1.8, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
@@ -90,13 +95,7 @@ void Sms(QPainter& p) {
 }
 
 void VoiceCall(QPainter& p) {
-    p.setPen(QPen(Ink, 1));
-    p.setBrush(Green);
-    p.drawPath(Handset().translated(0, 2));
-    // Sound waves above the handset.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Green, 1.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(5.5, 0.5, 5, 4), 30 * 16, 120 * 16);
+    Handset(p, Green, QColor(20, 90, 35));
 }
 
 }  // namespace
