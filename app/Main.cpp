@@ -44,18 +44,24 @@ void ScheduleScreenshot(QApplication& app, TformMain& window, const QString& pat
                         const QString& page, int* exitCode) {
     auto* poll = new QTimer(&window);
     auto quiet = std::make_shared<int>(0);
+    auto selected = std::make_shared<bool>(page.isEmpty());
     QObject::connect(poll, &QTimer::timeout, &window, [=, &app, &window] {
         const bool busy = window.Queue().HasPending() != 0 ||
                           (window.Worker() && window.Worker()->Command.load() != 0);
         *quiet = busy ? 0 : *quiet + 1;
         if (*quiet < 4) return;
-        poll->stop();
-        if (!page.isEmpty()) {
+        if (!*selected) {
+            // The page comes to the front first; its widgets are laid out by
+            // the next turns of the event loop, before the picture is taken.
+            *selected = true;
+            *quiet = 0;
             if (TformIncl* p = PageNamed(window, page))
                 window.SelectPage(p);
             else
                 std::fprintf(stderr, "t3config: no page %s\n", qPrintable(page));
+            return;
         }
+        poll->stop();
         window.DrainNow();
         const QPixmap shot = window.grab();
         if (!shot.save(path)) {

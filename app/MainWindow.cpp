@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/AboutDialog.h"
 #include "app/BuiltinSimulator.h"
@@ -263,6 +264,11 @@ void TformMain::BuildCentre() {
     tree_->setObjectName(QStringLiteral("tv1"));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
+    int captionWidth = 0;
+    for (const TTreeEntry& entry : TreeEntries)
+        captionWidth = std::max(captionWidth,
+                                tree_->fontMetrics().horizontalAdvance(QString::fromUtf8(entry.caption)));
+    tree_->setMinimumWidth(captionWidth + 24);  // every caption whole
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &TformMain::OnTreeSelection);
 
     host_ = new QStackedWidget;
