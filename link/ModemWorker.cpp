@@ -127,7 +127,11 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
             result = true;
         else if (ContainsNoCase(answer, expected))
             return true;
-        SleepMs(kPollMs);
+        // Woken by the next bytes instead of a fixed tick, so an answer is
+        // seen as soon as it is there; one slice stays short enough for an
+        // abort to be noticed, and none runs past the time-out.
+        const std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        port_->WaitForData(static_cast<int>(std::min<std::int64_t>(left, kPollMs)));
     }
 }
 
