@@ -24,6 +24,10 @@ public:
     static bool RecordChecksumOk(int address, const std::string& record);
     // "gprspswd" and "servpswd" lines (reads and writes) never reach the log.
     static bool IsSecretCommand(const std::string& text);
+    // True when `reply` (an answer up to its "OK") names, on the line of its
+    // first '>', another command of the unit than `sentText` (unframed): the
+    // late reply to a command whose wait has already ended.
+    static bool IsLateReply(const std::string& sentText, const std::string& reply);
 
     bool QueryValue(const std::string& text, std::string& value);
     bool QueryValueTimed(const std::string& text, std::string& answer, bool extract, int timeoutMs);
@@ -166,6 +170,10 @@ public:
                            const std::string& week);
 
 private:
+  // Tells late replies to other commands from the reply to `text`.
+  static TModemWorker::TLateReply LateReplyTo(const std::string& text) {
+      return [text](const std::string& reply) { return IsLateReply(text, reply); };
+  }
     // One framed exchange expecting "OK"; secrets are never logged.
     bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs, bool log);
     // A write that the unit takes as a query: QueryValue, answer unused.

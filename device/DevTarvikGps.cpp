@@ -18,19 +18,19 @@ constexpr int kUploadTimeoutMs = 500;
 bool TDevTarvik::GpsAccessOn() {
     std::string answer;
     return modem_.SendCommand(DevCmd::GpsAccessOn, answer, DevConst::AnswerOk, 1, kTextTimeoutMs,
-                              true);
+                              true, LateReplyTo(DevCmd::GpsAccessOn));
 }
 
 bool TDevTarvik::GpsToSirfBinary() {
     std::string answer;
     return modem_.SendCommand(DevCmd::GpsToSirf, answer, DevConst::AnswerOk, 1, kTextTimeoutMs,
-                              true);
+                              true, LateReplyTo(DevCmd::GpsToSirf));
 }
 
 bool TDevTarvik::GpsAccessOff() {
     std::string answer;
     return modem_.SendCommand(DevCmd::GpsAccessOff, answer, DevConst::AnswerOk, kAccessOffAttempts,
-                              kTextTimeoutMs, true);
+                              kTextTimeoutMs, true, LateReplyTo(DevCmd::GpsAccessOff));
 }
 
 bool TDevTarvik::GpsToNmea() {
