@@ -24,6 +24,10 @@ int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save) {
         session.Error(std::string(t3target::PageGps) + "." + label + ": failed");
         code = ExitNoMatch;
     }
+    // Set by the operation, which has ended by now, also after Ctrl+C.
+    const std::string& failure = session.Controller().GpsFailure;
+    if (!failure.empty())
+        session.Error(std::string(save ? "gps-save: " : "gps-load: ") + failure);
     return session.Disconnect(code);
 }
 

@@ -108,7 +108,10 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
     bool result = false;
     const std::uint32_t start = MsClock();
     for (;;) {
-        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs || Aborted())
+        // What an aborted wait collected is no result, not even for a hex wait.
+        if (Aborted())
+            return false;
+        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs)
             return result;
         std::string chunk;
         if (hex)

@@ -180,9 +180,15 @@ public:
     // (modem engine or serial port) rather than, say, a conversion error.
     std::string ConnectError;
     bool ConnectLineFailure = false;
+    // What the last GPS save or load could not do, empty when it did it all
+    // (also logged; for front ends without a window).
+    std::string GpsFailure;
 
-private:
+  private:
     using TClock = std::chrono::steady_clock;
+
+    // Aborted, or the line aborted under the operation.
+    bool Interrupted() const;
 
     bool SleepUnlessAborted(int ms);
     long long TicksSince(TClock::time_point since) const;

@@ -1,6 +1,9 @@
 // The GPS page's two commands: the receiver's almanac and ephemeris saved
 // into a file, and such a file loaded into the receiver, both through the
 // unit's pass-through.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 
@@ -108,9 +111,44 @@ void WithPassThrough(TDevTarvik& dev, Steps steps) {
 
 }  // namespace
 
+namespace {
+
+// Satellites 1 to 32 without a line among the almanac lines read, as "17, 20".
+std::string MissingSatellites(const std::vector<std::string>& almanac) {
+    const std::string head = std::string(sirf::kAlmanacHead) + " ";
+    std::vector<bool> present(sirf::kSatellites + 1, false);
+    for (const auto& line : almanac) {
+        unsigned s = 0;
+        if (line.compare(0, head.size(), head) == 0 &&
+            std::sscanf(line.c_str() + head.size(), "%2x", &s) == 1 && s >= 1 &&
+            s <= static_cast<unsigned>(sirf::kSatellites))
+            present[s] = true;
+    }
+    std::string missing;
+    for (int s = 1; s <= sirf::kSatellites; ++s)
+        if (!present[static_cast<std::size_t>(s)])
+            missing += (missing.empty() ? "" : ", ") + std::to_string(s);
+    return missing;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// Stop aborts the controller and the line: what was collected since is not
+// the receiver's whole answer.
+bool TController::Interrupted() const {
+    return Aborted.load() || modem_.Aborted();
+}
+
 void TController::SaveAlmanacEphemeris() {
     TGpsBusy busy(*this, output_);
     TDevTarvik& dev = Device();
+    GpsFailure.clear();
+    const std::string path = Values().Text(Page, "etSave");
     WithPassThrough(dev, [&] {
         if (dev.GpsAccessOn()) {
             dev.GpsToSirfBinary();
@@ -118,23 +156,58 @@ void TController::SaveAlmanacEphemeris() {
             std::string timeText, drift;
             // Lines 1 and 2 keep their places even without a clock answer,
             // so the frames always start at line 3.
-            if (dev.GpsReadClock(timeText, drift)) {
+            const bool clockOk = dev.GpsReadClock(timeText, drift);
+            if (clockOk) {
                 file.timeLine = ClockFileLine(timeText);
                 file.driftLine = drift;
             }
             bool almanacOk = dev.GpsReadAlmanac(file.almanac);
             bool ephemerisOk = dev.GpsReadEphemeris(file.ephemeris);
-            std::string error;
-            if (!WriteAlmanacFile(Values().Text(Page, "etSave"), file, error)) {
-                Log(error);
-                almanacOk = ephemerisOk = false;
+            std::vector<std::string> missing;
+            if (!clockOk)
+                missing.push_back("время и уход часов приёмника");
+            if (!almanacOk) {
+                missing.push_back(file.almanac.empty()
+                                      ? std::string("альманах")
+                                      : "альманах спутников " + MissingSatellites(file.almanac));
             }
-            MarkResult(G("Label1"), almanacOk && ephemerisOk);
+            if (!ephemerisOk)
+                missing.push_back("эфемериды");
+            std::string lost;
+            for (const auto& m : missing)
+                lost += (lost.empty() ? "" : ", ") + m;
+            // Only a whole copy replaces a file: an interrupted or partial
+            // read must not destroy a good one. Where there was no file,
+            // what was read is still worth keeping.
+            std::string error;
+            if (Interrupted()) {
+                GpsFailure = "Чтение альманахов и эфемерид прервано, файл " + path + " не записан";
+                almanacOk = ephemerisOk = false;
+            } else if (!missing.empty() && FileExists(path)) {
+                GpsFailure = "Не получено от приёмника: " + lost + "; файл " + path +
+                             " оставлен без изменений";
+                almanacOk = ephemerisOk = false;
+            } else if (!WriteAlmanacFile(path, file, error)) {
+                GpsFailure = error;
+                almanacOk = ephemerisOk = false;
+            } else if (!missing.empty()) {
+                GpsFailure =
+                    "Не получено от приёмника: " + lost + "; файл " + path + " записан без этого";
+            }
+            MarkResult(G("Label1"), clockOk && almanacOk && ephemerisOk);
             dev.GpsToNmea();
         } else {
+            GpsFailure = Interrupted()
+                             ? "Чтение альманахов и эфемерид прервано, файл " + path + " не записан"
+                             : std::string(
+                                   "Устройство не открыло связь с приёмником GPS "
+                                   "(GPSACCESS_ON), файл ") +
+                                   path + " не записан";
             MarkResult(G("Label1"), false);
         }
     });
+    if (!GpsFailure.empty())
+        Log(GpsFailure);
 }
 
 void TController::LoadAlmanacEphemeris() {

@@ -250,6 +250,19 @@ TEST_F(ModemTest, HexCommandCollectsForTheWholeWindow) {
     EXPECT_EQ(lines[3], "@Modem->: A0 A2 00 01 B0 B3 ");
 }
 
+TEST_F(ModemTest, AnAbortedHexCollectionIsNoResult) {
+    Answer([](const std::string&) { return ""; });
+    // Without an end marker the collection would count as delivered once it
+    // ran its whole time-out; cut short it is not.
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        engine.Abort();
+    });
+    std::string answer;
+    EXPECT_FALSE(engine.SendHexCommand("A0 A2 00 02", answer, "", 1, 5000));
+    aborter.join();
+}
+
 TEST_F(ModemTest, AbortEndsALongDialWithinAPoll) {
     Answer([](const std::string&) { return ""; });
     std::thread aborter([&] {

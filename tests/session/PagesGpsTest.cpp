@@ -192,6 +192,23 @@ TEST_F(GpsPage, ASatelliteWithoutAlmanacLeavesItsLineOutAndTurnsTheLabelRed) {
     EXPECT_EQ(Count(Received(), "GPSACCESS_OFF\r\n"), 1);
 }
 
+TEST_F(GpsPage, AnIncompleteSaveLeavesTheOldFileAsItWas) {
+    const std::string file = Path("almanac.txt");
+    const Texts good = SampleFile({3, 14, 27});
+    WriteLines(file, good);
+    Files(file, "");
+    rig_->sim.WithUnit(
+        [](t3sim::Unit& u) { u.Gps()->Options().almanacSatellites &= ~(1u << 16 | 1u << 19); });
+    rig_->Take();
+    rig_->Run([](TController& c) { c.SaveAlmanacEphemeris(); });
+    ExpectFrame(rig_->Shown(), "mark formGPS.Label1=clRed");
+    EXPECT_EQ(ReadFileLines(file), good);
+    const std::string& failure = rig_->controller->GpsFailure;
+    EXPECT_NE(failure.find("альманах спутников 17, 20"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("оставлен без изменений"), std::string::npos) << failure;
+    EXPECT_EQ(Count(Received(), "GPSACCESS_OFF\r\n"), 1);
+}
+
 TEST_F(GpsPage, LoadSendsAlmanacEphemerisTimeAndSwitchesBack) {
     const std::string file = Path("load.txt");
     WriteLines(file, SampleFile({3, 14, 27}));
