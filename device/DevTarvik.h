@@ -153,6 +153,10 @@ public:
     bool GpsAccessOn();
     bool GpsToSirfBinary();
     bool GpsAccessOff();
+    // "GPSACCESS_ON" went out and no "GPSACCESS_OFF" has gone out since but
+    // one that an abort cut short: the unit may still pass every byte to its
+    // receiver, deaf to its command language.
+    bool GpsPassThroughOpen() const { return passThroughOpen_; }
     bool GpsToNmea();
     // Week (2 bytes) and time of week (4) as pairs, and the clock drift (4).
     bool GpsReadClock(std::string& timeText, std::string& driftText);
@@ -183,4 +187,5 @@ private:
 
     TModemWorker& modem_;
     std::vector<std::string> cache_;
+    bool passThroughOpen_ = false;
 };
