@@ -39,6 +39,9 @@ std::string HexPairs(const std::vector<std::uint8_t>& bytes);
 
 // Sum of the bytes mod 32768.
 std::uint16_t SirfChecksum(const std::vector<std::uint8_t>& payload);
+// True when a whole frame's text ("A0 A2 ... B0 B3") carries the checksum
+// of its payload.
+bool SirfFrameChecksumOk(const std::string& frameText);
 // The whole frame around a payload, as text.
 std::string SirfFrame(const std::vector<std::uint8_t>& payload);
 
@@ -61,7 +64,8 @@ bool ExtractAlmanacLines(const std::string& answer, std::vector<std::string>& li
 // skipped. False when a frame that starts is cut short.
 bool ExtractEphemerisLines(const std::string& answer, std::vector<std::string>& lines);
 
-// The 28 data bytes of satellite `satellite`'s Almanac Data line.
+// The 28 data bytes of satellite `satellite`'s Almanac Data line. The line
+// must be one whole frame with a right checksum, as must an Ephemeris line.
 bool AlmanacLineData(const std::string& line, int satellite, std::vector<std::uint8_t>& data);
 // The satellite number and 90 data bytes of an Ephemeris Data line.
 bool EphemerisLineData(const std::string& line, std::vector<std::uint8_t>& data);

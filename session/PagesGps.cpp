@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "device/AlmanacFile.h"
 #include "device/GpsTime.h"
@@ -25,46 +24,6 @@ TOutTarget G(const char* control) {
 }
 
 const char* const Buttons[] = {"btnSaveAlEp", "btnLoadAlEp", "RzBitBtn1", "RzBitBtn2"};
-
-constexpr std::size_t AlmanacFirstLine = 2;                                   // index of line 3
-constexpr std::size_t AlmanacEndLine = AlmanacFirstLine + sirf::kSatellites;  // 34 lines
-// Far above a real file (about 7 KB): anything larger is not one.
-constexpr std::streamsize MaxFileBytes = 1 << 20;
-
-// The file's text lines (CR LF, LF or CR), as a list of lines reads them.
-// False when the file cannot be read or is far too large to be one.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-    lines.clear();
-    if (path.empty())
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string text;
-    char buf[4096];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (static_cast<std::streamsize>(text.size()) > MaxFileBytes)
-            return false;
-    }
-    if (in.bad())
-        return false;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            continue;
-        }
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        lines.push_back(line);
-        line.clear();
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return true;
-}
 
 }  // namespace
 
@@ -213,31 +172,54 @@ void TController::SaveAlmanacEphemeris() {
 void TController::LoadAlmanacEphemeris() {
     TGpsBusy busy(*this, output_);
     TDevTarvik& dev = Device();
+    GpsFailure.clear();
     bool almanacOk = false;
     bool ephemerisOk = false;
-    std::vector<std::string> lines;
-    if (ReadLines(Values().Text(Page, "etLoad"), lines) && lines.size() > AlmanacFirstLine) {
+    // The file is read and checked whole before anything is sent: lines are
+    // taken by the kind of frame they hold, not by their place, and a
+    // damaged one refuses the file.
+    TAlmanacFile file;
+    std::string error;
+    if (!ReadAlmanacFile(Values().Text(Page, "etLoad"), file, error)) {
+        GpsFailure = error;
+    } else {
         WithPassThrough(dev, [&] {
-            if (dev.GpsAccessOn()) {
-                dev.GpsToSirfBinary();
-                const std::string drift = lines[1].size() == 11 ? lines[1] : std::string();
-                if (!drift.empty()) {
-                    // The receiver gets the time of this computer's clock, not the file's.
-                    TGpsTime now;
-                    GpsTimeOf(static_cast<std::int64_t>(std::time(nullptr)), now);
-                    if (lines.size() >= AlmanacEndLine) {
-                        almanacOk = dev.GpsWriteAlmanac(std::vector<std::string>(
-                            lines.begin() + AlmanacFirstLine, lines.begin() + AlmanacEndLine));
-                    }
-                    if (lines.size() > AlmanacEndLine) {
-                        ephemerisOk = dev.GpsWriteEphemeris(
-                            std::vector<std::string>(lines.begin() + AlmanacEndLine, lines.end()));
-                    }
-                    dev.GpsInitDataSource(drift, GpsTowText(now), GpsWeekText(now));
-                    dev.GpsToNmea();
-                }
+            if (!dev.GpsAccessOn()) {
+                GpsFailure = "Устройство не открыло связь с приёмником GPS (GPSACCESS_ON)";
+                return;
             }
+            dev.GpsToSirfBinary();
+            const std::string drift = file.Drift();
+            if (drift.empty()) {
+                GpsFailure = "Строка 2 файла не уход часов приёмника (4 пары): ничего не загружено";
+                return;
+            }
+            // The receiver gets the time of this computer's clock, not the file's.
+            TGpsTime now;
+            GpsTimeOf(static_cast<std::int64_t>(std::time(nullptr)), now);
+            if (file.AlmanacComplete())
+                almanacOk = dev.GpsWriteAlmanac(file.almanac);
+            if (!file.ephemeris.empty())
+                ephemerisOk = dev.GpsWriteEphemeris(file.ephemeris);
+            dev.GpsInitDataSource(drift, GpsTowText(now), GpsWeekText(now));
+            dev.GpsToNmea();
+            std::string missing;
+            if (!file.AlmanacComplete())
+                missing =
+                    "альманах не всех спутников (нет " + MissingSatellites(file.almanac) + ")";
+            else if (!almanacOk)
+                missing = "альманах не передан";
+            if (file.ephemeris.empty())
+                missing += std::string(missing.empty() ? "" : ", ") + "эфемерид нет";
+            else if (!ephemerisOk)
+                missing += std::string(missing.empty() ? "" : ", ") + "эфемериды не переданы";
+            if (!missing.empty())
+                GpsFailure = "Загрузка неполная: " + missing;
         });
     }
+    if (Interrupted())
+        GpsFailure = "Загрузка альманахов и эфемерид прервана";
+    if (!GpsFailure.empty())
+        Log(GpsFailure);
     MarkResult(G("Label2"), almanacOk && ephemerisOk);
 }
