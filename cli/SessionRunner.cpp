@@ -13,18 +13,34 @@
 
 namespace {
 
+// The signal that asked to stop, 0 while none has.
 volatile sig_atomic_t gInterrupted = 0;
 
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+extern "C" void OnInterrupt(int signal) {
+    gInterrupted = signal;
+}
 
 bool Interrupted() { return gInterrupted != 0; }
 
+// 128 + the signal, as a shell reports a command the signal ended.
+int InterruptedCode() {
+    return 128 + gInterrupted;
+}
+
 void InstallInterruptHandler() {
+    // A closed terminal (SIGHUP) ends the session like Ctrl+C: the call is
+    // still hung up. A reader that went away (SIGPIPE, as with "| head")
+    // shows as a failed write instead, which ends the command the same way.
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 const char* const RegistrationStatus = "Ожидания регистрации в сети: AT+CREG";
@@ -153,7 +169,7 @@ int TSessionRunner::Connect() {
     using namespace std::chrono;
     while (!okPressed_.load()) {
         if (Interrupted())
-            return Disconnect(ExitInterrupted);
+            return Disconnect(InterruptedCode());
         if (thread_->Finished()) {
             WaitForDrain();
             if (okPressed_.load())
@@ -200,8 +216,11 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
             // return. Stopping aborts its exchanges, so that is soon.
             thread_->Stop();
             thread_->WaitFor();
-            return ExitInterrupted;
+            return InterruptedCode();
         }
+        // Nobody reads what the command prints any more: nothing to go on for.
+        if (!posted && OutputBroken())
+            return ExitBrokenPipe;
         if (thread_->Finished() || disconnectPressed_.load())
             return EndCode(ExitNoMatch);
         if (!posted)
@@ -239,6 +258,8 @@ int TSessionRunner::Disconnect(int code) {
     port_.reset();
     log_.reset();
     if (code == ExitOk && Interrupted())
-        code = ExitInterrupted;
+        code = InterruptedCode();
+    if (code == ExitOk && OutputBroken())
+        code = ExitBrokenPipe;
     return code;
 }
