@@ -178,8 +178,16 @@ int TSessionRunner::Connect() {
                 Error(controller_->ConnectError);
                 return Disconnect(ExitFailure);
             }
+            if (CableLink() && controller_->CableUnanswered) {
+                Error("the unit did not answer \"CABLE CONNECT\" on " + ctx_.port +
+                      ": check that the cable is plugged in at both ends, that the unit has "
+                      "power, and that " +
+                      ctx_.port + " is the cable's port");
+                return Disconnect(ExitNoMatch);
+            }
             // The progress dialog would stay open with this text.
-            Error(LastStatus());
+            const std::string status = LastStatus();
+            Error(status.empty() ? std::string("the connection failed") : status);
             return Disconnect(ExitNoMatch);
         }
         if (ctx_.regTimeoutSec > 0) {
@@ -207,7 +215,8 @@ int TSessionRunner::Connect() {
     return ExitOk;
 }
 
-int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
+int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn,
+                                const std::function<void()>& whileWaiting) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     bool posted = false;
     while (true) {
@@ -230,6 +239,8 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
             });
         if (posted && done->load())
             return ExitOk;
+        if (whileWaiting)
+            whileWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

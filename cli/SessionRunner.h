@@ -48,7 +48,9 @@ public:
     // Runs fn on the worker thread and waits for it. ExitOk when it ran;
     // otherwise the exit code of whatever ended the session. Never returns
     // while fn still runs (Ctrl+C stops the worker and waits for it).
-    int RunOnWorker(const std::function<void(TController&)>& fn);
+    // `whileWaiting`, if given, runs on this thread every 20 ms meanwhile.
+    int RunOnWorker(const std::function<void(TController&)>& fn,
+                    const std::function<void()>& whileWaiting = {});
     // The window's Disconnect: stops the worker and frees the link. Returns
     // `code`, or the code of a failure or interrupt that came first.
     int Disconnect(int code);

@@ -109,9 +109,10 @@ public:
     // front ends without a window; the window learns it from the output).
     bool ReadFlagsPage();
     void ReadSleepMode();
-    void ReadHistoryPage();
-    void HistoryPrevPage();
-    void HistoryNextPage();
+    // The history page reads say whether the unit answered every read.
+    bool ReadHistoryPage();
+    bool HistoryPrevPage();
+    bool HistoryNextPage();
     // Lines "AAAA>record" in reading order.
     void PostHistoryRows(const std::vector<std::string>& lines);
     void PostHistoryRow(const std::string& address, const std::string& record);
@@ -180,6 +181,8 @@ public:
     // (modem engine or serial port) rather than, say, a conversion error.
     std::string ConnectError;
     bool ConnectLineFailure = false;
+    // A cable connection whose "CABLE CONNECT" got no answer.
+    bool CableUnanswered = false;
     // What the last GPS save or load could not do, empty when it did it all
     // (also logged; for front ends without a window).
     std::string GpsFailure;

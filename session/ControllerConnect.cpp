@@ -12,11 +12,13 @@ bool TController::Connect() {
     CurrentSleepCode.clear();
     bool result = false;
     CableSession.store(false);
+    CableUnanswered = false;
 
     try {
         modem_.PulseRTS();
         if (modem_.PhoneNumber().empty()) {
             result = device_->CableConnect();
+            CableUnanswered = !result;
             CableSession.store(true);
         } else {
             if (Aborted.load()) return false;
