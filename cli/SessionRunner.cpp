@@ -178,7 +178,8 @@ int TSessionRunner::Connect() {
                 Error(controller_->ConnectError);
                 return Disconnect(ExitFailure);
             }
-            if (CableLink() && controller_->CableUnanswered) {
+            const std::string& failedAt = controller_->ConnectFailedAt;
+            if (CableLink() && failedAt == "CABLE CONNECT") {
                 Error("the unit did not answer \"CABLE CONNECT\" on " + ctx_.port +
                       ": check that the cable is plugged in at both ends, that the unit has "
                       "power, and that " +
@@ -186,8 +187,12 @@ int TSessionRunner::Connect() {
                 return Disconnect(ExitNoMatch);
             }
             // The progress dialog would stay open with this text.
-            const std::string status = LastStatus();
-            Error(status.empty() ? std::string("the connection failed") : status);
+            std::string status = LastStatus();
+            if (status.empty())
+                status = "the connection failed";
+            if (!failedAt.empty())
+                status += " (no usable answer to \"" + failedAt + "\")";
+            Error(status);
             return Disconnect(ExitNoMatch);
         }
         if (ctx_.regTimeoutSec > 0) {

@@ -181,8 +181,10 @@ public:
     // (modem engine or serial port) rather than, say, a conversion error.
     std::string ConnectError;
     bool ConnectLineFailure = false;
-    // A cable connection whose "CABLE CONNECT" got no answer.
-    bool CableUnanswered = false;
+    // The command whose missing or unusable answer ended the connection
+    // sequence ("CABLE CONNECT", "ATD ...", "v", "flagact", "dontsleep",
+    // "PGPS"); empty when none did.
+    std::string ConnectFailedAt;
     // What the last GPS save or load could not do, empty when it did it all
     // (also logged; for front ends without a window).
     std::string GpsFailure;
