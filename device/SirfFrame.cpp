@@ -127,7 +127,8 @@ bool FindSatelliteFrame(const std::string& answer, const char* head, int s, std:
     std::vector<std::uint8_t> payload;
     for (std::size_t pos = answer.find(key); pos != std::string::npos;
          pos = answer.find(key, pos + 1)) {
-        if (SirfFrameAt(answer, pos, frame, payload)) {
+        // A frame damaged on the line is not the satellite's data.
+        if (SirfFrameAt(answer, pos, frame, payload) && SirfFrameChecksumOk(frame)) {
             return true;
         }
     }
@@ -213,7 +214,8 @@ bool ParseClockStatus(const std::string& answer, std::string& timeText, std::str
     std::string frame;
     for (std::size_t pos = answer.find(sirf::kClockHead); pos != std::string::npos;
          pos = answer.find(sirf::kClockHead, pos + 1)) {
-        if (SirfFrameAt(answer, pos, frame, payload) && payload.size() >= 12) {
+        if (SirfFrameAt(answer, pos, frame, payload) && payload.size() >= 12 &&
+            SirfFrameChecksumOk(frame)) {
             // ID, week (2), time of week (4), satellites (1), drift (4), ...
             timeText = HexPairs({payload.begin() + 1, payload.begin() + 7});
             driftText = HexPairs({payload.begin() + 8, payload.begin() + 12});

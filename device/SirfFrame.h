@@ -57,8 +57,10 @@ bool ParseClockStatus(const std::string& answer, std::string& timeText, std::str
 // The file's first line: time of week, then week ("TT TT TT TT WW WW").
 std::string ClockFileLine(const std::string& timeText);
 
-// Almanac Data frames of satellites 1 to 32, appended in satellite order.
-// False when any satellite is missing; the others are still appended.
+// Almanac Data frames of satellites 1 to 32, appended in satellite order;
+// a frame whose checksum is wrong counts as missing (as it does for the
+// ephemeris and the clock). False when any satellite is missing; the others
+// are still appended.
 bool ExtractAlmanacLines(const std::string& answer, std::vector<std::string>& lines);
 // Ephemeris Data frames in satellite order; satellites without one are
 // skipped. False when a frame that starts is cut short.
