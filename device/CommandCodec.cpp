@@ -139,6 +139,12 @@ bool TDevTarvik::IsLateReply(const std::string& sentText, const std::string& rep
     while (end > begin && IsBlank(reply[end - 1]))
         --end;
     const std::string name = reply.substr(begin, end - begin);
+    const std::string sentName = ReplyNameOf(sentText);
+    // "MFLAG" and "mflag" are two commands: a name spelt exactly as another
+    // command is that command's reply.
+    for (const char* n : ReplyNames)
+        if (name == n && name != sentName)
+            return true;
     // A name that is no command ("abc>", a bare '>') is this command's reply.
-    return IsReplyName(name) && !EqualNoCase(name, ReplyNameOf(sentText));
+    return IsReplyName(name) && !EqualNoCase(name, sentName);
 }

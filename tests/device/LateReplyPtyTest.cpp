@@ -77,6 +77,8 @@ TEST(LateReplyNames, OnlyAnotherCommandsNameMakesAReplyLate) {
         {"imei", "typepan>01003F\r\nOK\r\nimei>356938035643809\r\nOK\r\n", true, "356938035643809"},
         {"v", "CABLE>ON\r\nOK\r\nv>REV 07.600.082\r\nOK\r\n", true, "REV 07.600.082"},
         {"ing3", "ing2>+7900\r\nOK\r\nalphon1>+7901\r\nOK\r\nING3>+7911\r\nOK\r\n", true, "+7911"},
+        // Two commands told apart by letter case only.
+        {"mflag", "MFLAG>1005\r\nOK\r\n\r\nOK\r\n", true, ""},
         // Names that are no command of the unit: the reply is the answer.
         {"imei", "abc>17\r\nOK\r\n", true, "17"},
         {"imei", "\r\n>17\r\nOK\r\n", true, "17"},
