@@ -116,10 +116,10 @@ TEST_F(ModemTest, AnAnswerInPiecesIsCollectedWhole) {
         bool matched;
     };
     const Case cases[] = {
-        {{"\r\nO", "K\r\n"}, true},                      // the word split
-        {{"+object>17\r\n", "OK\r\n"}, true},            // a value line before it
+        {{"\r\nO", "K\r\n"}, true},                        // the word split
+        {{"+object>17\r\n", "OK\r\n"}, true},              // a value line before it
         {{"\r\n", "+obj", "ect>17\r\n", "OK\r\n"}, true},  // many small pieces
-        {{"\r\nER", "ROR\r\n"}, false},                   // the error word split
+        {{"\r\nER", "ROR\r\n"}, false},                    // the error word split
     };
     for (const Case& c : cases) {
         std::thread unit([&] {
