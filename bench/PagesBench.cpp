@@ -1,13 +1,23 @@
 // Reads all pages and one more history page from the in-process stand-in
-// over a cable pty, and sets the time it took beside the time the line
-// itself needs by the timing model of the link:
-//   every byte sent takes 2 ms, the stand-in answers its latency after the
-//   end of the line, and the answer is seen at the next 50 ms poll of the
-//   wait, which starts when the line has gone out;
-// plus the fixed waits of the sequences (100 ms after the sleep-mode read).
-// What is left over is the cost of our own code.
+// over a cable pty, and sets the time it took beside two models of the time
+// the exchanges need:
+//   design:     every byte sent takes 2 ms, the stand-in answers its latency
+//               after the end of the line, and the answer is seen at the
+//               next 50 ms poll of the wait, which starts when the line has
+//               gone out;
+//   wire floor: every byte sent takes 2 ms and the stand-in answers its
+//               latency after the line, nothing more: what the line and the
+//               unit themselves need;
+// both plus the fixed waits of the sequences (100 ms after the sleep-mode
+// read). What is left over is the cost of our own code and of its waits.
 //
-//   bench_pages [--latency MS] [--runs N] [--history N]
+// Then one exchange that gets no answer for --silent seconds (default 30;
+// 0 leaves it out), with the CPU time the process used meanwhile: the wait
+// must sleep, not spin.
+//
+//   bench_pages [--latency MS] [--runs N] [--history N] [--silent SEC]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -79,12 +89,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Answers arrive `latency` ms after the line; the wait polls at once and
-    // then every 50 ms, so it sees them at the first poll not before that.
+    // Answers arrive `latency` ms after the line; the design's wait polls at
+    // once and then every 50 ms, so it sees them at the first poll not before.
     const int seenAfter = (latency + PollMs - 1) / PollMs * PollMs;
     std::printf("read all pages + one history page, stand-in latency %d ms\n", latency);
-    std::printf("%4s %10s %10s %10s %9s %9s\n", "run", "lines", "measured", "model", "overhead",
-                "percent");
+    std::printf("%4s %6s %10s %10s %10s %7s %7s\n", "run", "lines", "measured", "design", "floor",
+                "/design", "/floor");
     for (int run = 1; run <= runs; ++run) {
         controller.Device().ClearCache();  // every run reads the history again
         const std::size_t before = sim.Lines().size();
@@ -93,12 +103,38 @@ int main(int argc, char** argv) {
         controller.HistoryPrevPage();
         const auto t1 = std::chrono::steady_clock::now();
         const std::vector<std::string> lines = sim.Lines();
-        double model = SleepModeWaitMs;
-        for (std::size_t i = before; i < lines.size(); ++i)
-            model += ByteMs * static_cast<double>(lines[i].size() + 2) + seenAfter;  // CR LF
+        double design = SleepModeWaitMs;
+        double floor = SleepModeWaitMs;
+        for (std::size_t i = before; i < lines.size(); ++i) {
+            const double sending = ByteMs * static_cast<double>(lines[i].size() + 2);  // CR LF
+            design += sending + seenAfter;
+            floor += sending + latency;
+        }
         const double measured = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        std::printf("%4d %10zu %8.0f ms %8.0f ms %6.0f ms %8.1f%%\n", run, lines.size() - before,
-                    measured, model, measured - model, 100.0 * (measured - model) / model);
+        std::printf("%4d %6zu %7.0f ms %7.0f ms %7.0f ms %7.2f %7.2f\n", run, lines.size() - before,
+                    measured, design, floor, measured / design, measured / floor);
+    }
+
+    const int silentSec = Arg(argc, argv, "--silent", 30);
+    if (silentSec > 0) {
+        // A line nobody answers: one attempt that waits out its whole time-out.
+        sim.AddFault("silence@after:0");
+        auto cpuMs = [] {
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+            return ms(u.ru_utime) + ms(u.ru_stime);
+        };
+        std::string answer;
+        const double cpu0 = cpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        modem.SendCommand("+v", answer, "OK", 1, silentSec * 1000, false);
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        const double cpu = cpuMs() - cpu0;
+        std::printf("silent wait %d s: CPU %.0f ms of %.0f ms, %.2f%% of a core (whole process)\n",
+                    silentSec, cpu, wall, 100.0 * cpu / wall);
     }
     stop.store(true);
     drain.join();

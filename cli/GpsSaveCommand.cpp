@@ -1,4 +1,10 @@
 // gps-save FILE: the GPS page's "Считать альманахи и эфемериды" into FILE.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -24,11 +30,39 @@ int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save) {
         session.Error(std::string(t3target::PageGps) + "." + label + ": failed");
         code = ExitNoMatch;
     }
+    // Set by the operation, which has ended by now, also after Ctrl+C.
+    const std::string& failure = session.Controller().GpsFailure;
+    if (!failure.empty())
+        session.Error(std::string(save ? "gps-save: " : "gps-load: ") + failure);
     return session.Disconnect(code);
 }
+
+namespace {
+
+// Why FILE cannot be written, empty when it can (as far as one can tell
+// before writing it).
+std::string CannotWrite(const std::string& file) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return file + " is a folder";
+    const auto slash = file.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : file.substr(0, slash == 0 ? 1 : slash);
+    if (access(dir.c_str(), W_OK | X_OK) != 0)
+        return "cannot write in " + dir + ": " + std::strerror(errno);
+    return {};
+}
+
+}  // namespace
 
 int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].empty())
         throw TUsageError("gps-save takes one FILE");
+    // Said before a call is made, not after reading the receiver for 18 s.
+    const std::string reason = CannotWrite(args[0]);
+    if (!reason.empty()) {
+        ctx.err << "gps-save: " << reason << '\n';
+        return ExitNoMatch;
+    }
     return RunGpsCommand(ctx, args[0], true);
 }

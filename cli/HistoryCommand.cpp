@@ -69,9 +69,17 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                 << '\n';
     bool first = true;
     std::vector<TPageCollector::TRow> shownRows;
-    auto page = [&](const std::function<void(TController&)>& fn) {
+    auto page = [&](const std::function<bool(TController&)>& fn) {
         session.Output().Clear();  // the page empties its list before each command
-        code = session.Run(values, fn);
+        bool answered = true;
+        code = session.Run(values, [&](TController& c) { answered = fn(c); });
+        if (code == ExitOk && !answered) {
+            // The page would only stay empty.
+            session.Error(
+                "history: the unit did not answer the history read (\"point\" or "
+                "\"read\")");
+            code = ExitNoMatch;
+        }
         const auto rows = session.Output().Rows();
         shownRows = rows;
         if (!rows.empty() && !first && !csv)
@@ -82,12 +90,16 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             ctx.out << RowText(row, csv) << '\n';
         ctx.out << std::flush;
     };
-    page([](TController& c) { c.ReadHistoryPage(); });
+    page([](TController& c) { return c.ReadHistoryPage(); });
+    if (code == ExitOk && first)
+        session.Error(options.historyStart.empty()
+                          ? "history: the unit's history memory holds no records"
+                          : "history: no records before " + options.historyStart);
     for (std::size_t i = 0; i < steps.size() && code == ExitOk; ++i) {
         if (steps[i] < 0)
-            page([](TController& c) { c.HistoryPrevPage(); });
+            page([](TController& c) { return c.HistoryPrevPage(); });
         else
-            page([](TController& c) { c.HistoryNextPage(); });
+            page([](TController& c) { return c.HistoryNextPage(); });
     }
     if (code == ExitOk && !outPath.empty())
         code =

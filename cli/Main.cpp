@@ -137,7 +137,10 @@ void PrintUsage(std::ostream& s) {
          "  1  the expected answer did not come\n"
          "  2  a mistake in the command line (this text follows the message)\n"
          "  3  the port or the modem failed; the message is on standard error\n"
-         "  130  interrupted (Ctrl+C); a GSM call is still hung up first\n";
+         "  130  interrupted (Ctrl+C; 129 a closed terminal, 143 SIGTERM); the cable\n"
+         "       session or the GSM call is still closed first\n"
+         "  141  standard output was closed (for example by \"| head\"); the session\n"
+         "       is still closed first\n";
 }
 
 }  // namespace

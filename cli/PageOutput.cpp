@@ -1,5 +1,6 @@
 #include "cli/PageOutput.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "device/DevConstants.h"
@@ -48,7 +49,13 @@ void TPageCollector::Take(const TOutElement& e) {
         case okControl:
         case okColor: {
             const auto& c = static_cast<const TControlOut&>(e);
-            // A page brought to the front carries no value.
+            // A page brought to the front carries no value; the pages before
+            // it are done.
+            if (IsPage(c.Target.Form) && c.Target.Control.empty() && c.Value == "Show") {
+                pageStart_ = entries_.size();
+                currentPage_ = c.Target.Form;
+                return;
+            }
             if (!IsPage(c.Target.Form) || c.Target.Control.empty())
                 return;
             entries_.push_back({c.Target.Form, c.Target.Control, c.Value, e.Kind == okColor});
@@ -98,19 +105,36 @@ void TPageCollector::Take(const TOutElement& e) {
     }
 }
 
+void TPageCollector::AppendLine(const TEntry& e, std::vector<std::string>& out) const {
+    if (e.mark) {
+        if (e.value == TOutArray::ColorName(clRed))
+            out.push_back(e.page + "." + e.control + ": failed");
+        return;
+    }
+    const bool hide = !showSecrets_ && IsSecret(e.page, e.control) && !e.value.empty();
+    out.push_back(e.page + "." + e.control + "=" + (hide ? "********" : e.value));
+}
+
 std::vector<std::string> TPageCollector::Lines() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
-    for (const auto& e : entries_) {
-        if (e.mark) {
-            if (e.value == TOutArray::ColorName(clRed))
-                out.push_back(e.page + "." + e.control + ": failed");
-            continue;
-        }
-        const bool hide = !showSecrets_ && IsSecret(e.page, e.control) && !e.value.empty();
-        out.push_back(e.page + "." + e.control + "=" + (hide ? "********" : e.value));
-    }
+    for (const auto& e : entries_)
+        AppendLine(e, out);
     return out;
+}
+
+std::vector<std::string> TPageCollector::TakeDoneLines(bool all) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t end = all ? entries_.size() : std::max(pageStart_, taken_);
+    std::vector<std::string> out;
+    for (; taken_ < end; ++taken_)
+        AppendLine(entries_[taken_], out);
+    return out;
+}
+
+std::string TPageCollector::CurrentPage() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return currentPage_;
 }
 
 bool TPageCollector::AnyFailed() const {
@@ -159,6 +183,9 @@ std::vector<std::string> TPageCollector::Log() const {
 void TPageCollector::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
+    pageStart_ = 0;
+    taken_ = 0;
+    currentPage_.clear();
     rows_.clear();
     log_.clear();
 }

@@ -36,6 +36,11 @@ class TPageCollector {
     // "page.control=value", "page.SG1[col,row]=value", "page.lv1[RID]=..."
     // and "page.label: failed", in the order they were posted.
     std::vector<std::string> Lines() const;
+    // The lines not taken yet of the pages that are done: those before the
+    // page a read all brought to the front last (with `all`, every line).
+    std::vector<std::string> TakeDoneLines(bool all);
+    // The page a read all brought to the front last, empty before the first.
+    std::string CurrentPage() const;
     bool AnyFailed() const;
     // The last value posted to page.control, if any.
     bool Value(const std::string& page, const std::string& control, std::string& value) const;
@@ -52,9 +57,14 @@ class TPageCollector {
         bool mark = false;  // a colour mark; value is the colour name
     };
 
+    void AppendLine(const TEntry& e, std::vector<std::string>& out) const;
+
     mutable std::mutex mutex_;
     bool showSecrets_;
     std::vector<TEntry> entries_;
+    std::size_t pageStart_ = 0;  // first entry of the current page
+    std::size_t taken_ = 0;      // entries whose lines TakeDoneLines gave
+    std::string currentPage_;
     std::vector<TRow> rows_;
     std::vector<std::string> log_;
 };

@@ -15,12 +15,15 @@ int TPageSession::Connect() {
     return code;
 }
 
-int TPageSession::Run(const TPageSnapshot& values, const std::function<void(TController&)>& fn) {
-    const int code = runner_.RunOnWorker([&](TController& c) {
-        c.SetSnapshot(values);
-        c.AdoptSnapshot();
-        fn(c);
-    });
+int TPageSession::Run(const TPageSnapshot& values, const std::function<void(TController&)>& fn,
+                      const std::function<void()>& whileWaiting) {
+    const int code = runner_.RunOnWorker(
+        [&](TController& c) {
+            c.SetSnapshot(values);
+            c.AdoptSnapshot();
+            fn(c);
+        },
+        whileWaiting);
     runner_.Flush();
     return code;
 }

@@ -18,8 +18,10 @@ class TPageSession {
     // ExitOk when the session is usable (see TSessionRunner::Connect).
     int Connect();
     // Runs fn on the worker with `values` as the command's page values and
-    // returns once everything it posted has been collected.
-    int Run(const TPageSnapshot& values, const std::function<void(TController&)>& fn);
+    // returns once everything it posted has been collected. `whileWaiting`
+    // runs on this thread every 20 ms meanwhile.
+    int Run(const TPageSnapshot& values, const std::function<void(TController&)>& fn,
+            const std::function<void()>& whileWaiting = {});
     int Disconnect(int code) { return runner_.Disconnect(code); }
 
     TController& Controller() { return runner_.Controller(); }

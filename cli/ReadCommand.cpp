@@ -1,4 +1,6 @@
 // read PAGE... | all: the page reads of the window, their values on stdout.
+#include <unistd.h>
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -33,20 +35,40 @@ int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         return code;
     TCliPageOptions options;
     options.pointsInterval = parsed.Has("points-interval");
-    code = session.Run(CliPageValues(session.Controller(), options), [&](TController& c) {
-        if (all) {
-            c.ReadAll();
-            return;
+    // A unit that stops answering makes a page take minutes: each page's
+    // lines go out once it is done, and a terminal is told which page is
+    // being read.
+    TPageCollector& output = session.Output();
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    std::string announced;
+    auto print = [&](bool everything) {
+        for (const auto& line : output.TakeDoneLines(everything))
+            ctx.out << line << '\n';
+        ctx.out << std::flush;
+    };
+    auto progress = [&] {
+        print(false);
+        const std::string page = output.CurrentPage();
+        if (terminal && !page.empty() && page != announced) {
+            session.Error("read: " + page + "...");
+            announced = page;
         }
-        for (const auto& page : pages) {
-            c.SetCurrentPage(page);
-            c.ReadPage();
-        }
-    });
+    };
+    code = session.Run(
+        CliPageValues(session.Controller(), options),
+        [&](TController& c) {
+            if (all) {
+                c.ReadAll();
+                return;
+            }
+            for (const auto& page : pages) {
+                c.SetCurrentPage(page);
+                c.ReadPage();
+            }
+        },
+        progress);
     // What was read before a failure is still worth showing.
-    for (const auto& line : session.Output().Lines())
-        ctx.out << line << '\n';
-    ctx.out << std::flush;
+    print(true);
     if (code == ExitOk && session.Output().AnyFailed())
         code = ExitNoMatch;
     return session.Disconnect(code);

@@ -23,6 +23,8 @@ int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (code == ExitOk) {
         if (answered)
             ctx.out << value << '\n' << std::flush;
+        else
+            runner.Error("send: the unit did not answer +" + text + " with OK");
         code = answered ? ExitOk : ExitNoMatch;
     }
     return runner.Disconnect(code);

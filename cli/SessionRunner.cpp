@@ -13,18 +13,34 @@
 
 namespace {
 
+// The signal that asked to stop, 0 while none has.
 volatile sig_atomic_t gInterrupted = 0;
 
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+extern "C" void OnInterrupt(int signal) {
+    gInterrupted = signal;
+}
 
 bool Interrupted() { return gInterrupted != 0; }
 
+// 128 + the signal, as a shell reports a command the signal ended.
+int InterruptedCode() {
+    return 128 + gInterrupted;
+}
+
 void InstallInterruptHandler() {
+    // A closed terminal (SIGHUP) ends the session like Ctrl+C: the call is
+    // still hung up. A reader that went away (SIGPIPE, as with "| head")
+    // shows as a failed write instead, which ends the command the same way.
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 const char* const RegistrationStatus = "Ожидания регистрации в сети: AT+CREG";
@@ -153,7 +169,7 @@ int TSessionRunner::Connect() {
     using namespace std::chrono;
     while (!okPressed_.load()) {
         if (Interrupted())
-            return Disconnect(ExitInterrupted);
+            return Disconnect(InterruptedCode());
         if (thread_->Finished()) {
             WaitForDrain();
             if (okPressed_.load())
@@ -162,8 +178,21 @@ int TSessionRunner::Connect() {
                 Error(controller_->ConnectError);
                 return Disconnect(ExitFailure);
             }
+            const std::string& failedAt = controller_->ConnectFailedAt;
+            if (CableLink() && failedAt == "CABLE CONNECT") {
+                Error("the unit did not answer \"CABLE CONNECT\" on " + ctx_.port +
+                      ": check that the cable is plugged in at both ends, that the unit has "
+                      "power, and that " +
+                      ctx_.port + " is the cable's port");
+                return Disconnect(ExitNoMatch);
+            }
             // The progress dialog would stay open with this text.
-            Error(LastStatus());
+            std::string status = LastStatus();
+            if (status.empty())
+                status = "the connection failed";
+            if (!failedAt.empty())
+                status += " (no usable answer to \"" + failedAt + "\")";
+            Error(status);
             return Disconnect(ExitNoMatch);
         }
         if (ctx_.regTimeoutSec > 0) {
@@ -191,7 +220,8 @@ int TSessionRunner::Connect() {
     return ExitOk;
 }
 
-int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
+int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn,
+                                const std::function<void()>& whileWaiting) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     bool posted = false;
     while (true) {
@@ -200,8 +230,11 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
             // return. Stopping aborts its exchanges, so that is soon.
             thread_->Stop();
             thread_->WaitFor();
-            return ExitInterrupted;
+            return InterruptedCode();
         }
+        // Nobody reads what the command prints any more: nothing to go on for.
+        if (!posted && OutputBroken())
+            return ExitBrokenPipe;
         if (thread_->Finished() || disconnectPressed_.load())
             return EndCode(ExitNoMatch);
         if (!posted)
@@ -211,6 +244,8 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn) {
             });
         if (posted && done->load())
             return ExitOk;
+        if (whileWaiting)
+            whileWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -239,6 +274,8 @@ int TSessionRunner::Disconnect(int code) {
     port_.reset();
     log_.reset();
     if (code == ExitOk && Interrupted())
-        code = ExitInterrupted;
+        code = InterruptedCode();
+    if (code == ExitOk && OutputBroken())
+        code = ExitBrokenPipe;
     return code;
 }

@@ -19,16 +19,21 @@ class TMainThread;
 class TModemWorker;
 class TOutArray;
 
-// Exit code after Ctrl+C (the teardown has still run).
+// Exit code after Ctrl+C (the teardown has still run); SIGHUP and SIGTERM
+// give 128 + their number in the same way.
 inline constexpr int ExitInterrupted = 130;
+// Exit code once standard output could not be written (a reader that went
+// away, as with "| head"); the teardown has still run.
+inline constexpr int ExitBrokenPipe = 141;
 
 // The window's part of a session, without a window: builds the link, the
 // controller and the worker thread as the main window does, drains the
 // output queue on a thread of its own, treats the progress dialog's hidden
 // OK press as a successful connection, prints message boxes on standard
-// error, and tears everything down in the window's order. SIGINT aborts as
-// the progress dialog's "Отмена" does; the teardown still runs, so a GSM
-// call is always hung up.
+// error, and tears everything down in the window's order. SIGINT, SIGTERM
+// and SIGHUP abort as the progress dialog's "Отмена" does, and a failed
+// write to standard output ends the command; the teardown still runs, so a
+// GSM call is always hung up.
 class TSessionRunner : private THeadlessWindow {
 public:
     explicit TSessionRunner(TCliContext& ctx);
@@ -43,7 +48,9 @@ public:
     // Runs fn on the worker thread and waits for it. ExitOk when it ran;
     // otherwise the exit code of whatever ended the session. Never returns
     // while fn still runs (Ctrl+C stops the worker and waits for it).
-    int RunOnWorker(const std::function<void(TController&)>& fn);
+    // `whileWaiting`, if given, runs on this thread every 20 ms meanwhile.
+    int RunOnWorker(const std::function<void(TController&)>& fn,
+                    const std::function<void()>& whileWaiting = {});
     // The window's Disconnect: stops the worker and frees the link. Returns
     // `code`, or the code of a failure or interrupt that came first.
     int Disconnect(int code);
@@ -51,6 +58,8 @@ public:
     TController& Controller() { return *controller_; }
     // The window's resume state of firmware writes; a redial hands it on.
     TFlashResume& FlashState() { return FlashResume(); }
+    // A write to standard output has failed.
+    bool OutputBroken() const { return !ctx_.out.good(); }
     bool CableLink() const { return ctx_.phone.empty(); }
     // One message on standard error; the drain thread writes there too.
     void Error(const std::string& text);

@@ -25,7 +25,7 @@ std::string TStreamLogWriter::Escape(const std::string& text) {
     return out;
 }
 
-void TStreamLogWriter::WriteLine(const std::string& text) {
+void TStreamLogWriter::Write(const std::string& text) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);

@@ -11,10 +11,10 @@
 class TStreamLogWriter : public TLogWriter {
   public:
     explicit TStreamLogWriter(std::ostream& out) : out_(out) {}
-    void WriteLine(const std::string& text) override;
-
     static std::string Escape(const std::string& text);
 
   private:
+    void Write(const std::string& text) override;
+
     std::ostream& out_;
 };

@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include "device/SirfFrame.h"
 
@@ -88,7 +89,14 @@ bool ParseAlmanacText(const std::string& text, TAlmanacFile& out, std::string& e
             error = LineError(i, "не шестнадцатеричные пары");
             return false;
         }
-        if (HasHead(bytes, sirf::kAlmanacPayload, 0x0E)) {
+        const bool almanac = HasHead(bytes, sirf::kAlmanacPayload, 0x0E);
+        if ((almanac || HasHead(bytes, sirf::kEphemerisPayload, 0x0F)) &&
+            bytes.size() == static_cast<std::size_t>(bytes[3]) + 8 &&
+            !SirfFrameChecksumOk(lines[i])) {
+            error = LineError(i, "неверная контрольная сумма кадра");
+            return false;
+        }
+        if (almanac) {
             const int s = bytes[5];
             if (!file.ephemeris.empty() || s <= lastSatellite || s > sirf::kSatellites) {
                 error = LineError(i, "альманах спутника не на своём месте");
@@ -117,9 +125,23 @@ bool ParseAlmanacText(const std::string& text, TAlmanacFile& out, std::string& e
 
 bool ReadAlmanacFile(const std::string& path, TAlmanacFile& out, std::string& error) {
     out = TAlmanacFile{};
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        error = "не удалось открыть файл " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = path + " - папка, а не файл";
+        return false;
+    }
+    // A device or a pipe could be read for ever.
+    if (!S_ISREG(st.st_mode)) {
+        error = path + " - не обычный файл";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "не удалось открыть файл " + path;
+        error = "не удалось открыть файл " + path + ": " + std::strerror(errno);
         return false;
     }
     std::string text;
@@ -127,7 +149,7 @@ bool ReadAlmanacFile(const std::string& path, TAlmanacFile& out, std::string& er
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         text.append(buf, static_cast<std::size_t>(in.gcount()));
         if (text.size() > kMaxFileSize) {
-            error = "файл слишком велик: " + path;
+            error = "файл слишком велик (больше 1 МБ): " + path;
             return false;
         }
     }
@@ -135,7 +157,11 @@ bool ReadAlmanacFile(const std::string& path, TAlmanacFile& out, std::string& er
         error = "ошибка чтения файла " + path;
         return false;
     }
-    return ParseAlmanacText(text, out, error);
+    if (!ParseAlmanacText(text, out, error)) {
+        error = "файл " + path + ", " + error;
+        return false;
+    }
+    return true;
 }
 
 bool WriteAlmanacFile(const std::string& path, const TAlmanacFile& file, std::string& error) {
@@ -147,18 +173,30 @@ bool WriteAlmanacFile(const std::string& path, const TAlmanacFile& file, std::st
     }
     const auto slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-    std::string tmpl = dir + ".almanac.XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    // Created like any new file, so the user's umask decides who may read
+    // it (it holds nothing secret); a file replaced keeps its own mode.
+    std::string tmp;
+    int fd = -1;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        tmp = dir + ".almanac." + suffix;
+        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (fd < 0) {
         error = "не удалось создать файл в " + dir + ": " + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; keep the mode of the file replaced,
-    // or the usual one for a new file (it holds nothing secret).
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
     struct stat old {};
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (stat(path.c_str(), &old) == 0) {
+        fchmod(fd, old.st_mode & 07777);
+    }
     auto fail = [&](const char* what) {
         error = std::string(what) + " " + path + ": " + std::strerror(errno);
         close(fd);

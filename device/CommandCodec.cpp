@@ -1,5 +1,6 @@
 // The framing and answer rules of the command channel. Kept apart from the
 // exchanges so that they can be used and tested without a line.
+#include <cctype>
 #include <cstring>
 
 #include "device/DevCommands.h"
@@ -13,6 +14,71 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The commands whose replies carry their name before '>'.
+const char* const ReplyNames[] = {
+    DevCmd::Version,   DevCmd::HardwareType, DevCmd::Imei,       DevCmd::Object,
+    DevCmd::Latit,     DevCmd::Longit,       DevCmd::Timefix,    DevCmd::Turn,
+    DevCmd::Fixtrid,   DevCmd::Gprsena,      DevCmd::Gphone,     DevCmd::Gapn,
+    DevCmd::Gprsname,  DevCmd::Gprspswd,     DevCmd::IPadr,      DevCmd::IPport,
+    DevCmd::Servpswd,  DevCmd::Timegpres,    DevCmd::Enaing,     DevCmd::Disp,
+    DevCmd::Zact,      DevCmd::Flagact,      DevCmd::Allogic,    DevCmd::Presstime,
+    DevCmd::Periodgsm, DevCmd::Periodgps,    DevCmd::Activetime, DevCmd::Activegsm,
+    DevCmd::Gprssms,   DevCmd::Dontsleep,    DevCmd::ReadFlags,  DevCmd::ClearFlags,
+    DevCmd::PollGps,   DevCmd::Point,        DevCmd::Nspoint,    DevCmd::Read,
+    DevCmd::Erase,
+};
+// Commands with a digit after the name, each digit its own parameter.
+const char* const IndexedNames[] = {DevCmd::Ing, DevCmd::Alphon};
+// Both cable commands answer as "CABLE>".
+const char* const CableReplyName = "CABLE";
+
+// The name a reply to `text` carries: the longest command name the text
+// starts with, with the digit of an indexed one; empty for a command that
+// is none of these.
+std::string ReplyNameOf(const std::string& text) {
+    if (text == DevCmd::CableConnect || text == DevCmd::CableDisconnect)
+        return CableReplyName;
+    for (const char* name : IndexedNames) {
+        const std::size_t n = std::strlen(name);
+        if (StartsWith(text, name) && text.size() > n &&
+            std::isxdigit(static_cast<unsigned char>(text[n])))
+            return text.substr(0, n + 1);
+    }
+    std::string best;
+    for (const char* name : ReplyNames)
+        if (StartsWith(text, name) && std::strlen(name) > best.size())
+            best = name;
+    return best;
+}
+
+bool IsReplyName(const std::string& name) {
+    if (EqualNoCase(name, CableReplyName))
+        return true;
+    for (const char* n : ReplyNames)
+        if (EqualNoCase(name, n))
+            return true;
+    for (const char* n : IndexedNames) {
+        const std::size_t len = std::strlen(n);
+        if (name.size() == len + 1 && EqualNoCase(name.substr(0, len), n) &&
+            std::isxdigit(static_cast<unsigned char>(name[len])))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -59,4 +125,26 @@ bool TDevTarvik::RecordChecksumOk(int address, const std::string& record) {
 
 bool TDevTarvik::IsSecretCommand(const std::string& text) {
     return StartsWith(text, DevCmd::Gprspswd) || StartsWith(text, DevCmd::Servpswd);
+}
+
+bool TDevTarvik::IsLateReply(const std::string& sentText, const std::string& reply) {
+    const std::size_t separator = reply.find(DevConst::ValueSeparator);
+    if (separator == std::string::npos)
+        return false;
+    const std::size_t lineStart = reply.find_last_of("\r\n", separator);
+    std::size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
+    std::size_t end = separator;
+    while (begin < end && IsBlank(reply[begin]))
+        ++begin;
+    while (end > begin && IsBlank(reply[end - 1]))
+        --end;
+    const std::string name = reply.substr(begin, end - begin);
+    const std::string sentName = ReplyNameOf(sentText);
+    // "MFLAG" and "mflag" are two commands: a name spelt exactly as another
+    // command is that command's reply.
+    for (const char* n : ReplyNames)
+        if (name == n && name != sentName)
+            return true;
+    // A name that is no command ("abc>", a bare '>') is this command's reply.
+    return IsReplyName(name) && !EqualNoCase(name, sentName);
 }

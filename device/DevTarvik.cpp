@@ -8,8 +8,10 @@ TDevTarvik::TDevTarvik(TModemWorker& modem) : modem_(modem) {}
 
 bool TDevTarvik::Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
                           bool log) {
+    // A reply that comes after its command's wait has ended lands in the wait
+    // of a later one; it is not that command's answer.
     return modem_.SendCommand(FrameCommand(text), answer, DevConst::AnswerOk, attempts, timeoutMs,
-                              log && !IsSecretCommand(text));
+                              log && !IsSecretCommand(text), LateReplyTo(text));
 }
 
 bool TDevTarvik::QueryValue(const std::string& text, std::string& value) {

@@ -24,6 +24,10 @@ public:
     static bool RecordChecksumOk(int address, const std::string& record);
     // "gprspswd" and "servpswd" lines (reads and writes) never reach the log.
     static bool IsSecretCommand(const std::string& text);
+    // True when `reply` (an answer up to its "OK") names, on the line of its
+    // first '>', another command of the unit than `sentText` (unframed): the
+    // late reply to a command whose wait has already ended.
+    static bool IsLateReply(const std::string& sentText, const std::string& reply);
 
     bool QueryValue(const std::string& text, std::string& value);
     bool QueryValueTimed(const std::string& text, std::string& answer, bool extract, int timeoutMs);
@@ -152,6 +156,10 @@ public:
     bool GpsAccessOn();
     bool GpsToSirfBinary();
     bool GpsAccessOff();
+    // "GPSACCESS_ON" went out and no "GPSACCESS_OFF" has gone out since but
+    // one that an abort cut short: the unit may still pass every byte to its
+    // receiver, deaf to its command language.
+    bool GpsPassThroughOpen() const { return passThroughOpen_; }
     bool GpsToNmea();
     // Week (2 bytes) and time of week (4) as pairs, and the clock drift (4).
     bool GpsReadClock(std::string& timeText, std::string& driftText);
@@ -169,6 +177,10 @@ public:
                            const std::string& week);
 
 private:
+  // Tells late replies to other commands from the reply to `text`.
+  static TModemWorker::TLateReply LateReplyTo(const std::string& text) {
+      return [text](const std::string& reply) { return IsLateReply(text, reply); };
+  }
     // One framed exchange expecting "OK"; secrets are never logged.
     bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs, bool log);
     // A write that the unit takes as a query: QueryValue, answer unused.
@@ -184,4 +196,5 @@ private:
     // Address (four hex digits, so below 65536) -> index of its first line
     // in cache_, -1 when none.
     std::vector<int> cacheIndex_;
+    bool passThroughOpen_ = false;
 };

@@ -17,20 +17,38 @@ constexpr int kUploadTimeoutMs = 500;
 
 bool TDevTarvik::GpsAccessOn() {
     std::string answer;
+    // Without an answer the unit may still have switched: count it open.
+    if (!modem_.Aborted()) {
+        passThroughOpen_ = true;
+    }
     return modem_.SendCommand(DevCmd::GpsAccessOn, answer, DevConst::AnswerOk, 1, kTextTimeoutMs,
-                              true);
+                              true, LateReplyTo(DevCmd::GpsAccessOn));
 }
 
 bool TDevTarvik::GpsToSirfBinary() {
     std::string answer;
     return modem_.SendCommand(DevCmd::GpsToSirf, answer, DevConst::AnswerOk, 1, kTextTimeoutMs,
-                              true);
+                              true, LateReplyTo(DevCmd::GpsToSirf));
 }
 
 bool TDevTarvik::GpsAccessOff() {
+    // Once the line has gone out unhindered the close is done, whatever came
+    // back: a line that failed here would fail a second try as well. Only an
+    // abort, which keeps it from going out, leaves the close to the teardown.
+    struct Settle {
+        TDevTarvik& dev;
+        bool ok = false;
+        ~Settle() {
+            if (ok || !dev.modem_.Aborted()) {
+                dev.passThroughOpen_ = false;
+            }
+        }
+    } settle{*this};
     std::string answer;
-    return modem_.SendCommand(DevCmd::GpsAccessOff, answer, DevConst::AnswerOk, kAccessOffAttempts,
-                              kTextTimeoutMs, true);
+    settle.ok =
+        modem_.SendCommand(DevCmd::GpsAccessOff, answer, DevConst::AnswerOk, kAccessOffAttempts,
+                           kTextTimeoutMs, true, LateReplyTo(DevCmd::GpsAccessOff));
+    return settle.ok;
 }
 
 bool TDevTarvik::GpsToNmea() {

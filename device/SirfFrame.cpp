@@ -103,7 +103,9 @@ bool FrameAt(const std::string& text, std::size_t pos, std::string& frameText,
     return true;
 }
 
-// A frame that must start the line (after blanks) and end it.
+// A frame that must start the line (after blanks) and end it, with the
+// checksum its payload gives: a file line is loaded as it stands, so a
+// damaged one must not pass under a checksum made afresh.
 bool WholeLineFrame(const std::string& line, std::vector<std::uint8_t>& payload) {
     std::size_t start = 0;
     while (start < line.size() && IsBlank(line[start])) {
@@ -116,7 +118,7 @@ bool WholeLineFrame(const std::string& line, std::vector<std::uint8_t>& payload)
     }
     // Trailing text after the frame would otherwise be taken for data.
     TPairReader rest(line, end);
-    return rest.AtEnd();
+    return rest.AtEnd() && SirfFrameChecksumOk(frame);
 }
 
 // The frame of satellite `s` under `head` in a receiver answer.
@@ -125,7 +127,8 @@ bool FindSatelliteFrame(const std::string& answer, const char* head, int s, std:
     std::vector<std::uint8_t> payload;
     for (std::size_t pos = answer.find(key); pos != std::string::npos;
          pos = answer.find(key, pos + 1)) {
-        if (SirfFrameAt(answer, pos, frame, payload)) {
+        // A frame damaged on the line is not the satellite's data.
+        if (SirfFrameAt(answer, pos, frame, payload) && SirfFrameChecksumOk(frame)) {
             return true;
         }
     }
@@ -170,6 +173,21 @@ std::uint16_t SirfChecksum(const std::vector<std::uint8_t>& payload) {
     return static_cast<std::uint16_t>(sum);
 }
 
+bool SirfFrameChecksumOk(const std::string& frameText) {
+    std::vector<std::uint8_t> bytes;
+    if (!ParseHexPairs(frameText, bytes) || bytes.size() < 8) {
+        return false;
+    }
+    const std::size_t len = static_cast<std::size_t>(bytes[2]) << 8 | bytes[3];
+    if (bytes.size() != len + 8) {
+        return false;
+    }
+    const std::vector<std::uint8_t> payload(bytes.begin() + 4,
+                                            bytes.begin() + 4 + static_cast<std::ptrdiff_t>(len));
+    const unsigned stored = static_cast<unsigned>(bytes[4 + len]) << 8 | bytes[5 + len];
+    return SirfChecksum(payload) == stored;
+}
+
 std::string SirfFrame(const std::vector<std::uint8_t>& payload) {
     const std::uint16_t sum = SirfChecksum(payload);
     const std::size_t len = payload.size();
@@ -196,7 +214,8 @@ bool ParseClockStatus(const std::string& answer, std::string& timeText, std::str
     std::string frame;
     for (std::size_t pos = answer.find(sirf::kClockHead); pos != std::string::npos;
          pos = answer.find(sirf::kClockHead, pos + 1)) {
-        if (SirfFrameAt(answer, pos, frame, payload) && payload.size() >= 12) {
+        if (SirfFrameAt(answer, pos, frame, payload) && payload.size() >= 12 &&
+            SirfFrameChecksumOk(frame)) {
             // ID, week (2), time of week (4), satellites (1), drift (4), ...
             timeText = HexPairs({payload.begin() + 1, payload.begin() + 7});
             driftText = HexPairs({payload.begin() + 8, payload.begin() + 12});

@@ -39,6 +39,9 @@ std::string HexPairs(const std::vector<std::uint8_t>& bytes);
 
 // Sum of the bytes mod 32768.
 std::uint16_t SirfChecksum(const std::vector<std::uint8_t>& payload);
+// True when a whole frame's text ("A0 A2 ... B0 B3") carries the checksum
+// of its payload.
+bool SirfFrameChecksumOk(const std::string& frameText);
 // The whole frame around a payload, as text.
 std::string SirfFrame(const std::vector<std::uint8_t>& payload);
 
@@ -54,14 +57,17 @@ bool ParseClockStatus(const std::string& answer, std::string& timeText, std::str
 // The file's first line: time of week, then week ("TT TT TT TT WW WW").
 std::string ClockFileLine(const std::string& timeText);
 
-// Almanac Data frames of satellites 1 to 32, appended in satellite order.
-// False when any satellite is missing; the others are still appended.
+// Almanac Data frames of satellites 1 to 32, appended in satellite order;
+// a frame whose checksum is wrong counts as missing (as it does for the
+// ephemeris and the clock). False when any satellite is missing; the others
+// are still appended.
 bool ExtractAlmanacLines(const std::string& answer, std::vector<std::string>& lines);
 // Ephemeris Data frames in satellite order; satellites without one are
 // skipped. False when a frame that starts is cut short.
 bool ExtractEphemerisLines(const std::string& answer, std::vector<std::string>& lines);
 
-// The 28 data bytes of satellite `satellite`'s Almanac Data line.
+// The 28 data bytes of satellite `satellite`'s Almanac Data line. The line
+// must be one whole frame with a right checksum, as must an Ephemeris line.
 bool AlmanacLineData(const std::string& line, int satellite, std::vector<std::uint8_t>& data);
 // The satellite number and 90 data bytes of an Ephemeris Data line.
 bool EphemerisLineData(const std::string& line, std::vector<std::uint8_t>& data);

@@ -87,6 +87,17 @@ void TComPortWorker::ReadHex(std::string& text) {
     }
 }
 
+void TComPortWorker::WaitForData(int ms) {
+    if (ms <= 0)
+        return;
+    // A closed port never gets data: the wait is a plain pause, as draining
+    // it is a plain nothing.
+    if (port_->Opened())
+        port_->WaitForInput(static_cast<std::uint32_t>(ms));
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 void TComPortWorker::SendPaced(const std::string& bytes) {
     // A byte the driver does not take within the output time-out is dropped.
     for (char c : bytes) {

@@ -24,6 +24,8 @@ class TComPortWorker {
     void ReadText(std::string& text);
     // Drains what the driver holds now, as "41 00 FF " (upper-case pairs, blank after each).
     void ReadHex(std::string& text);
+    // Returns once bytes have arrived or `ms` have passed, whichever is first.
+    void WaitForData(int ms);
     // Sends the UTF-8 text as Windows-1251 bytes, one byte every 2 ms.
     void SendText(const std::string& text);
     // Sends the bytes written as pairs with one separator each ("A0 A2 00"),

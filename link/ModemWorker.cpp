@@ -21,10 +21,6 @@ std::string LowerLatin(std::string s) {
     return s;
 }
 
-bool ContainsNoCase(const std::string& text, const std::string& word) {
-    return LowerLatin(text).find(LowerLatin(word)) != std::string::npos;
-}
-
 std::string Trim(const std::string& s) {
     size_t b = 0;
     size_t e = s.size();
@@ -70,19 +66,19 @@ TModemWorker::~TModemWorker() {
 
 bool TModemWorker::SendCommand(const std::string& text, std::string& answer,
                                const std::string& expected, int attempts, int timeoutMs,
-                               bool logLines) {
+                               bool logLines, const TLateReply& isLate) {
     return Exchange(text + kCrLf, false, answer, expected.empty() ? kCrLf : expected, attempts,
-                    timeoutMs, logLines);
+                    timeoutMs, logLines, isLate);
 }
 
 bool TModemWorker::SendHexCommand(const std::string& hexText, std::string& answer,
                                   const std::string& expected, int attempts, int timeoutMs) {
-    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true);
+    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true, {});
 }
 
 bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answer,
-                            const std::string& expected, int attempts, int timeoutMs,
-                            bool logLines) {
+                            const std::string& expected, int attempts, int timeoutMs, bool logLines,
+                            const TLateReply& isLate) {
     answer.clear();
     for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
         DrainInput();
@@ -92,7 +88,7 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             port_->SendText(line);
         if (logLines)
             Log("#Modem<-: " + line);
-        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex);
+        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex, logLines, isLate);
         if (hex)
             answer = Trim(answer) + " ";
         if (logLines)
@@ -105,14 +101,17 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
 }
 
 bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected,
-                              bool hex) {
+                              bool hex, bool logLines, const TLateReply& isLate) {
     // Only a hex wait has no word to wait for: it collects for the whole
     // time-out and then succeeds.
     answer.clear();
     bool result = false;
     const std::uint32_t start = MsClock();
     for (;;) {
-        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs || Aborted())
+        // What an aborted wait collected is no result, not even for a hex wait.
+        if (Aborted())
+            return false;
+        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs)
             return result;
         std::string chunk;
         if (hex)
@@ -125,9 +124,31 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
             return result;
         if (expected.empty())
             result = true;
-        else if (ContainsNoCase(answer, expected))
+        else if (HoldsOwnReply(answer, expected, logLines, isLate))
             return true;
-        SleepMs(kPollMs);
+        // Woken by the next bytes instead of a fixed tick, so an answer is
+        // seen as soon as it is there; one slice stays short enough for an
+        // abort to be noticed, and none runs past the time-out.
+        const std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        port_->WaitForData(static_cast<int>(std::min<std::int64_t>(left, kPollMs)));
+    }
+}
+
+bool TModemWorker::HoldsOwnReply(std::string& answer, const std::string& expected, bool logLines,
+                                 const TLateReply& isLate) {
+    const std::string word = LowerLatin(expected);
+    for (;;) {
+        const std::size_t at = LowerLatin(answer).find(word);
+        if (at == std::string::npos)
+            return false;
+        const std::size_t end = at + word.size();
+        if (!isLate || !isLate(answer.substr(0, end)))
+            return true;
+        // The reply of a command whose wait ended before it came: it says
+        // nothing about this one.
+        if (logLines)
+            Log("@Modem->: " + answer.substr(0, end));
+        answer.erase(0, end);
     }
 }
 

@@ -564,6 +564,14 @@ std::uint32_t TCustomComm::InQueCount() {
     return count > 0 ? static_cast<std::uint32_t>(count) : 0;
 }
 
+bool TCustomComm::WaitForInput(std::uint32_t ms) {
+    if (!Opened())
+        throw EDeviceError(DeviceNotOpened, kMsgDeviceNotOpened);
+    // A hang-up also wakes the wait; the next read then reports it.
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, static_cast<int>(ms)) > 0;
+}
+
 std::uint32_t TCustomComm::OutQueCount() {
     if (!Opened())
         throw EDeviceError(DeviceNotOpened, kMsgDeviceNotOpened);

@@ -238,6 +238,9 @@ class TCustomComm {
     bool Opened() const { return fd_ >= 0; }
 
     std::uint32_t InQueCount();
+    // Waits until bytes wait to be read, the line reports a hang-up, or `ms`
+    // pass; true when the device is ready. Reads nothing.
+    bool WaitForInput(std::uint32_t ms);
     std::uint32_t OutQueCount();
     std::uint32_t SendData(const void* buffer, std::uint32_t count);
     std::uint32_t SendData(const void* buffer, std::uint32_t count, std::uint32_t timeoutMs);

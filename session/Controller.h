@@ -113,9 +113,10 @@ public:
     // front ends without a window; the window learns it from the output).
     bool ReadFlagsPage();
     void ReadSleepMode();
-    void ReadHistoryPage();
-    void HistoryPrevPage();
-    void HistoryNextPage();
+    // The history page reads say whether the unit answered every read.
+    bool ReadHistoryPage();
+    bool HistoryPrevPage();
+    bool HistoryNextPage();
     // Lines "AAAA>record" in reading order.
     void PostHistoryRows(const std::vector<std::string>& lines);
     void PostHistoryRow(const std::string& address, const std::string& record);
@@ -200,9 +201,19 @@ public:
     // (modem engine or serial port) rather than, say, a conversion error.
     std::string ConnectError;
     bool ConnectLineFailure = false;
+    // The command whose missing or unusable answer ended the connection
+    // sequence ("CABLE CONNECT", "ATD ...", "v", "flagact", "dontsleep",
+    // "PGPS"); empty when none did.
+    std::string ConnectFailedAt;
+    // What the last GPS save or load could not do, empty when it did it all
+    // (also logged; for front ends without a window).
+    std::string GpsFailure;
 
-private:
+  private:
     using TClock = std::chrono::steady_clock;
+
+    // Aborted, or the line aborted under the operation.
+    bool Interrupted() const;
 
     bool SleepUnlessAborted(int ms);
     long long TicksSince(TClock::time_point since) const;

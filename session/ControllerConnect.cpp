@@ -12,11 +12,14 @@ bool TController::Connect() {
     CurrentSleepCode.clear();
     bool result = false;
     CableSession.store(false);
+    ConnectFailedAt.clear();
 
     try {
         modem_.PulseRTS();
         if (modem_.PhoneNumber().empty()) {
             result = device_->CableConnect();
+            if (!result)
+                ConnectFailedAt = "CABLE CONNECT";
             CableSession.store(true);
         } else {
             if (Aborted.load()) return false;
@@ -36,12 +39,15 @@ bool TController::Connect() {
             Status("Набор номера: " + modem_.PhoneNumber());
             SleepUnlessAborted(5000);
             result = modem_.Dial();
+            if (!result)
+                ConnectFailedAt = "ATD " + modem_.PhoneNumber();
         }
 
         if (result) {
             Status("Проверяем версию");
             result = CheckVersion();
             if (!result) {
+                ConnectFailedAt = "v";
                 Status("Неверная версия устройства");
             } else {
                 Status("Проверка оболочки");
@@ -53,7 +59,11 @@ bool TController::Connect() {
                 }
                 if (BuildNumber >= 58) {
                     result = ReadModeAndSleep();
-                    if (result && CurrentMode == 5) result = PollGps();
+                    if (result && CurrentMode == 5) {
+                        result = PollGps();
+                        if (!result)
+                            ConnectFailedAt = "PGPS";
+                    }
                 }
                 if (result) {
                     ReadHardwareType();
@@ -125,10 +135,16 @@ bool TController::ReadModeAndSleep() {
     CurrentMode = 0;
     CurrentSleepCode.clear();
     TFlagEvents events;
-    if (!device_->ReadFlagact(events)) return false;
+    if (!device_->ReadFlagact(events)) {
+        ConnectFailedAt = "flagact";
+        return false;
+    }
     CurrentMode = events.mode;
     std::string sleep;
-    if (!device_->ReadDontsleep(sleep)) return false;
+    if (!device_->ReadDontsleep(sleep)) {
+        ConnectFailedAt = "dontsleep";
+        return false;
+    }
     CurrentSleepCode = sleep;
     return true;
 }

@@ -1,5 +1,5 @@
 #include "session/LogMemoWriter.h"
 
-void TLogMemoWriter::WriteLine(const std::string& text) {
+void TLogMemoWriter::Write(const std::string& text) {
     output_.PutMemo(memo_, text, true, true);
 }

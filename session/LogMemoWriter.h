@@ -14,9 +14,9 @@ public:
     explicit TLogMemoWriter(TOutArray& output, TOutTarget memo = {"formMain", "Memo1"})
         : output_(output), memo_(std::move(memo)) {}
 
-    void WriteLine(const std::string& text) override;
-
 private:
-    TOutArray& output_;
-    TOutTarget memo_;
+  void Write(const std::string& text) override;
+
+  TOutArray& output_;
+  TOutTarget memo_;
 };

@@ -148,6 +148,17 @@ void TMainThread::Teardown() {
         send = cableRequested_;
         cablePointPassed_ = true;
     }
+    if (controller_.Device().GpsPassThroughOpen()) {
+        // A GPS command stopped inside the pass-through could not close it:
+        // the line was aborted. Until it is closed the unit hands every
+        // byte to its receiver, the lines below included.
+        controller_.ClearModemAbort();
+        try {
+            controller_.Device().GpsAccessOff();
+        } catch (const std::exception& e) {
+            controller_.Log(std::string("Ошибка при отключении: ") + e.what());
+        }
+    }
     if (send) {
         // Stop aborted the line to end the current exchange quickly; this
         // one exchange must still go out.

@@ -93,52 +93,58 @@ bool ProbeRingWrapped(TDevTarvik& dev, bool& wrapped) {
 
 // Shows the 32 records before address a, across the end of the ring when it
 // has come round. When it has not, the records from 0 up to a are shown if
-// fromStart is set, else nothing. A failed read shows nothing.
-void ShowPageBefore(TController& c, int a, bool fromStart) {
+// fromStart is set, else nothing. A failed read shows nothing and gives false.
+bool ShowPageBefore(TController& c, int a, bool fromStart) {
     TDevTarvik& dev = c.Device();
     std::vector<std::string> lines;
     if (a >= PageSize) {
-        if (dev.GetRecords(a - PageSize, PageSize, lines))
-            c.PostHistoryRows(lines);
-        return;
+        if (!dev.GetRecords(a - PageSize, PageSize, lines))
+            return false;
+        c.PostHistoryRows(lines);
+        return true;
     }
     bool wrapped = false;
     if (!ProbeRingWrapped(dev, wrapped))
-        return;
+        return false;
     if (!wrapped) {
-        if (fromStart && a > 0 && dev.GetRecords(0, a, lines))
+        if (fromStart && a > 0) {
+            if (!dev.GetRecords(0, a, lines))
+                return false;
             c.PostHistoryRows(lines);
-    } else if (dev.GetRecords(a + RingBack, PageSize, lines)) {
+        }
+    } else {
+        if (!dev.GetRecords(a + RingBack, PageSize, lines))
+            return false;
         c.PostHistoryRows(lines);
     }
+    return true;
 }
 
 }  // namespace
 
-void TController::ReadHistoryPage() {
+bool TController::ReadHistoryPage() {
     int p = 0;
     if (!Device().ReadPoint(p))
-        return;
+        return false;
     const TPageSnapshot& v = Values();
     const std::string& start = v.Text(Page, "etRPoint");
     if (v.Visible(Page, "etRPoint") && start.size() == 4) {
         if (!ParseHex(start, p) || p < 0)
             throw EConvertError("'" + start + "' is not a valid integer value");
     }
-    ShowPageBefore(*this, p, true);
+    return ShowPageBefore(*this, p, true);
 }
 
-void TController::HistoryPrevPage() {
-    if (FirstShownRecord >= 0)
-        ShowPageBefore(*this, FirstShownRecord, true);
+bool TController::HistoryPrevPage() {
+    return FirstShownRecord < 0 || ShowPageBefore(*this, FirstShownRecord, true);
 }
 
-void TController::HistoryNextPage() {
+bool TController::HistoryNextPage() {
     if (LastShownRecord < 0)
-        return;
+        return true;
     // The end of the 32 records after the last shown; below 32 the page runs
     // over the end of the ring, which an unwrapped ring does not have.
-    ShowPageBefore(*this, (LastShownRecord + PageSize + 1) % DevConst::RecordCount, false);
+    return ShowPageBefore(*this, (LastShownRecord + PageSize + 1) % DevConst::RecordCount, false);
 }
 
 bool TController::EraseHistory() {

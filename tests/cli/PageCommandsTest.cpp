@@ -181,3 +181,60 @@ TEST(PageCommandsCable, MistakesInTheCommandLineConnectNowhere) {
         EXPECT_FALSE(Has(r.err, "/nonexistent/tty")) << r.err;
     }
 }
+
+TEST(PageCommandsCable, GpsFilesAreCheckedBeforeAnyConnection) {
+    char tmpl[] = "/tmp/t3cli-gpsfiles-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        return dir + "/" + name;
+    };
+    const std::string big(2 << 20, '0');
+    const struct {
+        Args command;
+        std::string reason;
+    } cases[] = {
+        {{"gps-load", write("empty.txt", "")}, "меньше трёх строк"},
+        {{"gps-load", write("huge.txt", big)}, "слишком велик"},
+        {{"gps-load", write("binary.bin", std::string("\x7F"
+                                                      "ELF\x02\x01\x01\0\r\n\x01\r\n\xFF\xFE\r\n",
+                                                      17))},
+         "строка 3"},
+        {{"gps-load", dir}, "папка"},
+        {{"gps-save", dir + "/no/such/folder/almanac.txt"}, "cannot write in " + dir + "/no/such"},
+        {{"gps-save", dir}, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        Args args{"--port", "/nonexistent/tty"};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        const auto r = t3proc::Cli(args);
+        EXPECT_EQ(r.code, 1) << c.command[1] << "\n" << r.err;
+        EXPECT_TRUE(Has(r.err, c.reason)) << c.command[1] << "\n" << r.err;
+        EXPECT_FALSE(Has(r.err, "/nonexistent/tty")) << r.err;  // no port was opened
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PageCommandsCable, AnEmptyHistorySaysSo) {
+    TSimProcess sim({"--latency", "2"});
+    const auto r = t3proc::Cli({"--port", sim.path, "history"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Has(r.err, "history memory holds no records")) << r.err;
+}
+
+TEST(PageCommandsCable, ReadAllShowsEachPageOnceItIsDone) {
+    // The last page's reads go unanswered for a long while.
+    TSimProcess sim({"--latency", "2", "--history", "40", "--fault", "silence@cmd:enaing*"});
+    TProcess cli(T3CLI_PATH, {"--port", sim.path, "read", "all"});
+    ASSERT_TRUE(
+        cli.PumpUntil([&] { return Has(cli.out, "formHistory.lv1["); }, std::chrono::seconds(60)))
+        << cli.err;
+    // Out before the read of the last page has ended.
+    EXPECT_FALSE(Has(cli.out, "formPhones.")) << cli.out;
+    EXPECT_TRUE(Has(cli.out, "formCommon.etObjNum=1\n")) << cli.out;
+    EXPECT_FALSE(Has(cli.err, "Чтение настроек завершено"));
+    EXPECT_EQ(cli.Wait(), 1) << cli.err;
+    EXPECT_TRUE(Has(cli.out, "formPhones.lbPhones: failed")) << cli.out;
+}

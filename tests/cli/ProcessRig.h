@@ -105,6 +105,12 @@ class TProcess {
     }
 
     void Signal(int sig) { kill(pid_, sig); }
+    // Stops reading standard output, as a reader that has seen enough does.
+    void CloseOut() {
+        if (fds_[0] >= 0)
+            close(fds_[0]);
+        fds_[0] = -1;
+    }
 
     std::string out;
     std::string err;

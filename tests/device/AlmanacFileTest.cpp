@@ -171,6 +171,55 @@ TEST_F(AlmanacFileTest, DamagedLinesFailTheLoadWithTheirLineNumber) {
     }
 }
 
+TEST_F(AlmanacFileTest, AFrameWhoseChecksumIsWrongIsRefusedWithItsLine) {
+    const auto good = Sample(3).Lines();
+    // The last data byte of a frame changed, its checksum left as it was.
+    auto damage = [](std::string line) {
+        const std::size_t at = line.size() - 13;  // just before " CC CC B0 B3"
+        line[at] = line[at] == '0' ? '1' : '0';
+        return line;
+    };
+    for (const std::size_t index : {std::size_t{12}, std::size_t{35}}) {
+        auto lines = good;
+        lines[index] = damage(lines[index]);
+        TAlmanacFile f;
+        std::string error;
+        EXPECT_FALSE(ParseAlmanacText(Text(lines), f, error));
+        EXPECT_NE(
+            error.find("строка " + std::to_string(index + 1) + ": неверная контрольная сумма"),
+            std::string::npos)
+            << error;
+        // Nor is such a line loaded under a checksum made afresh.
+        std::string frame;
+        std::vector<std::uint8_t> data;
+        EXPECT_FALSE(index < 34 ? AlmanacLineData(lines[index], 11, data)
+                                : BuildSetEphemeris(lines[index], frame));
+    }
+}
+
+TEST_F(AlmanacFileTest, ANewFileGetsTheUsersUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+        const std::string path = dir_ + "/new" + std::to_string(mask) + ".txt";
+        const mode_t before = umask(mask);
+        std::string error;
+        const bool written = WriteAlmanacFile(path, Sample(1), error);
+        umask(before);
+        ASSERT_TRUE(written) << error;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+    }
+}
+
+TEST_F(AlmanacFileTest, AFolderOrADeviceIsNoFile) {
+    TAlmanacFile f;
+    std::string error;
+    EXPECT_FALSE(ReadAlmanacFile(dir_, f, error));
+    EXPECT_NE(error.find("папка"), std::string::npos) << error;
+    EXPECT_FALSE(ReadAlmanacFile("/dev/null", f, error));
+    EXPECT_NE(error.find("не обычный файл"), std::string::npos) << error;
+}
+
 TEST_F(AlmanacFileTest, MissingFileFails) {
     TAlmanacFile f;
     std::string error;

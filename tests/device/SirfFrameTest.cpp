@@ -105,6 +105,28 @@ TEST(SirfFrame, AlmanacFrameCutShortCountsAsMissing) {
     EXPECT_EQ(lines.size(), 31u);
 }
 
+TEST(SirfFrame, AFrameDamagedOnTheLineIsNotTaken) {
+    // One data byte changed, the checksum as the receiver sent it.
+    auto damaged = [](std::string frame) {
+        const std::size_t at = frame.size() - 13;
+        frame[at] = frame[at] == '0' ? '1' : '0';
+        return frame;
+    };
+    std::vector<std::string> frames;
+    for (int s = 1; s <= 32; ++s) {
+        frames.push_back(s == 5 ? damaged(fixtures::AlmanacFrame(s)) : fixtures::AlmanacFrame(s));
+    }
+    std::vector<std::string> lines;
+    EXPECT_FALSE(ExtractAlmanacLines(Answer(frames), lines));
+    EXPECT_EQ(lines.size(), 31u);
+    lines.clear();
+    EXPECT_FALSE(ExtractEphemerisLines(
+        Answer({fixtures::EphemerisFrame(2), damaged(fixtures::EphemerisFrame(9))}), lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{fixtures::EphemerisFrame(2)}));
+    std::string timeText, drift;
+    EXPECT_FALSE(ParseClockStatus(Answer({damaged(fixtures::ClockFrame())}), timeText, drift));
+}
+
 TEST(SirfFrame, EphemerisOfTheSatellitesThatHaveOne) {
     const std::string answer = Answer({fixtures::EphemerisFrame(9), fixtures::EphemerisFrame(2),
                                        fixtures::EphemerisFrame(30)});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "link/Cp1251.h"
+#include "link/LogWriter.h"
 #include "link/XComDrv.h"
 
 namespace {
@@ -196,6 +197,39 @@ TEST(CommErrors, NonTerminalOpensButCannotBeConfigured) {
     c.SetDeviceName("/dev/null");
     EXPECT_EQ(CodeOf([&] { c.OpenDevice(); }), 3);
     EXPECT_TRUE(c.Opened());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogWriter, PasswordValuesNeverReachTheWriter) {
+    const std::pair<std::string, std::string> cases[] = {
+        // Sent lines: the value follows the name.
+        {"#Modem<-: +gprspswdGpSecret42\r\n", "#Modem<-: +gprspswd********\r\n"},
+        {"#Modem<-: +servpswd\r\n", "#Modem<-: +servpswd\r\n"},  // a query has no value
+        // Replies: up to the "OK" that ends them, also on a line of their own.
+        {"@Modem->: gprspswd>GpSecret42\r\nOK\r\n", "@Modem->: gprspswd>********\r\nOK\r\n"},
+        {"@Modem->: servpswd>  \r\n s3 cret \r\nOK\r\n",
+         "@Modem->: servpswd>  \r\n ********"
+         " \r\nOK\r\n"},
+        {"@Modem->: servpswd>abOKcd\r\nOK\r\n", "@Modem->: servpswd>********\r\nOK\r\n"},
+        {"@Modem->: gprspswd>\r\nOK\r\n", "@Modem->: gprspswd>\r\nOK\r\n"},
+        // A reply cut short: everything after the name may be value.
+        {"@Modem->: GPRSPSWD>Gp\r\nSecr", "@Modem->: GPRSPSWD>********"},
+        // Both in one entry, and what follows them stays.
+        {"@Modem->: gprspswd>a\r\nOK\r\nservpswd>b\r\nOK\r\nIPport>5000\r\nOK\r\n",
+         "@Modem->: gprspswd>********\r\nOK\r\nservpswd>********\r\nOK\r\nIPport>5000\r\nOK\r\n"},
+        {"@Modem->: gprsname>gdata\r\nOK\r\n", "@Modem->: gprsname>gdata\r\nOK\r\n"},
+    };
+    struct Keep : TLogWriter {
+        std::string last;
+        void Write(const std::string& text) override { last = text; }
+    } log;
+    for (const auto& [text, shown] : cases) {
+        log.WriteLine(text);
+        EXPECT_EQ(log.last, shown) << text;
+    }
 }
 
 }  // namespace

@@ -108,6 +108,41 @@ TEST_F(ModemTest, AnswerMatchingRules) {
     EXPECT_TRUE(log.Lines().empty());  // logging off
 }
 
+TEST_F(ModemTest, AnAnswerInPiecesIsCollectedWhole) {
+    // The wait wakes at every piece; what it returns is what a wait that
+    // looked only now and then would have returned.
+    struct Case {
+        std::vector<std::string> pieces;
+        bool matched;
+    };
+    const Case cases[] = {
+        {{"\r\nO", "K\r\n"}, true},                        // the word split
+        {{"+object>17\r\n", "OK\r\n"}, true},              // a value line before it
+        {{"\r\n", "+obj", "ect>17\r\n", "OK\r\n"}, true},  // many small pieces
+        {{"\r\nER", "ROR\r\n"}, false},                    // the error word split
+    };
+    for (const Case& c : cases) {
+        std::thread unit([&] {
+            peer.ReadUntil("\r\n", 2000);
+            for (const std::string& piece : c.pieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                peer.Write(piece);
+            }
+        });
+        std::string expected;
+        for (const std::string& piece : c.pieces)
+            expected += piece;
+        std::string answer;
+        const auto t0 = Clock::now();
+        EXPECT_EQ(engine.SendCommand("+object", answer, "OK", 1, 3000, true), c.matched)
+            << expected;
+        unit.join();
+        EXPECT_EQ(answer, expected);
+        EXPECT_LT(MsSince(t0), 2000) << expected;  // ended by the answer, not the time-out
+    }
+    EXPECT_EQ(engine.ErrorCount(), 1);
+}
+
 TEST_F(ModemTest, NoAttemptsSendsNothing) {
     Answer([](const std::string&) { return "OK\r\n"; });
     std::string answer = "old";
@@ -213,6 +248,19 @@ TEST_F(ModemTest, HexCommandCollectsForTheWholeWindow) {
     EXPECT_EQ(lines[0], "#Modem<-: A0 A2 00 02 ");
     EXPECT_EQ(lines[1], "@Modem->:  ");
     EXPECT_EQ(lines[3], "@Modem->: A0 A2 00 01 B0 B3 ");
+}
+
+TEST_F(ModemTest, AnAbortedHexCollectionIsNoResult) {
+    Answer([](const std::string&) { return ""; });
+    // Without an end marker the collection would count as delivered once it
+    // ran its whole time-out; cut short it is not.
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        engine.Abort();
+    });
+    std::string answer;
+    EXPECT_FALSE(engine.SendHexCommand("A0 A2 00 02", answer, "", 1, 5000));
+    aborter.join();
 }
 
 TEST_F(ModemTest, AbortEndsALongDialWithinAPoll) {

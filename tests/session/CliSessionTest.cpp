@@ -156,3 +156,46 @@ TEST(CliSession, CtrlCDuringAGsmSessionHangsTheModemUp) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "ATZ");
 }
+
+TEST(CliSession, AReaderThatGoesAwayEndsTheCommandAndTheCallIsStillHungUp) {
+    // t3cli --phone N history --back 3 | head -1
+    t3sim::Options options;
+    options.modem = true;
+    options.dialDelayMs = 200;
+    options.latencyMs = 2;
+    options.history = 300;
+    t3sim::Simulator sim(options);
+    ASSERT_TRUE(sim.Start());
+    TProcess cli(T3CLI_PATH,
+                 {"--port", sim.DevicePath(), "--phone", "555", "history", "--back", "3"});
+    ASSERT_TRUE(cli.PumpUntil([&] { return Has(cli.out, "\n"); }, std::chrono::seconds(40)))
+        << cli.err;
+    cli.CloseOut();
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(40)), 141) << cli.err;
+    EXPECT_FALSE(sim.Modem().offHook);
+    const auto lines = sim.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "ATZ");
+    EXPECT_EQ(lines[lines.size() - 2].substr(lines[lines.size() - 2].size() - 3), "ATH");
+}
+
+TEST(CliSession, AHangUpSignalClosesTheCableSession) {
+    t3sim::Simulator sim(t3sim::Options{});
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(sim.AddFault("slow:20000@cmd:object"));
+    TProcess cli(T3CLI_PATH, {"--port", sim.DevicePath(), "send", "object"});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool asked = false;
+    while (!asked && std::chrono::steady_clock::now() < end) {
+        cli.Pump(50);
+        for (const auto& l : sim.Lines())
+            if (l == "+object")
+                asked = true;
+    }
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(sim.CableSession());
+    cli.Signal(SIGHUP);
+    EXPECT_EQ(cli.Wait(std::chrono::seconds(20)), 129) << cli.err;
+    EXPECT_FALSE(sim.CableSession());
+    EXPECT_EQ(sim.Lines().back(), "CABLE DISCONNECT");
+}

@@ -192,6 +192,23 @@ TEST_F(GpsPage, ASatelliteWithoutAlmanacLeavesItsLineOutAndTurnsTheLabelRed) {
     EXPECT_EQ(Count(Received(), "GPSACCESS_OFF\r\n"), 1);
 }
 
+TEST_F(GpsPage, AnIncompleteSaveLeavesTheOldFileAsItWas) {
+    const std::string file = Path("almanac.txt");
+    const Texts good = SampleFile({3, 14, 27});
+    WriteLines(file, good);
+    Files(file, "");
+    rig_->sim.WithUnit(
+        [](t3sim::Unit& u) { u.Gps()->Options().almanacSatellites &= ~(1u << 16 | 1u << 19); });
+    rig_->Take();
+    rig_->Run([](TController& c) { c.SaveAlmanacEphemeris(); });
+    ExpectFrame(rig_->Shown(), "mark formGPS.Label1=clRed");
+    EXPECT_EQ(ReadFileLines(file), good);
+    const std::string& failure = rig_->controller->GpsFailure;
+    EXPECT_NE(failure.find("альманах спутников 17, 20"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("оставлен без изменений"), std::string::npos) << failure;
+    EXPECT_EQ(Count(Received(), "GPSACCESS_OFF\r\n"), 1);
+}
+
 TEST_F(GpsPage, LoadSendsAlmanacEphemerisTimeAndSwitchesBack) {
     const std::string file = Path("load.txt");
     WriteLines(file, SampleFile({3, 14, 27}));
@@ -219,6 +236,47 @@ TEST_F(GpsPage, LoadSendsAlmanacEphemerisTimeAndSwitchesBack) {
     EXPECT_EQ(Count(wire, "GPSACCESS_ON\r\n"), 1);
     EXPECT_EQ(Count(wire, "GPSACCESS_OFF\r\n"), 1);
     ExpectCommandLanguageBack();
+}
+
+TEST_F(GpsPage, LoadTakesLinesByTheirFrameNotTheirPlace) {
+    // Saved from a receiver without satellite 17: the first ephemeris line
+    // is line 34, where the almanac of satellite 32 would be.
+    Texts lines = SampleFile({3, 9, 20});
+    lines.erase(lines.begin() + 2 + 16);
+    lines.push_back("");  // an editor's blank lines at the end
+    lines.push_back("  ");
+    const std::string file = Path("load.txt");
+    WriteLines(file, lines);
+    Files("", file);
+    rig_->Take();
+    rig_->Run([](TController& c) { c.LoadAlmanacEphemeris(); });
+    ExpectFrame(rig_->Shown(), "mark formGPS.Label2=clRed");
+    // No almanac, which needs all 32, and all three ephemeris frames.
+    EXPECT_EQ(FrameIds(), (Texts{"95", "95", "95", "80", "81"}));
+    const auto frames = rig_->sim.GpsFrames();
+    ASSERT_EQ(frames.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(frames[i][1], std::vector<int>({3, 9, 20})[i]);  // first data byte: satellite + 0
+    EXPECT_NE(rig_->controller->GpsFailure.find("нет 17"), std::string::npos)
+        << rig_->controller->GpsFailure;
+}
+
+TEST_F(GpsPage, ADamagedFrameRefusesTheFileBeforeAnythingIsSent) {
+    Texts lines = SampleFile({3, 14});
+    std::string& frame = lines[35];  // the second ephemeris frame
+    // Its last data byte changed, the checksum left as it was.
+    frame[frame.size() - 13] = frame[frame.size() - 13] == '0' ? '1' : '0';
+    const std::string file = Path("load.txt");
+    WriteLines(file, lines);
+    Files("", file);
+    rig_->Take();
+    rig_->sim.ClearTranscript();
+    rig_->Run([](TController& c) { c.LoadAlmanacEphemeris(); });
+    ExpectFrame(rig_->Shown(), "mark formGPS.Label2=clRed");
+    EXPECT_TRUE(Received().empty());
+    const std::string& failure = rig_->controller->GpsFailure;
+    EXPECT_NE(failure.find("строка 36"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(file), std::string::npos) << failure;
 }
 
 TEST_F(GpsPage, AFileWithTheAlmanacOnlyLoadsItButShowsRed) {

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "SessionFixture.h"
+#include "sim/Unit.h"
 
 namespace {
 
@@ -114,4 +118,47 @@ TEST(PageCommands, ACallLostDuringAPageReadEndsTheSessionAndHangsUp) {
     const long ath = std::max(Find(lines, "ATH", latit), Find(lines, "+++ATH", latit));
     EXPECT_GT(ath, latit);
     EXPECT_GT(Find(lines, "ATZ", ath), ath);
+}
+
+TEST(PageCommands, StoppedInsideTheGpsPassThroughItIsClosedBeforeTheCable) {
+    TSessionSetup setup;
+    setup.sim.latencyMs = 2;
+    TSession s(setup);
+    ASSERT_TRUE(s.ConnectAndWait());
+    ASSERT_TRUE(Running(s));
+    char dir[] = "/tmp/t3session-gps-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/almanac.txt";
+    const std::string old = "an earlier save\r\n";
+    { std::ofstream(file, std::ios::binary) << old; }
+
+    TPageSnapshot v;
+    v.Edit("formGPS", "etSave").Text = file;
+    s.controller->SetSnapshot(v);
+    s.thread->PostCommand(cmdReadAlmanac);
+    // Stopped (Ctrl+C, Disconnect) while the receiver is being read.
+    auto inPassThrough = [&] {
+        bool on = false;
+        s.sim.WithUnit([&](t3sim::Unit& u) { on = u.PassThrough(); });
+        return on;
+    };
+    ASSERT_TRUE(s.DrainUntil(inPassThrough));
+    s.Close();
+
+    // Inside the pass-through the unit takes no lines: what it received.
+    std::string wire;
+    for (const auto& e : s.sim.TranscriptEntries())
+        if (e.kind == 'R')
+            wire += e.bytes;
+    const auto off = wire.rfind("GPSACCESS_OFF\r\n");
+    ASSERT_NE(off, std::string::npos) << wire;
+    EXPECT_EQ(wire.substr(off), "GPSACCESS_OFF\r\nCABLE DISCONNECT\r\n");
+    EXPECT_EQ(s.Lines().back(), "CABLE DISCONNECT");
+    EXPECT_FALSE(inPassThrough());
+    EXPECT_FALSE(s.sim.CableSession());  // the unit took the cable's end as such
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), old);
+    std::filesystem::remove_all(dir);
 }

@@ -10,10 +10,6 @@
 // thread that runs the exchange while the test reads.
 class RecordingLog : public TLogWriter {
   public:
-    void WriteLine(const std::string& text) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(text);
-    }
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
@@ -31,6 +27,11 @@ class RecordingLog : public TLogWriter {
     }
 
   private:
+    void Write(const std::string& text) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(text);
+    }
+
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
