@@ -94,6 +94,7 @@ public:
     TformIncl* Page(const QString& name) const override;
     TDialogs& Dialogs() override { return dialogs_; }
     const TDeploymentDefaults& Deployment() const override { return *deployment_; }
+    QString CurrentIniPath() const override { return paths_.CurrentIni(); }
 
     // ---- for the output queue, the bridge and tests ----
     TOutArray& Queue() { return *queue_; }

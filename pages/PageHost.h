@@ -22,4 +22,7 @@ public:
     virtual TDialogs& Dialogs() = 0;
     // The defaults a deployment sets (passwords, access point, server).
     virtual const TDeploymentDefaults& Deployment() const = 0;
+    // The program's own settings file (current.ini), for the switches that
+    // live only there; empty when the host has none.
+    virtual QString CurrentIniPath() const { return {}; }
 };
