@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionHeader>
@@ -25,7 +24,8 @@ QString PhoneKey(int row) {
     return PhoneKeyPrefix + QString::number(row);
 }
 
-// The cell editor takes at most the number's length of typing.
+// The cell editor takes at most the number's length of typing. A key typed
+// on the grid itself starts a new text in the cell, so it cannot overflow.
 class TPhoneCellDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -37,13 +37,6 @@ class TPhoneCellDelegate : public QStyledItemDelegate {
         return editor;
     }
 };
-
-bool TypesCharacter(const QKeyEvent* key) {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString text = key->text();
-    return !text.isEmpty() && text.front().isPrint();
-}
 
 }  // namespace
 
@@ -60,9 +53,8 @@ TformPhones::TformPhones(QWidget* parent)
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setColumnWidth(0, PhoneColumnWidth);
-    grid->installEventFilter(this);
     // The corner cell of the headers shows its own caption ("№").
-    if (auto* corner = grid->findChild<QAbstractButton*>())
+    if (auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
         corner->installEventFilter(this);
     ResetGrid();
 
@@ -120,17 +112,12 @@ void TformPhones::ResetGrid() {
         SetGridCell(grid, row, 0, QString::number(row));
         SetGridCell(grid, row, PhoneColumn, QString());
     }
+    if (auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->update();
 }
 
 bool TformPhones::eventFilter(QObject* watched, QEvent* event) {
     QTableWidget* grid = ui_->SG1;
-    if (watched == grid && event->type() == QEvent::KeyPress) {
-        // A key that would start editing a full cell types nothing.
-        const QTableWidgetItem* item = grid->currentItem();
-        if (TypesCharacter(static_cast<QKeyEvent*>(event)) && item &&
-            item->text().size() >= MaxPhoneChars)
-            return true;
-    }
     if (event->type() == QEvent::Paint && watched->parent() == grid &&
         qobject_cast<QAbstractButton*>(watched)) {
         auto* corner = static_cast<QWidget*>(watched);
