@@ -95,6 +95,7 @@ public:
     TDialogs& Dialogs() override { return dialogs_; }
     const TDeploymentDefaults& Deployment() const override { return *deployment_; }
     void RegisterOutputForm(QObject* form) override;
+    QString CurrentIniPath() const override { return paths_.CurrentIni(); }
 
     // ---- for the output queue, the bridge and tests ----
     TOutArray& Queue() { return *queue_; }

@@ -11,6 +11,7 @@ namespace DevGate {
 inline constexpr int HistoryWideList = 23;        // 14-column history list
 inline constexpr int BatteryFlagAndModes34 = 26;  // battery flag, operating modes 3 and 4
 inline constexpr int Presstime = 37;
+inline constexpr int GpsPage = 40;  // almanac and ephemeris through the receiver pass-through
 inline constexpr int Fixtrid = 42;
 inline constexpr int Modes = 57;      // mode 5, sleep modes, periods, activetime, activegsm
 inline constexpr int OrbiskSms = 61;  // alarm channel "SMS в формате Orbisk"

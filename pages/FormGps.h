@@ -1,23 +1,39 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "pages/PageBase.h"
+
+class QLineEdit;
 
 namespace Ui {
 class formGPS;
 }
 
+// The GPS receiver's almanac and ephemeris: saved from the unit into a text
+// file and loaded from such a file into the unit. The page tree offers it
+// only for units that have the receiver's pass-through, and only where
+// current.ini allows it (GPSfix/SL_AlEh = 1).
 class TformGPS : public TformIncl {
     Q_OBJECT
 
-public:
+  public:
     explicit TformGPS(QWidget* parent = nullptr);
     ~TformGPS() override;
 
     bool ShownInTree() const override { return inTree_; }
+    // Decides the tree entry; a page that leaves the tree hands the front
+    // to the engineering phones page.
+    void SetupForUnit(const TController& controller) override;
 
-private:
+  private:
+    void ChooseFile(QLineEdit* edit, bool forSaving);
+    // The folder of the file chosen last, else of the field's file, else home.
+    QString StartFolder(const QLineEdit* edit) const;
+    void Post(std::uint8_t code);
+
     std::unique_ptr<Ui::formGPS> ui_;
-    bool inTree_ = false;  // set by the set-up after a connection
+    bool inTree_ = false;
+    QString lastFolder_;
 };

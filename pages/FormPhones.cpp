@@ -1,9 +1,135 @@
 #include "pages/FormPhones.h"
 
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+
+#include "pages/ControlKinds.h"
+#include "pages/IniFile.h"
+#include "pages/TypingLimit.h"
+#include "session/PageRules.h"
 #include "ui_FormPhones.h"
 
-TformPhones::TformPhones(QWidget* parent) : TformIncl(parent), ui_(std::make_unique<Ui::formPhones>()) {
+namespace {
+
+const QString PhonesSection = QStringLiteral("EnPhones");
+const QString PhoneKeyPrefix = QStringLiteral("EnPhone");
+constexpr int NumberColumnWidth = 60;
+constexpr int PhoneColumnWidth = 247;
+
+QString PhoneKey(int row) {
+    return PhoneKeyPrefix + QString::number(row);
+}
+
+// The cell editor takes at most the number's length of typing. A key typed
+// on the grid itself starts a new text in the cell, so it cannot overflow.
+class TPhoneCellDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            LimitTyping(edit, TformPhones::MaxPhoneChars);
+        return editor;
+    }
+};
+
+}  // namespace
+
+TformPhones::TformPhones(QWidget* parent)
+    : TformIncl(parent), ui_(std::make_unique<Ui::formPhones>()) {
     ui_->setupUi(this);
+    LimitTypingByProperty(this);
+
+    QTableWidget* grid = ui_->SG1;
+    grid->setItemDelegate(new TPhoneCellDelegate(grid));
+    grid->verticalHeader()->setFixedWidth(NumberColumnWidth);
+    grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setColumnWidth(0, PhoneColumnWidth);
+    // The corner cell of the headers shows its own caption ("№").
+    if (auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->installEventFilter(this);
+    ResetGrid();
+
+    OnCheckChange(ui_->cbPhones, this, [this] { EnablingRule(); });
+    OnBecomeChecked(ui_->rbDispOff, this, [this] { SetTimeEditable(false); });
+    OnBecomeChecked(ui_->rbDispOn, this, [this] { SetTimeEditable(false); });
+    OnBecomeChecked(ui_->rbDispOnTime, this, [this] { SetTimeEditable(true); });
+    EnablingRule();
 }
 
 TformPhones::~TformPhones() = default;
+
+void TformPhones::ClearValues() {
+    TformIncl::ClearValues();
+    ResetGrid();
+}
+
+void TformPhones::LoadFromIni(const TIniFile& ini) {
+    TformIncl::LoadFromIni(ini);
+    for (int row = 1; row <= PhoneCount; ++row)
+        SetGridCell(ui_->SG1, row, PhoneColumn, ini.ReadString(PhonesSection, PhoneKey(row), {}));
+    EnablingRule();
+}
+
+void TformPhones::SaveToIni(TIniFile& ini) {
+    TformIncl::SaveToIni(ini);
+    for (int row = 1; row <= PhoneCount; ++row)
+        ini.WriteString(PhonesSection, PhoneKey(row), GridCell(ui_->SG1, row, PhoneColumn));
+}
+
+void TformPhones::LoadDefaults() {
+    TformIncl::LoadDefaults();
+    EnablingRule();
+}
+
+void TformPhones::EnablingRule() {
+    const TDispatcherGroup g =
+        PhonesEnablingRule(ui_->cbPhones->isChecked(), ui_->rbDispOnTime->isChecked());
+    if (g.ForceOff)
+        ui_->rbDispOff->setChecked(true);
+    for (QRadioButton* rb : {ui_->rbDispOff, ui_->rbDispOn, ui_->rbDispOnTime})
+        rb->setEnabled(g.RadiosEnabled);
+    ui_->etTime->setEnabled(g.TimeEnabled);
+}
+
+void TformPhones::SetTimeEditable(bool on) {
+    ui_->etTime->setEnabled(on);
+}
+
+void TformPhones::ResetGrid() {
+    QTableWidget* grid = ui_->SG1;
+    SetGridCell(grid, 0, 0, QStringLiteral("№"));
+    SetGridCell(grid, 0, PhoneColumn, QStringLiteral("Телефон"));
+    for (int row = 1; row <= PhoneCount; ++row) {
+        SetGridCell(grid, row, 0, QString::number(row));
+        SetGridCell(grid, row, PhoneColumn, QString());
+    }
+    if (auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->update();
+}
+
+bool TformPhones::eventFilter(QObject* watched, QEvent* event) {
+    QTableWidget* grid = ui_->SG1;
+    if (event->type() == QEvent::Paint && watched->parent() == grid &&
+        qobject_cast<QAbstractButton*>(watched)) {
+        auto* corner = static_cast<QWidget*>(watched);
+        QStyleOptionHeader opt;
+        opt.initFrom(corner);
+        opt.rect = corner->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.text = GridCell(grid, 0, 0);
+        opt.textAlignment = Qt::AlignCenter;
+        QPainter painter(corner);
+        corner->style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
+        return true;
+    }
+    return TformIncl::eventFilter(watched, event);
+}

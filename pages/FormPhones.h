@@ -8,13 +8,39 @@ namespace Ui {
 class formPhones;
 }
 
+// Up to ten service phone numbers of the unit in the grid SG1 (rows 1 to 10
+// of column 1; row 0 and column 0 are the grid's headers), the switch that
+// enables them and the dispatcher link. The numbers are saved by the page
+// itself, in a section of their own.
 class TformPhones : public TformIncl {
     Q_OBJECT
 
-public:
+  public:
+    static constexpr int PhoneCount = 10;
+    static constexpr int PhoneColumn = 1;
+    static constexpr int MaxPhoneChars = 30;
+
     explicit TformPhones(QWidget* parent = nullptr);
     ~TformPhones() override;
 
-private:
+    // Base clear, then the grid reset (headers, row numbers, no numbers).
+    void ClearValues() override;
+    // Base load, then the ten numbers and the enabling rule.
+    void LoadFromIni(const TIniFile& ini) override;
+    void SaveToIni(TIniFile& ini) override;
+    // Base defaults, then the enabling rule; the numbers stay.
+    void LoadDefaults() override;
+
+    // The dispatcher controls follow the switch: without engineering
+    // numbers the link is off and cannot be chosen.
+    Q_INVOKABLE void EnablingRule();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ResetGrid();
+    void SetTimeEditable(bool on);
+
     std::unique_ptr<Ui::formPhones> ui_;
 };

@@ -26,4 +26,7 @@ public:
     // A window of the page's own (a progress dialog) that the session's
     // output elements address by its component name.
     virtual void RegisterOutputForm(QObject* form) { (void)form; }
+    // The program's own settings file (current.ini), for the switches that
+    // live only there; empty when the host has none.
+    virtual QString CurrentIniPath() const { return {}; }
 };

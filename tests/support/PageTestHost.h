@@ -37,8 +37,10 @@ public:
     TDialogs& Dialogs() override { return dialogs; }
     const TDeploymentDefaults& Deployment() const override { return *deployment_; }
     void UseDeployment(std::unique_ptr<TDeploymentDefaults> d) { deployment_ = std::move(d); }
+    QString CurrentIniPath() const override { return currentIni; }
 
     bool running = false;
+    QString currentIni;  // empty: no current.ini
     std::vector<std::uint8_t> posted;
     TScriptedDialogs dialogs;
 

@@ -1,0 +1,9 @@
+#pragma once
+
+class QAbstractButton;
+class QLineEdit;
+
+// A small button beside a password edit that shows its text while the
+// button is held down (by the mouse or the space key) and hides it again
+// when released.
+void AttachRevealButton(QAbstractButton* button, QLineEdit* edit);

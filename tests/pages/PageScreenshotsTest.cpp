@@ -1,0 +1,142 @@
+// The real window connected to the built-in simulated unit: after "read
+// all" every parameter label of the Common, GPRS and phones pages is blue
+// and the flags show the unit's colours. Each page is rendered as it looks
+// then; with T3_SCREENSHOT_DIR set the pictures are kept there as
+// page-<name>.png.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "PagesTestKit.h"
+#include "app/MainWindow.h"
+#include "pages/PageBase.h"
+#include "session/MainThread.h"
+#include "session/OutArray.h"
+#include "tests/support/QtTestKit.h"
+
+namespace {
+
+const char* const Simulator = "Симулятор Tarvik-3";
+
+// A program folder of its own: the deployment's defaults and a current.ini
+// that offers the GPS page and the points-interval field.
+struct TProgramFolder {
+    TProgramFolder() {
+        QFile::copy(QStringLiteral(T3_SOURCE_DIR "/resources/defaults.ini"),
+                    files.Path(QStringLiteral("defaults.ini")));
+        const QString almanac = QDir::homePath() + QStringLiteral("/almanac.txt");
+        files.Write("[GPSfix]\nSL_AlEh=1\n[formCommon]\nPointsInterval=1\n[formGPS]\netSave=" +
+                        almanac.toLocal8Bit() + "\netLoad=" + almanac.toLocal8Bit() + "\n",
+                    QStringLiteral("current.ini"));
+    }
+    TTempFiles files;
+};
+
+// The labels of the parameters shown (the numbers grid's caption is none).
+QStringList LabelsNotBlue(TformIncl* page) {
+    QStringList out;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (!name.startsWith(QLatin1String("lb")) || name == QLatin1String("lbSG1") ||
+            label->isHidden())
+            continue;
+        if (label->palette().color(QPalette::WindowText) != QColor(Qt::blue))
+            out << label->objectName();
+    }
+    return out;
+}
+
+template <class T>
+T* Child(TformMain& window, const char* page, const char* name) {
+    return window.Page(QString::fromLatin1(page))->findChild<T*>(QString::fromLatin1(name));
+}
+
+// Runs the window's command for one page and waits until the unit has
+// answered and the window has shown it.
+void OnPage(TformMain& window, const char* page, void (TformMain::*command)()) {
+    window.SelectPage(window.Page(QString::fromLatin1(page)));
+    (window.*command)();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window.Worker()->Command.load() == 0 && !window.Queue().HasPending(); },
+        30000));
+}
+
+}  // namespace
+
+TEST(PageScreenshots, ReadAllFromTheSimulatedUnitMarksEveryParameter) {
+    TProgramFolder folder;
+    TScriptedDialogs dialogs;
+    TformMain window(TAppPaths::FromEnvironment(folder.files.dir.path()), dialogs);
+    window.resize(1100, 720);
+    window.show();
+    window.PresetConnection(QString::fromUtf8(Simulator), QString(), true, true);
+    window.Connect();
+    ASSERT_TRUE(window.Connected()) << dialogs.notes.join(QLatin1Char('\n')).toStdString();
+
+    // Values of our own go to the unit first, so the pictures show them.
+    for (const char* page : {"formCommon", "formGPRS", "formPhones"})
+        window.Page(QString::fromLatin1(page))->LoadDefaults();
+    Child<QLineEdit>(window, "formCommon", "etObjNum")->setText(QStringLiteral("0042"));
+    Child<QCheckBox>(window, "formGPRS", "cbGPRS")->setChecked(true);
+    Child<QLineEdit>(window, "formGPRS", "etPswdGPRS")->setText(QStringLiteral("gprs-secret"));
+    Child<QLineEdit>(window, "formGPRS", "etPswd")->setText(QStringLiteral("Srv2Pass"));
+    Child<QCheckBox>(window, "formPhones", "cbPhones")->setChecked(true);
+    auto* numbers = Child<QTableWidget>(window, "formPhones", "SG1");
+    SetGridCell(numbers, 1, 1, QStringLiteral("+79161234567"));
+    SetGridCell(numbers, 2, 1, QStringLiteral("+79037654321"));
+    Child<QRadioButton>(window, "formPhones", "rbDispOnTime")->setChecked(true);
+    Child<QLineEdit>(window, "formPhones", "etTime")->setText(QStringLiteral("15"));
+    for (const char* page : {"formCommon", "formGPRS", "formPhones"})
+        OnPage(window, page, &TformMain::WritePage);
+
+    window.ReadAll();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return dialogs.notes.contains(
+                QStringLiteral("message T3config: Чтение настроек завершено"));
+        },
+        60000))
+        << dialogs.notes.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !window.Queue().HasPending(); }));
+
+    for (const char* name : {"formCommon", "formGPRS", "formPhones"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LabelsNotBlue(window.Page(QString::fromLatin1(name))), QStringList{});
+    }
+    // What was written comes back.
+    EXPECT_EQ(Child<QLineEdit>(window, "formCommon", "etObjNum")->text(), QStringLiteral("42"));
+    EXPECT_TRUE(Child<QCheckBox>(window, "formGPRS", "cbGPRS")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(window, "formGPRS", "etPswd")->text(), QStringLiteral("Srv2Pass"));
+    EXPECT_EQ(GridCell(numbers, 2, 1), QStringLiteral("+79037654321"));
+    EXPECT_EQ(Child<QLineEdit>(window, "formPhones", "etTime")->text(), QStringLiteral("15"));
+    EXPECT_TRUE(Child<QLineEdit>(window, "formPhones", "etTime")->isEnabled());
+
+    const QString flags = DumpControls(window.Page(QStringLiteral("formFlags")));
+    EXPECT_TRUE(flags.contains(QStringLiteral("shs1 shape clLime"))) << flags.toStdString();
+    EXPECT_TRUE(flags.contains(QStringLiteral("sh shape"))) << flags.toStdString();
+    EXPECT_FALSE(flags.contains(QStringLiteral("sh shape clWhite hidden")));
+    EXPECT_TRUE(window.Page(QStringLiteral("formGPS"))->ShownInTree());
+
+    const QString keep = qEnvironmentVariable("T3_SCREENSHOT_DIR");
+    const QString dir = keep.isEmpty() ? folder.files.dir.path() : keep;
+    QDir().mkpath(dir);
+    const std::pair<const char*, const char*> shots[] = {{"formCommon", "common"},
+                                                         {"formGPRS", "gprs"},
+                                                         {"formFlags", "flags"},
+                                                         {"formPhones", "phones"},
+                                                         {"formGPS", "gps"}};
+    for (auto [page, file] : shots) {
+        window.SelectPage(window.Page(QString::fromLatin1(page)));
+        QCoreApplication::processEvents();
+        const QString path = QStringLiteral("%1/page-%2.png").arg(dir, QString::fromLatin1(file));
+        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+    }
+    window.close();
+}

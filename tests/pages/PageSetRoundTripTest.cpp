@@ -1,0 +1,172 @@
+// A settings file round trip over every page the window creates: save,
+// change everything, load, and compare every control. Pages are walked
+// generically, so a page that lands later is covered as it lands.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <map>
+#include <set>
+
+#include "PagesTestKit.h"
+#include "tests/support/PageTestHost.h"
+
+namespace {
+
+// "0050" -> "0051", "99" -> "100"; nothing for a text that is not digits.
+std::optional<QString> NextNumber(const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text)
+        if (!c.isDigit())
+            return std::nullopt;
+    return QString::number(text.toLongLong() + 1).rightJustified(text.size(), QLatin1Char('0'));
+}
+
+// The key that groups exclusive buttons: their button group or, for
+// auto-exclusive ones, their parent; null for a button on its own.
+const QObject* ExclusiveGroup(const QAbstractButton* b) {
+    if (b->group() && b->group()->exclusive())
+        return b->group();
+    if (b->autoExclusive())
+        return b->parent();
+    return nullptr;
+}
+
+// Moves every control a page saves away from its state: numbers go up by
+// one, other texts become empty and empty ones get a Cyrillic text, boxes
+// flip, each exclusive group checks another of its buttons, lists take the
+// next item and editable grid cells a text of their own.
+void ChangeEverything(TformIncl* page) {
+    std::set<const QObject*> groupsMoved;
+    for (QObject* o : OwnedControls(page)) {
+        const QString name = o->objectName();
+        switch (KindOf(o)) {
+            case TControlKind::Edit: {
+                auto* e = static_cast<QLineEdit*>(o);
+                if (auto next = NextNumber(e->text()))
+                    e->setText(*next);
+                else
+                    e->setText(e->text().isEmpty() ? QStringLiteral("Тест ") + name : QString());
+                break;
+            }
+            case TControlKind::MaskedEdit: {
+                auto* e = static_cast<QLineEdit*>(o);
+                if (auto next = NextNumber(e->text()))
+                    e->setText(*next);
+                break;
+            }
+            case TControlKind::SpinEdit: {
+                auto* s = static_cast<QSpinBox*>(o);
+                s->setValue(s->value() < s->maximum() ? s->value() + 1 : s->minimum());
+                break;
+            }
+            case TControlKind::CheckBox:
+            case TControlKind::FramedCheckBox:
+            case TControlKind::RadioButton:
+            case TControlKind::FramedRadioButton:
+            case TControlKind::SpeedButton: {
+                auto* b = static_cast<QAbstractButton*>(o);
+                const QObject* group = ExclusiveGroup(b);
+                if (!group) {
+                    b->setChecked(!b->isChecked());
+                } else if (!b->isChecked() && !groupsMoved.count(group)) {
+                    b->setChecked(true);
+                    groupsMoved.insert(group);
+                }
+                break;
+            }
+            case TControlKind::ComboBox:
+            case TControlKind::ImageComboBox: {
+                auto* box = static_cast<QComboBox*>(o);
+                if (box->count() > 1)
+                    box->setCurrentIndex((box->currentIndex() + 1) % box->count());
+                break;
+            }
+            case TControlKind::StringGrid: {
+                auto* g = static_cast<QTableWidget*>(o);
+                if (!g->isEnabled() || g->editTriggers() == QAbstractItemView::NoEditTriggers)
+                    break;
+                for (int r = 0; r < g->rowCount(); ++r)
+                    for (int c = 0; c < g->columnCount(); ++c) {
+                        auto* item = g->item(r, c);
+                        if (!item)
+                            g->setItem(r, c, item = new QTableWidgetItem);
+                        item->setText(QStringLiteral("+7 %1-%2 ж").arg(r).arg(c));
+                    }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+std::map<QString, QString> Dumps(const TPageSetFixture& set) {
+    std::map<QString, QString> out;
+    for (TformIncl* p : set.pages)
+        out[p->objectName()] = DumpControls(p);
+    return out;
+}
+
+void SaveAll(const TPageSetFixture& set, const QString& path) {
+    TIniFile ini(path);
+    for (TformIncl* p : set.pages)
+        p->SaveToIni(ini);
+    ASSERT_TRUE(ini.Save(true));
+}
+
+void LoadAll(const TPageSetFixture& set, const QString& path) {
+    const TIniFile ini(path);
+    for (TformIncl* p : set.pages)
+        p->LoadFromIni(ini);
+}
+
+}  // namespace
+
+TEST(PageSet, SettingsFileRestoresEveryControlOfEveryPage) {
+    TTempFiles files;
+    const QString path = files.Path(QStringLiteral("settings.ini"));
+    TPageSetFixture set;
+    ASSERT_EQ(set.pages.size(), 7u);
+    for (TformIncl* p : set.pages)
+        p->LoadDefaults();
+    for (TformIncl* p : set.pages)
+        ChangeEverything(p);
+    const auto saved = Dumps(set);
+    SaveAll(set, path);
+
+    for (TformIncl* p : set.pages)
+        ChangeEverything(p);
+    const auto changed = Dumps(set);
+    for (TformIncl* p : set.pages) {
+        const QString& name = p->objectName();
+        // A page without values of its own (the flags) has nothing to change.
+        if (saved.at(name).contains(QStringLiteral(" edit ")) ||
+            saved.at(name).contains(QStringLiteral(" check "))) {
+            EXPECT_NE(changed.at(name), saved.at(name)) << name.toStdString() << " did not change";
+        }
+    }
+
+    LoadAll(set, path);
+    const auto loaded = Dumps(set);
+    for (TformIncl* p : set.pages) {
+        SCOPED_TRACE(p->objectName().toStdString());
+        EXPECT_EQ(loaded.at(p->objectName()), saved.at(p->objectName()));
+    }
+
+    // A program starting with that file shows the same.
+    TPageSetFixture fresh;
+    LoadAll(fresh, path);
+    const auto started = Dumps(fresh);
+    for (TformIncl* p : fresh.pages) {
+        SCOPED_TRACE(p->objectName().toStdString());
+        EXPECT_EQ(started.at(p->objectName()), saved.at(p->objectName()));
+    }
+}
