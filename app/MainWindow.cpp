@@ -793,6 +793,12 @@ void TformMain::LogLine(const QString& text) {
 void TformMain::OnTimer() {
     timer_->stop();
     DrainNow();
+    // A worker that ended on its own (an error ended its loop) queues a
+    // Disconnect press only while the button is enabled; when the error came
+    // between the busy marks it was not, and the window would stay
+    // "connected" to a session that is gone.
+    if (connected_ && worker_ && worker_->Finished() && !disconnecting_ && !connecting_)
+        Disconnect();
     if (!closing_) timer_->start();
 }
 

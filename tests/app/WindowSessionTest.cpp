@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 #include "app/MainWindow.h"
 #include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
+#include "pages/PageBase.h"
 #include "pages/IniFile.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
@@ -143,6 +145,28 @@ TEST_P(WindowSession, ALostLineBringsTheWindowBackToDisconnectedAndTheLogSaysWhy
     EXPECT_FALSE(s.Action("tbtnRead")->isEnabled());
     s.window->DrainNow();
     EXPECT_TRUE(s.Log().contains(QStringLiteral("Сеанс связи прерван: "))) << s.Log().toStdString();
+}
+
+TEST_P(WindowSession, AnErrorInsideAnOperationEndsTheSessionAndTheWindowFollows) {
+    TWindowSession s(GetParam());
+    ASSERT_TRUE(s.Connect());
+    // A page text that is no number is a conversion error: it ends the
+    // worker while the busy marks have the Disconnect button disabled.
+    auto* lat = s.window->Page(QStringLiteral("formCommon"))->findChild<QLineEdit*>(QStringLiteral("etLat"));
+    ASSERT_NE(lat, nullptr);
+    lat->setText(QStringLiteral("north"));  // and the object number is empty
+    s.window->SelectPage(s.window->Page(QStringLiteral("formCommon")));
+    s.window->WritePage();
+    ASSERT_TRUE(WaitUntil([&] { return !s.window->Connected(); }, 60000));
+    EXPECT_TRUE(s.Action("tbtnConnect")->isEnabled());
+    s.window->DrainNow();
+    // The first field the write converts is the object number, empty here.
+    EXPECT_TRUE(s.Log().contains(QStringLiteral("Сеанс связи прерван: '' is not a valid integer value")))
+        << s.Log().toStdString();
+    if (GetParam() == TLink::Cable)
+        EXPECT_TRUE(s.Sent("CABLE DISCONNECT"));
+    else
+        EXPECT_TRUE(s.HungUp());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, WindowSession, ::testing::Values(TLink::Cable, TLink::Gsm),
