@@ -772,6 +772,9 @@ void TformMain::Disconnect() {
             LogLine(QStringLiteral("Сеанс связи прерван: ") + QString::fromStdString(error));
         worker_.reset();
     }
+    // What the teardown queued (its own Disconnect press among it) is
+    // applied now, while it can only be ignored, not at the next connection.
+    DrainNow();
     controller_.reset();
     FreeLink();
     const bool wasConnected = connected_;
