@@ -82,7 +82,8 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
     lbTimeLost = MakeLabel(this, "lbTimeLost");
     for (QLabel* l : {lbTimeAfterHead, lbTimeAfter, lbTimeLostHead, lbTimeLost})
         KeepPlace(l);
-    const int timeWidth = lbTimeAfter->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00"));
+    const int timeWidth =
+        lbTimeAfter->fontMetrics().horizontalAdvance(QStringLiteral("59 мин 59 сек"));
     lbTimeAfter->setMinimumWidth(timeWidth);
     lbTimeLost->setMinimumWidth(timeWidth);
 

@@ -138,9 +138,11 @@ void TformUpdateInsertion::ShowPreview(const THexPreview& preview) {
     for (int r = 0; r < static_cast<int>(preview.Rows.size()); ++r) {
         const THexRow& row = preview.Rows[static_cast<std::size_t>(r)];
         SetGridCell(sgHex, r + 1, 0, QString::fromStdString(row.Key));
-        for (int c = 0; c < static_cast<int>(row.Pairs.size()) && c < DataColumns; ++c)
+        for (int c = 0; c < static_cast<int>(row.Pairs.size()) && c < DataColumns; ++c) {
             SetGridCell(sgHex, r + 1, c + 1,
                         QString::fromStdString(row.Pairs[static_cast<std::size_t>(c)]));
+            sgHex->item(r, c)->setTextAlignment(Qt::AlignCenter);
+        }
     }
     sgHex->scrollToTop();
 
