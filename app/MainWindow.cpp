@@ -924,11 +924,13 @@ void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>&
     if (!path.isEmpty()) {
         // The window stays responsive while the procedure runs, but nothing
         // may post to the worker or start another exchange meanwhile.
+        controller_->PollSuspended.store(true);
+        WaitForWorkerPass();
+        // After what the worker's last pass queued, its busy marks included.
+        DrainNow();
         DisableControls();
         if (currentPage_)
             currentPage_->setEnabled(false);
-        controller_->PollSuspended.store(true);
-        WaitForWorkerPass();
         service.Write(rows);
         EnableControls();
         if (currentPage_)
