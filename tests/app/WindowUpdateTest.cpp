@@ -69,7 +69,7 @@ struct TUpdateWindowSession {
     }
 
     bool Connect() {
-        window->PresetConnection(QString::fromStdString(sim->DevicePath()), QString(), true, true);
+        window->PresetConnection(QString::fromStdString(sim->DevicePath()), phone, true, true);
         window->Connect();
         return window->Connected();
     }
@@ -107,6 +107,7 @@ struct TUpdateWindowSession {
             60000);
     }
 
+    QString phone;  // empty: the cable
     std::unique_ptr<t3sim::Simulator> sim;
     TScriptedDialogs dialogs;
     std::unique_ptr<TformMain> window;
@@ -162,8 +163,24 @@ TEST(WindowUpdate, NoOfferForAUnitAsNewAsTheImageOrOfAKindWithoutOne) {
     }
 }
 
-TEST(WindowUpdate, ARunFlashesTheUnitAndItsExitReconnectsWithoutTheConnectionDialog) {
-    TUpdateWindowSession s(TUpdateWindowSession::UpdatableUnit());
+class WindowUpdateRun : public ::testing::TestWithParam<bool> {};
+
+// Over the cable, and through the GSM modem (true).
+TEST_P(WindowUpdateRun, FlashesTheUnitAndItsExitReconnectsWithoutTheConnectionDialog) {
+    const bool gsm = GetParam();
+    t3sim::Options options = TUpdateWindowSession::UpdatableUnit();
+    options.modem = gsm;
+    options.dialDelayMs = 200;
+    TUpdateWindowSession s(options);
+    if (gsm)
+        s.phone = QStringLiteral("+79001234567");
+    const std::string dial = "ATD " + s.phone.toStdString();
+    // The session's opening line, cable or call.
+    const std::string opening = gsm ? dial : "CABLE CONNECT";
+    // What ends the session, over the cable or on the call.
+    auto ended = [&] {
+        return gsm ? s.Count("ATH") + s.Count("+++ATH") : s.Count("CABLE DISCONNECT");
+    };
     s.window->InstallUpdateDialog(NewerImage(20), {450, 150});
     ASSERT_TRUE(s.Connect());
     ASSERT_TRUE(WaitUntil([&] { return s.Dialog().isVisible(); }));
@@ -183,9 +200,9 @@ TEST(WindowUpdate, ARunFlashesTheUnitAndItsExitReconnectsWithoutTheConnectionDia
     EXPECT_EQ(s.window->PanelText(2), kNewer);
     EXPECT_TRUE(Locked(s)) << "locked until the dialog is left";
     EXPECT_EQ(s.sim->FlashedVersion(), std::optional<std::string>(kNewer.toStdString()));
-    // The worker stopped without ending the cable session.
+    // The worker stopped without ending the session.
     EXPECT_TRUE(s.window->Worker()->Finished());
-    EXPECT_EQ(s.Count("CABLE DISCONNECT"), 0);
+    EXPECT_EQ(ended(), 0);
     const auto run = s.From("+BL");
     ASSERT_GE(run.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(run.begin(), run.begin() + 3),
@@ -194,18 +211,23 @@ TEST(WindowUpdate, ARunFlashesTheUnitAndItsExitReconnectsWithoutTheConnectionDia
     s.dialogs.Take();
     s.Child<QPushButton>("btnExit")->click();
     EXPECT_FALSE(s.Dialog().isVisible());
-    ASSERT_TRUE(
-        WaitUntil([&] { return s.Count("CABLE CONNECT") == 2 && s.window->Connected(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return s.Count(opening) == 2 && s.window->Connected(); }, 60000));
     const QStringList notes = s.dialogs.Take();
     EXPECT_FALSE(notes.contains(QStringLiteral("exec dlgConnect")))
         << notes.join('\n').toStdString();
     EXPECT_TRUE(notes.contains(QStringLiteral("exec dlgSplash")));
-    EXPECT_EQ(s.Count("CABLE DISCONNECT"), 1) << "the old session ended first";
+    EXPECT_EQ(ended(), 1) << "the old session ended first";
+    EXPECT_EQ(s.window->PanelText(1), s.phone);
     ASSERT_TRUE(s.WorkerSettled());
     EXPECT_EQ(s.window->PanelText(2), kNewer);
     EXPECT_FALSE(s.Dialog().isVisible()) << "the unit runs the image now";
     EXPECT_TRUE(s.Action("tbtnDisconnect")->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, WindowUpdateRun, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("Gsm") : std::string("Cable");
+                         });
 
 TEST(WindowUpdate, AFailedRunSaysSoAndItsExitAsksForTheConnectionAgain) {
     t3sim::Options o = TUpdateWindowSession::UpdatableUnit();
