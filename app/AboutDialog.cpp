@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/Icons.h"
+#include "firmware/FirmwareImages.h"
 
 namespace {
 
@@ -54,12 +55,14 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
         link->setText(QStringLiteral("<a href=\"%1\">Руководство пользователя</a>")
                           .arg(QUrl::fromLocalFile(manual).toString()));
 
-    auto* contact = new QLabel(
-        QStringLiteral("Настройка, обслуживание и перепрошивка блоков Tarvik-3<br>"
-                       "через кабель или GSM-модем (CSD).<br>"
-                       "Встроенный образ прошивки — заменитель для проверки<br>"
-                       "программы, а не прошивка производителя."),
-        this);
+    QString about = QStringLiteral(
+        "Настройка, обслуживание и перепрошивка блоков Tarvik-3<br>"
+        "через кабель или GSM-модем (CSD).");
+    if (TFirmwareImages::BuiltinIsStandIn())
+        about += QStringLiteral(
+            "<br>Встроенный образ прошивки — заменитель для проверки<br>"
+            "программы, а не прошивка производителя.");
+    auto* contact = new QLabel(about, this);
     contact->setObjectName(QStringLiteral("lbContact"));
     contact->setAlignment(Qt::AlignCenter);
 

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "app/AboutDialog.h"
 #include "app/BuiltinSimulator.h"
@@ -33,8 +35,11 @@
 #include "app/Icons.h"
 #include "app/OutputApplier.h"
 #include "app/PortErrorText.h"
+#include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
+#include "app/UpdateSide.h"
+#include "firmware/FormUpdateInsertion.h"
 #include "link/ComPortWorker.h"
 #include "link/Cp1251.h"
 #include "link/ModemWorker.h"
@@ -94,6 +99,32 @@ QAction* MakeAction(QObject* parent, const char* name, const QString& text, cons
     return a;
 }
 
+// The main window's side of the service procedure: the status bar's
+// progress bar and the session log.
+class TServiceView : public TServiceFlashView {
+  public:
+    explicit TServiceView(TformMain& window) : window_(window), bar_(window.ServiceProgress()) {}
+
+    void ProgressReset() override { bar_.setValue(0); }
+    void ProgressTotal(int parts) override { bar_.setRange(0, std::max(parts, 1)); }
+    void ProgressStep() override {
+        if (bar_.value() < bar_.maximum())
+            bar_.setValue(bar_.value() + 1);
+    }
+    void ProgressFull() override { bar_.setValue(bar_.maximum()); }
+    void LogLine(const std::string& text) override {
+        window_.LogLine(QString::fromStdString(text));
+    }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void WaitWithProgress(int totalMs, int stepMs) override {
+        ::WaitWithProgress(totalMs, &bar_, stepMs);
+    }
+
+  private:
+    TformMain& window_;
+    QProgressBar& bar_;
+};
+
 }  // namespace
 
 TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
@@ -125,6 +156,9 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     applier_->RegisterForm(objectName(), this);
     applier_->RegisterForm(splash_->objectName(), splash_);
     applier_->RegisterForm(about_->objectName(), about_);
+    insertion_ = new TformUpdateInsertion(dialogs_, this);
+    connect(insertion_, &TformUpdateInsertion::FileChosen, this,
+            [this](const QString& file) { RememberFolder(QStringLiteral("Firmware"), file); });
 
     pages_ = CreatePages(host_);
     for (TformIncl* page : pages_) {
@@ -147,9 +181,13 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     resize(1130, 666);
     RestoreWindowState();
     SetSessionCommandsEnabled(false);
+    InstallUpdateDialog(TFirmwareImages::Builtin());
 }
 
 TformMain::~TformMain() {
+    // A flashing run ends before the session it uses goes.
+    if (update_)
+        update_->Shutdown();
     if (!closing_) {
         closing_ = true;
         SaveCurrentIni();
@@ -211,6 +249,7 @@ void TformMain::BuildActions() {
     connect(actSave_, &QAction::triggered, this, &TformMain::SaveSettings);
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
+    connect(actUpdate_, &QAction::triggered, this, &TformMain::UpdateFromFile);
     // The worker asks whether Disconnect is enabled from its own thread.
     connect(actDisconnect_, &QAction::changed, this,
             [this] { bridge_->NoteDisconnectEnabled(actDisconnect_->isEnabled()); });
@@ -754,9 +793,10 @@ void TformMain::Connect() {
 }
 
 void TformMain::Disconnect() {
-    if (connecting_) {
-        // The sequence pressed Disconnect while its progress dialog is open:
-        // carried out once the dialog has been handled.
+    if (connecting_ || serviceRunning_) {
+        // The sequence pressed Disconnect while its progress dialog is open
+        // (or the service procedure uses the session): carried out once the
+        // dialog has been handled.
         disconnectPending_ = true;
         return;
     }
@@ -800,17 +840,24 @@ void TformMain::OnTimer() {
     // Disconnect press only while the button is enabled; when the error came
     // between the busy marks it was not, and the window would stay
     // "connected" to a session that is gone.
-    if (connected_ && worker_ && worker_->Finished() && !disconnecting_ && !connecting_)
+    // (A worker stopped on purpose, by the update dialog before it flashes,
+    // ended without an error and is not this case.)
+    if (connected_ && worker_ && worker_->Finished() && !worker_->ExitError().empty() &&
+        !disconnecting_ && !connecting_ && !(updateSide_ && updateSide_->Visible()))
         Disconnect();
     if (!closing_) timer_->start();
 }
 
 void TformMain::closeEvent(QCloseEvent* event) {
-    if (connecting_) {
+    if (connecting_ || serviceRunning_) {
         event->ignore();
         return;
     }
     if (!closing_) {
+        // A flashing run is stopped and the update dialog put away first, so
+        // the teardown below ends the session as usual.
+        if (update_)
+            update_->Shutdown();
         closing_ = true;
         // Settings first, so they are kept even if the teardown hangs on a
         // dead line.
@@ -819,4 +866,98 @@ void TformMain::closeEvent(QCloseEvent* event) {
         SaveWindowState();
     }
     event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Firmware update
+
+void TformMain::StopWorker() {
+    if (!worker_)
+        return;
+    worker_->Stop();
+    WaitForWorker();
+}
+
+void TformMain::NoteUpdateDialogVisible(bool visible) {
+    bridge_->NoteUpdateDialogVisible(visible);
+}
+
+void TformMain::InstallUpdateDialog(TFirmwareImages images, TFlashTiming timing) {
+    if (update_) {
+        SetUpdateDialogSide(nullptr);
+        update_.reset();
+    }
+    update_ = std::make_unique<TMainUpdateSide>(*this, std::move(images), timing);
+    SetUpdateDialogSide(update_.get());
+}
+
+TformUpdateIns* TformMain::UpdateDialog() const {
+    return update_ ? &update_->Dialog() : nullptr;
+}
+
+void TformMain::UpdateFromFile() {
+    insertion_->SetStartFolder(LastFolder(QStringLiteral("Firmware")));
+    if (dialogs_.Exec(*insertion_) != QDialog::Accepted)
+        return;
+    RunServiceFlash(insertion_->Path(), insertion_->GridRows());
+}
+
+void TformMain::WaitForWorkerPass() {
+    if (!worker_)
+        return;
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    bool posted = false;
+    // A no-op task runs only between the worker's passes; a command posted
+    // before it then still runs to its end.
+    auto idle = [&] {
+        if (worker_->Finished())
+            return true;
+        if (!posted)
+            posted = worker_->PostTask([ran](TController&) { ran->store(true); });
+        return ran->load() && worker_->Command.load() == cmdIdle;
+    };
+    if (idle())
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (idle())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>& rows) {
+    if (serviceRunning_)
+        return;
+    TServiceView view(*this);
+    TServiceFlash service(controller_.get(), view, serviceTiming_);
+    view.ProgressReset();
+    if (!controller_)
+        return;
+    serviceRunning_ = true;
+    if (!path.isEmpty()) {
+        // The window stays responsive while the procedure runs, but nothing
+        // may post to the worker or start another exchange meanwhile.
+        controller_->PollSuspended.store(true);
+        WaitForWorkerPass();
+        // After what the worker's last pass queued, its busy marks included.
+        DrainNow();
+        DisableControls();
+        if (currentPage_)
+            currentPage_->setEnabled(false);
+        service.Write(rows);
+        EnableControls();
+        if (currentPage_)
+            currentPage_->setEnabled(true);
+    }
+    // Ends the session (its Disconnect is pressed through the queue).
+    service.CleanUp();
+    serviceRunning_ = false;
+    if (disconnectPending_) {
+        disconnectPending_ = false;
+        Disconnect();
+    }
 }

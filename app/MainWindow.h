@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "app/AppPaths.h"
+#include "firmware/FirmwareImages.h"
+#include "firmware/HexPreview.h"
+#include "firmware/ServiceFlash.h"
+#include "firmware/UpdateThread.h"
 #include "pages/PageHost.h"
 #include "session/PageSnapshot.h"
 #include "session/WindowBridge.h"
@@ -32,6 +36,7 @@ class TDeploymentDefaults;
 class TFormAbout;
 class TLogMemoWriter;
 class TMainThread;
+class TMainUpdateSide;
 class TModemWorker;
 class TOutArray;
 class TOutputApplier;
@@ -39,6 +44,8 @@ class TQtWindowBridge;
 class TdlgConnect;
 class TdlgSplash;
 class TformIncl;
+class TformUpdateIns;
+class TformUpdateInsertion;
 
 // What the update dialog tells the window (the firmware side plugs in here).
 class TUpdateDialogSide {
@@ -82,6 +89,23 @@ public:
     // For the update dialog.
     void DisableControls();
     void EnableControls();
+    // Stops the worker and waits until it has ended, serving its window
+    // calls; the session's link stays up while the update dialog is shown.
+    void StopWorker();
+    // Tells the worker whether the update dialog is on the screen.
+    void NoteUpdateDialogVisible(bool visible);
+    // Replaces the update dialog (the built-in images by default).
+    void InstallUpdateDialog(TFirmwareImages images, TFlashTiming timing = {});
+    TformUpdateIns* UpdateDialog() const;
+
+    // The hidden service menu's command: the firmware file dialog, then the
+    // service procedure with the file's rows.
+    void UpdateFromFile();
+    // The service procedure on the window thread, as after the file dialog.
+    void RunServiceFlash(const QString& path, const std::vector<THexRow>& rows);
+    bool ServiceFlashRunning() const { return serviceRunning_; }
+    TformUpdateInsertion& UpdateInsertion() { return *insertion_; }
+    void SetServiceTiming(const TServiceTiming& timing) { serviceTiming_ = timing; }
 
     // Values for the connection dialog given on the command line; with
     // `skipDialog` Connect uses them without showing it.
@@ -156,6 +180,9 @@ private:
     void FreeLink();
     // Waits for the worker to end, serving its window calls meanwhile.
     void WaitForWorker();
+    // Waits until the worker has finished its current pass (an exchange or
+    // a command) and sits idle; serves its window calls meanwhile.
+    void WaitForWorkerPass();
     void OnTimer();
     void OnTreeSelection();
     QString LastFolder(const QString& kind) const;
@@ -178,6 +205,10 @@ private:
 
     TFlashResume resume_;
     TUpdateDialogSide* updateSide_ = nullptr;
+    std::unique_ptr<TMainUpdateSide> update_;
+    TformUpdateInsertion* insertion_ = nullptr;
+    TServiceTiming serviceTiming_;
+    bool serviceRunning_ = false;
 
     std::vector<TformIncl*> pages_;
     TformIncl* currentPage_ = nullptr;
