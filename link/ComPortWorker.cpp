@@ -98,11 +98,28 @@ void TComPortWorker::WaitForData(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+namespace {
+
+// The pause after a byte, kept to the pause itself: a sleep alone wakes a
+// tenth of a millisecond late or more on a busy machine, which over the
+// thousands of bytes of a firmware image adds a tenth to the time the line
+// needs. The last stretch is waited out awake, so a pause is never shorter
+// than asked and hardly longer.
+void PauseAfterByte() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto awake = std::chrono::microseconds(300);
+    const auto until = Clock::now() + kBytePause;
+    std::this_thread::sleep_for(kBytePause - awake);
+    while (Clock::now() < until) std::this_thread::yield();
+}
+
+}  // namespace
+
 void TComPortWorker::SendPaced(const std::string& bytes) {
     // A byte the driver does not take within the output time-out is dropped.
     for (char c : bytes) {
         port_->SendByte(static_cast<std::uint8_t>(c));
-        std::this_thread::sleep_for(kBytePause);
+        PauseAfterByte();
     }
 }
 
@@ -118,7 +135,7 @@ void TComPortWorker::SendHex(const std::string& text) {
         if (hi < 0 || lo < 0)
             throw std::invalid_argument("'" + text.substr(p, 2) + "' is not a valid hex number");
         port_->SendByte(static_cast<std::uint8_t>(hi * 16 + lo));
-        std::this_thread::sleep_for(kBytePause);
+        PauseAfterByte();
     }
 }
 
