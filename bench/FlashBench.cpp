@@ -29,16 +29,11 @@
 #include "session/HeadlessWindow.h"
 #include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
+#include "bench/BenchSupport.h"
 #include "sim/Simulator.h"
 
 namespace {
 
-int Arg(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
-    return fallback;
-}
 
 constexpr double ByteMs = 2.0;
 constexpr int PollMs = 50;
@@ -69,11 +64,11 @@ double SeenAfter(int answerMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int latency = Arg(argc, argv, "--latency", 20);
-    const int runs = std::max(1, Arg(argc, argv, "--runs", 1));
+    const int latency = t3bench::Arg(argc, argv, "--latency", 20);
+    const int runs = std::max(1, t3bench::Arg(argc, argv, "--runs", 1));
     const TFirmwareImages images = TFirmwareImages::Builtin();
     std::vector<std::string> image = images.Lines(3);
-    const int lines = Arg(argc, argv, "--lines", static_cast<int>(image.size()) - 1);
+    const int lines = t3bench::Arg(argc, argv, "--lines", static_cast<int>(image.size()) - 1);
     image.resize(
         static_cast<std::size_t>(std::clamp(lines, 1, static_cast<int>(image.size()) - 1) + 1));
     const int blocks = (static_cast<int>(image.size()) - 1 + 7) / 8;
@@ -94,17 +89,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "t3sim: %s\n", error.c_str());
             return 1;
         }
-        TOutArray queue;  // nothing is logged by the flashing thread
-        THeadlessWindow window;
-        TLogMemoWriter log(queue);
-        TComPortWorker port(sim.DevicePath(), true, &log, false);
-        port.ReopenPort();
-        TModemWorker modem(&port, false, &log, "", false);
-        TController controller(modem, queue, window);
-        if (!controller.Device().CableConnect()) {
+        t3bench::TCableSession session(sim.DevicePath(), options.build);
+        if (!session.Ready()) {
             std::fprintf(stderr, "no cable session\n");
             return 1;
         }
+        TController& controller = session.Controller();
         const std::size_t before = sim.Lines().size();
 
         TSilentView view;

@@ -38,23 +38,11 @@
 #include "session/HeadlessWindow.h"
 #include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
+#include "bench/BenchSupport.h"
 #include "sim/Simulator.h"
 
 namespace {
 
-int Arg(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
-    return fallback;
-}
-
-bool Flag(int argc, char** argv, const char* name) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return true;
-    return false;
-}
 
 constexpr double ByteMs = 2.0;
 constexpr double PollMs = 50.0;
@@ -92,14 +80,14 @@ std::vector<TExchange> Exchanges(const std::vector<t3sim::TranscriptEntry>& entr
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = std::max(1, Arg(argc, argv, "--runs", 3));
-    const int chunk = Arg(argc, argv, "--chunk", THistoryDownload::DefaultChunk);
+    const int runs = std::max(1, t3bench::Arg(argc, argv, "--runs", 3));
+    const int chunk = t3bench::Arg(argc, argv, "--chunk", THistoryDownload::DefaultChunk);
     t3sim::Options options;
     options.build = 82;
-    options.latencyMs = Arg(argc, argv, "--latency", 20);
-    options.lineRate = Arg(argc, argv, "--line-rate", 115200);
-    options.history = Arg(argc, argv, "--history", 8192);
-    options.wrapped = Flag(argc, argv, "--wrapped");
+    options.latencyMs = t3bench::Arg(argc, argv, "--latency", 20);
+    options.lineRate = t3bench::Arg(argc, argv, "--line-rate", 115200);
+    options.history = t3bench::Arg(argc, argv, "--history", 8192);
+    options.wrapped = t3bench::Flag(argc, argv, "--wrapped");
     t3sim::Simulator sim(options);
     std::string error;
     if (!sim.Start(&error)) {
@@ -107,27 +95,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TOutArray queue;
-    std::atomic<bool> stop{false};
-    std::thread drain([&] {  // the window's 50 ms drain
-        while (!stop.load()) {
-            while (queue.Take()) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
-    THeadlessWindow window;
-    TLogMemoWriter log(queue);
-    TComPortWorker port(sim.DevicePath(), true, &log, false);
-    port.ReopenPort();
-    TModemWorker modem(&port, false, &log, "", true);
-    TController controller(modem, queue, window);
-    controller.ShellVersion = 600;
-    controller.BuildNumber = options.build;
-    if (!controller.Device().CableConnect()) {
+    t3bench::TCableSession session(sim.DevicePath(), options.build);
+    if (!session.Ready()) {
         std::fprintf(stderr, "no cable session\n");
         return 1;
     }
+    TController& controller = session.Controller();
 
     const double msPerAnswerByte = options.lineRate > 0 ? 10000.0 / options.lineRate : 0.0;
     std::printf("history download: %d records%s, %d a read, latency %d ms, line rate %d bit/s\n",
@@ -161,7 +134,5 @@ int main(int argc, char** argv) {
                     download.SlotCount(), exchanges.size(), measured, model, floor,
                     measured / model, measured / floor);
     }
-    stop.store(true);
-    drain.join();
     return status;
 }

@@ -36,16 +36,11 @@
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "session/HeadlessWindow.h"
+#include "bench/BenchSupport.h"
 #include "sim/Simulator.h"
 
 namespace {
 
-int Arg(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
-    return fallback;
-}
 
 constexpr double ByteMs = 2.0;
 constexpr int PollMs = 50;
@@ -54,12 +49,12 @@ constexpr double SleepModeWaitMs = 100.0;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int latency = Arg(argc, argv, "--latency", 20);
-    const int runs = std::max(1, Arg(argc, argv, "--runs", 3));
+    const int latency = t3bench::Arg(argc, argv, "--latency", 20);
+    const int runs = std::max(1, t3bench::Arg(argc, argv, "--runs", 3));
     t3sim::Options options;
     options.build = 82;
     options.latencyMs = latency;
-    options.history = Arg(argc, argv, "--history", 300);
+    options.history = t3bench::Arg(argc, argv, "--history", 300);
     t3sim::Simulator sim(options);
     std::string error;
     if (!sim.Start(&error)) {
@@ -67,27 +62,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TOutArray queue;
-    std::atomic<bool> stop{false};
-    std::thread drain([&] {  // the window's 50 ms drain
-        while (!stop.load()) {
-            while (queue.Take()) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
-    THeadlessWindow window;
-    TLogMemoWriter log(queue);
-    TComPortWorker port(sim.DevicePath(), true, &log, false);
-    port.ReopenPort();
-    TModemWorker modem(&port, false, &log, "", true);
-    TController controller(modem, queue, window);
-    controller.ShellVersion = 600;
-    controller.BuildNumber = options.build;
-    if (!controller.Device().CableConnect()) {
+    t3bench::TCableSession session(sim.DevicePath(), options.build);
+    if (!session.Ready()) {
         std::fprintf(stderr, "no cable session\n");
         return 1;
     }
+    TController& controller = session.Controller();
 
     // Answers arrive `latency` ms after the line; the design's wait polls at
     // once and then every 50 ms, so it sees them at the first poll not before.
@@ -115,7 +95,7 @@ int main(int argc, char** argv) {
                     measured, design, floor, measured / design, measured / floor);
     }
 
-    const int silentSec = Arg(argc, argv, "--silent", 30);
+    const int silentSec = t3bench::Arg(argc, argv, "--silent", 30);
     if (silentSec > 0) {
         // A line nobody answers: one attempt that waits out its whole time-out.
         sim.AddFault("silence@after:0");
@@ -128,7 +108,7 @@ int main(int argc, char** argv) {
         std::string answer;
         const double cpu0 = cpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        modem.SendCommand("+v", answer, "OK", 1, silentSec * 1000, false);
+        controller.Modem().SendCommand("+v", answer, "OK", 1, silentSec * 1000, false);
         const double wall =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
@@ -136,7 +116,5 @@ int main(int argc, char** argv) {
         std::printf("silent wait %d s: CPU %.0f ms of %.0f ms, %.2f%% of a core (whole process)\n",
                     silentSec, cpu, wall, 100.0 * cpu / wall);
     }
-    stop.store(true);
-    drain.join();
     return 0;
 }

@@ -25,15 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "sim/Simulator.h"
 
 namespace {
-
-int Arg(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
-}
 
 long long MonotonicNs() {
     timespec ts{};
@@ -126,8 +121,8 @@ TRun RunOnce(const std::string& device, int idleSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int idle = std::max(1, Arg(argc, argv, "--idle", 60));
-    const int runs = std::max(1, Arg(argc, argv, "--runs", 1));
+    const int idle = std::max(1, t3bench::Arg(argc, argv, "--idle", 60));
+    const int runs = std::max(1, t3bench::Arg(argc, argv, "--runs", 1));
     t3sim::Options options;
     options.latencyMs = 20;
     t3sim::Simulator sim(options);

@@ -1,21 +1,12 @@
 // The record cache: lines "AAAA>record", looked up by their address name
 // through an index kept beside the lines.
 #include "device/DevConstants.h"
+#include "link/HexDigit.h"
 #include "device/DevTarvik.h"
 
 namespace {
 
 constexpr int kAddressSpace = 0x10000;  // four hex digits
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The address a cache line is named by, whatever the letter case of the hex
 // digits the unit sent; -1 for a line without a name.

@@ -1,4 +1,5 @@
 #include "firmware/BootBlock.h"
+#include "link/HexDigit.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,16 +8,6 @@ namespace {
 
 constexpr const char* kDigits = "0123456789ABCDEF";
 constexpr int kCellsPerRow = 16;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -40,8 +31,8 @@ std::string HexWord(int value) {
 std::uint8_t XorOfHexPairs(const std::string& digits) {
     unsigned x = 0;
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        const int hi = HexValue(digits[i]);
-        const int lo = HexValue(digits[i + 1]);
+        const int hi = HexDigitValue(digits[i]);
+        const int lo = HexDigitValue(digits[i + 1]);
         if (hi < 0 || lo < 0)
             throw std::invalid_argument("'" + digits.substr(i, 2) + "' is not a valid hex number");
         x ^= static_cast<unsigned>(hi * 16 + lo);

@@ -1,4 +1,5 @@
 #include "firmware/HexPreview.h"
+#include "link/HexDigit.h"
 
 #include <fstream>
 
@@ -9,16 +10,6 @@ constexpr std::size_t kCells = 16;
 constexpr int kDataType = 0;
 constexpr int kEndOfFileType = 1;
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The record's type, or the fault that makes it no record.
 THexFault CheckRecord(const std::string& line, int& type) {
     if (line.size() < 11 || line[0] != ':' || (line.size() - 1) % 2 != 0)
@@ -27,8 +18,8 @@ THexFault CheckRecord(const std::string& line, int& type) {
     unsigned sum = 0;
     int first = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const int hi = HexValue(line[1 + 2 * i]);
-        const int lo = HexValue(line[2 + 2 * i]);
+        const int hi = HexDigitValue(line[1 + 2 * i]);
+        const int lo = HexDigitValue(line[2 + 2 * i]);
         if (hi < 0 || lo < 0)
             return THexFault::NotARecord;
         const int byte = hi * 16 + lo;
@@ -47,7 +38,7 @@ THexFault CheckRecord(const std::string& line, int& type) {
 int KeyValue(const std::string& key) {
     int v = 0;
     for (const char c : key)
-        v = v * 16 + HexValue(c);
+        v = v * 16 + HexDigitValue(c);
     return v;
 }
 

@@ -1,4 +1,5 @@
 #include "link/ComPortWorker.h"
+#include "link/HexDigit.h"
 
 #include <sys/ioctl.h>
 
@@ -12,16 +13,6 @@
 namespace {
 
 constexpr auto kBytePause = std::chrono::milliseconds(2);
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -130,8 +121,8 @@ void TComPortWorker::SendText(const std::string& text) {
 void TComPortWorker::SendHex(const std::string& text) {
     // Pairs start at every third character; a lone last digit is not sent.
     for (size_t p = 0; p + 1 < text.size(); p += 3) {
-        const int hi = HexDigit(text[p]);
-        const int lo = HexDigit(text[p + 1]);
+        const int hi = HexDigitValue(text[p]);
+        const int lo = HexDigitValue(text[p + 1]);
         if (hi < 0 || lo < 0)
             throw std::invalid_argument("'" + text.substr(p, 2) + "' is not a valid hex number");
         port_->SendByte(static_cast<std::uint8_t>(hi * 16 + lo));
