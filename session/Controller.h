@@ -137,6 +137,9 @@ public:
     // The caller keeps it too and may only look at it again once the command
     // has ended (the dialog's "Close").
     void SetHistoryDownload(std::shared_ptr<THistoryDownload> download);
+    // Any thread: cancels the download posted or running, and only that: a
+    // cancel that comes after it has ended leaves the session's line alone.
+    void CancelHistoryDownload();
 
     // The page operations run by ReadPage / WritePage, keyed by the page's
     // component name. An empty function means the page has none.
@@ -225,10 +228,13 @@ private:
     TClock::time_point lastKeepAlive_;
     TClock::time_point lastPgpsQuery_;
 
-    mutable std::mutex stateMutex_;  // guards currentPage_, postedValues_, postedDownload_
+    // guards currentPage_, postedValues_, postedDownload_ and the download's two flags
+    mutable std::mutex stateMutex_;
     std::string currentPage_;
     TPageSnapshot postedValues_;
     std::shared_ptr<THistoryDownload> postedDownload_;
+    bool downloadPending_ = false;    // posted or running: a cancel may abort
+    bool downloadCancelled_ = false;  // the abort is the cancel's, cleared at the end
     TPageSnapshot values_;
 
     struct TPageOps {

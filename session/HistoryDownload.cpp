@@ -51,7 +51,17 @@ std::string EndText(const THistoryDownload& d, TController::THistoryDownloadEnd 
 
 void TController::SetHistoryDownload(std::shared_ptr<THistoryDownload> download) {
     std::lock_guard<std::mutex> lock(stateMutex_);
+    downloadPending_ = download != nullptr;
+    downloadCancelled_ = false;
     postedDownload_ = std::move(download);
+}
+
+void TController::CancelHistoryDownload() {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (!downloadPending_)
+        return;
+    downloadCancelled_ = true;
+    Abort();
 }
 
 void TController::RunPostedHistoryDownload() {
@@ -71,6 +81,22 @@ TController::THistoryDownloadEnd TController::DownloadHistory(
         download.Reset();
     if (!download.Started())
         download.UnitKey = Imei;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        downloadPending_ = true;
+    }
+    // Whatever way the download ends, a cancel can no longer reach it, and
+    // an abort that was the cancel's must not stay behind to fail the next
+    // exchanges of the session.
+    auto settle = [this] {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        downloadPending_ = false;
+        if (downloadCancelled_) {
+            downloadCancelled_ = false;
+            Aborted.store(false);
+            modem_.ClearAbort();
+        }
+    };
 
     auto show = [&](const THistoryProgress& p) {
         output_.PutInt(t3target::HistoryDownloadBar, Percent(p));
@@ -79,6 +105,7 @@ TController::THistoryDownloadEnd TController::DownloadHistory(
             listener(p);
     };
     auto finish = [&](THistoryDownloadEnd end) {
+        settle();
         output_.PutText(t3target::HistoryDownloadText, EndText(download, end));
         EndBusy();
         output_.PutText(t3target::HistoryDownloadDialog, "Close");
