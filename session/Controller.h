@@ -137,8 +137,9 @@ public:
     // The caller keeps it too and may only look at it again once the command
     // has ended (the dialog's "Close").
     void SetHistoryDownload(std::shared_ptr<THistoryDownload> download);
-    // Any thread: cancels the download posted or running, and only that: a
-    // cancel that comes after it has ended leaves the session's line alone.
+    // Any thread: the download posted or running stops after the read in
+    // progress, and the session goes on; a cancel that comes after it has
+    // ended does nothing.
     void CancelHistoryDownload();
 
     // The page operations run by ReadPage / WritePage, keyed by the page's
@@ -233,8 +234,8 @@ private:
     std::string currentPage_;
     TPageSnapshot postedValues_;
     std::shared_ptr<THistoryDownload> postedDownload_;
-    bool downloadPending_ = false;    // posted or running: a cancel may abort
-    bool downloadCancelled_ = false;  // the abort is the cancel's, cleared at the end
+    bool downloadPending_ = false;    // posted or running: a cancel reaches it
+    bool downloadCancelled_ = false;  // the window's cancel came
     TPageSnapshot values_;
 
     struct TPageOps {
