@@ -95,6 +95,10 @@ public:
     TDialogs& Dialogs() override { return dialogs_; }
     const TDeploymentDefaults& Deployment() const override { return *deployment_; }
     void RegisterOutputForm(QObject* form) override;
+    bool PostHistoryDownload(std::shared_ptr<THistoryDownload> download) override;
+    void CancelHistoryDownload() override;
+    QString LastFolder(const QString& kind) const override;
+    void RememberFolder(const QString& kind, const QString& file) override;
 
     // ---- for the output queue, the bridge and tests ----
     TOutArray& Queue() { return *queue_; }
@@ -157,8 +161,6 @@ private:
     void WaitForWorker();
     void OnTimer();
     void OnTreeSelection();
-    QString LastFolder(const QString& kind) const;
-    void RememberFolder(const QString& kind, const QString& file);
 
     TAppPaths paths_;
     TDialogs& dialogs_;

@@ -1,0 +1,206 @@
+#include "pages/TrackCharts.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor SpeedColour(25, 95, 200);
+const QColor AltitudeColour(40, 150, 70);
+const QColor HighlightColour(200, 0, 160);
+
+// A range with a little room above and below, never empty.
+void SetPaddedRange(QValueAxis* axis, double low, double high, double floor) {
+    if (high - low < floor) {
+        const double mid = (low + high) / 2;
+        low = mid - floor / 2;
+        high = mid + floor / 2;
+    }
+    const double pad = (high - low) * 0.08;
+    axis->setRange(low - pad, high + pad);
+    axis->applyNiceNumbers();
+}
+
+QScatterSeries* MarkSeries(const QColor& colour) {
+    auto* s = new QScatterSeries;
+    s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    s->setMarkerSize(11);
+    s->setColor(colour);
+    s->setBorderColor(Qt::white);
+    return s;
+}
+
+}  // namespace
+
+TTrackCharts::TTrackCharts(QWidget* parent) : QWidget(parent) {
+    chart_ = new QChart;
+    chart_->setAnimationOptions(QChart::NoAnimation);
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    chart_->setBackgroundRoundness(0);
+    chart_->legend()->setAlignment(Qt::AlignTop);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    chart_->legend()->setFont(small);
+
+    speed_ = new QLineSeries;
+    speed_->setName(QStringLiteral("Скорость, км/ч"));
+    speed_->setPen(QPen(SpeedColour, 2));
+    altitude_ = new QLineSeries;
+    altitude_->setName(QStringLiteral("Высота, м"));
+    altitude_->setPen(QPen(AltitudeColour, 2));
+    speedMark_ = MarkSeries(HighlightColour);
+    altitudeMark_ = MarkSeries(HighlightColour);
+    for (QXYSeries* s :
+         {static_cast<QXYSeries*>(speed_), static_cast<QXYSeries*>(altitude_),
+          static_cast<QXYSeries*>(speedMark_), static_cast<QXYSeries*>(altitudeMark_)})
+        chart_->addSeries(s);
+    for (QScatterSeries* s : {speedMark_, altitudeMark_})
+        for (QLegendMarker* m : chart_->legend()->markers(s))
+            m->setVisible(false);
+
+    time_ = new QDateTimeAxis;
+    time_->setTickCount(5);
+    speedAxis_ = new QValueAxis;
+    speedAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    speedAxis_->setLinePenColor(SpeedColour);
+    speedAxis_->setLabelsColor(SpeedColour);
+    altitudeAxis_ = new QValueAxis;
+    altitudeAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    altitudeAxis_->setLinePenColor(AltitudeColour);
+    altitudeAxis_->setLabelsColor(AltitudeColour);
+    altitudeAxis_->setGridLineVisible(false);
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(time_), static_cast<QAbstractAxis*>(speedAxis_),
+          static_cast<QAbstractAxis*>(altitudeAxis_)})
+        axis->setLabelsFont(small);
+    chart_->addAxis(time_, Qt::AlignBottom);
+    chart_->addAxis(speedAxis_, Qt::AlignLeft);
+    chart_->addAxis(altitudeAxis_, Qt::AlignRight);
+    for (QXYSeries* s : {static_cast<QXYSeries*>(speed_), static_cast<QXYSeries*>(speedMark_)}) {
+        s->attachAxis(time_);
+        s->attachAxis(speedAxis_);
+    }
+    for (QXYSeries* s :
+         {static_cast<QXYSeries*>(altitude_), static_cast<QXYSeries*>(altitudeMark_)}) {
+        s->attachAxis(time_);
+        s->attachAxis(altitudeAxis_);
+    }
+    connect(speed_, &QXYSeries::clicked, this, &TTrackCharts::OnSeriesClicked);
+    connect(altitude_, &QXYSeries::clicked, this, &TTrackCharts::OnSeriesClicked);
+
+    view_ = new QChartView(chart_, this);
+    view_->setObjectName(QStringLiteral("TrackChartView"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setToolTip(
+        QStringLiteral("Скорость и высота по времени; щелчок по линии выбирает запись"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    SetTrack({});
+}
+
+void TTrackCharts::SetTrack(const std::vector<TTrackPoint>& points) {
+    samples_.clear();
+    for (const TTrackPoint& p : points) {
+        if (!p.IsFix())
+            continue;
+        TSample s;
+        s.msecs = p.fields.dateTime * 1000;
+        s.address = p.address;
+        s.speed = p.fields.speedKmh;
+        s.hasAltitude = p.HasAltitude();
+        s.altitude = p.altitudeM;
+        samples_.push_back(s);
+    }
+    // Over time, whatever order the ring gave them.
+    std::stable_sort(samples_.begin(), samples_.end(),
+                     [](const TSample& a, const TSample& b) { return a.msecs < b.msecs; });
+
+    QList<QPointF> speed, altitude;
+    double speedHigh = 0, altitudeLow = 0, altitudeHigh = 0;
+    bool anyAltitude = false;
+    for (const TSample& s : samples_) {
+        const auto x = static_cast<double>(s.msecs);
+        speed << QPointF(x, s.speed);
+        speedHigh = std::max(speedHigh, s.speed);
+        if (s.hasAltitude) {
+            altitude << QPointF(x, s.altitude);
+            altitudeLow = anyAltitude ? std::min(altitudeLow, s.altitude) : s.altitude;
+            altitudeHigh = anyAltitude ? std::max(altitudeHigh, s.altitude) : s.altitude;
+            anyAltitude = true;
+        }
+    }
+    speed_->replace(speed);
+    altitude_->replace(altitude);
+
+    qint64 from = samples_.empty() ? QDateTime::currentMSecsSinceEpoch() : samples_.front().msecs;
+    qint64 to = samples_.empty() ? from : samples_.back().msecs;
+    if (to - from < 60 * 1000) {
+        from -= 30 * 1000;
+        to += 30 * 1000;
+    }
+    time_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    time_->setFormat(to - from <= 24LL * 3600 * 1000 ? QStringLiteral("HH:mm")
+                                                     : QStringLiteral("dd.MM HH:mm"));
+    speedAxis_->setRange(0, std::max(10.0, std::ceil(speedHigh * 1.1)));
+    speedAxis_->applyNiceNumbers();
+    if (anyAltitude)
+        SetPaddedRange(altitudeAxis_, altitudeLow, altitudeHigh, 20);
+    else
+        altitudeAxis_->setRange(0, 100);
+
+    const int keep = highlight_;
+    highlight_ = -1;
+    SetHighlight(keep);
+}
+
+void TTrackCharts::SetHighlight(int address) {
+    speedMark_->clear();
+    altitudeMark_->clear();
+    highlight_ = -1;
+    for (const TSample& s : samples_) {
+        if (s.address != address)
+            continue;
+        highlight_ = address;
+        const auto x = static_cast<double>(s.msecs);
+        speedMark_->append(x, s.speed);
+        if (s.hasAltitude)
+            altitudeMark_->append(x, s.altitude);
+        break;
+    }
+}
+
+int TTrackCharts::SpeedPointCount() const {
+    return static_cast<int>(speed_->count());
+}
+
+int TTrackCharts::AltitudePointCount() const {
+    return static_cast<int>(altitude_->count());
+}
+
+bool TTrackCharts::Marked() const {
+    return speedMark_->count() == 1;
+}
+
+void TTrackCharts::OnSeriesClicked(const QPointF& at) {
+    if (samples_.empty())
+        return;
+    const auto x = static_cast<qint64>(std::llround(at.x()));
+    auto it = std::lower_bound(samples_.begin(), samples_.end(), x,
+                               [](const TSample& s, qint64 v) { return s.msecs < v; });
+    if (it == samples_.end())
+        it = std::prev(it);
+    else if (it != samples_.begin() && x - std::prev(it)->msecs < it->msecs - x)
+        it = std::prev(it);
+    SetHighlight(it->address);
+    emit PointClicked(it->address);
+}
