@@ -57,6 +57,8 @@ void ScheduleScreenshot(QApplication& app, TformMain& window, const QString& pat
                 std::fprintf(stderr, "t3config: no page %s\n", qPrintable(page));
         }
         window.DrainNow();
+        // A page just brought to the front lays itself out first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap shot = window.grab();
         if (!shot.save(path)) {
             std::fprintf(stderr, "t3config: cannot write %s\n", qPrintable(path));
