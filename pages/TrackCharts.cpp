@@ -18,16 +18,29 @@ const QColor SpeedColour(25, 95, 200);
 const QColor AltitudeColour(40, 150, 70);
 const QColor HighlightColour(200, 0, 160);
 
-// A range with a little room above and below, never empty.
-void SetPaddedRange(QValueAxis* axis, double low, double high, double floor) {
-    if (high - low < floor) {
-        const double mid = (low + high) / 2;
-        low = mid - floor / 2;
-        high = mid + floor / 2;
-    }
-    const double pad = (high - low) * 0.08;
-    axis->setRange(low - pad, high + pad);
-    axis->applyNiceNumbers();
+// A round step (1, 2 or 5 times a power of ten) that cuts `span` into at
+// most `parts` parts.
+double RoundStep(double span, int parts) {
+    const double raw = span / std::max(parts, 1);
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double step : {1.0, 2.0, 5.0, 10.0})
+        if (step * decade >= raw)
+            return step * decade;
+    return 10 * decade;
+}
+
+// The axis from `low` to `high`, widened to whole round steps, with a
+// value line at each step; as many lines as `lines` at most.
+void SetRoundRange(QValueAxis* axis, double low, double high, int lines) {
+    if (high - low < 1e-9)
+        high = low + 1;
+    const double step = RoundStep(high - low, std::max(lines - 1, 1));
+    const double from = std::floor(low / step) * step;
+    const double to = std::ceil(high / step) * step;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(from);
+    axis->setTickInterval(step);
+    axis->setRange(from, to);
 }
 
 QScatterSeries* MarkSeries(const QColor& colour) {
@@ -151,12 +164,16 @@ void TTrackCharts::SetTrack(const std::vector<TTrackPoint>& points) {
     time_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
     time_->setFormat(to - from <= 24LL * 3600 * 1000 ? QStringLiteral("HH:mm")
                                                      : QStringLiteral("dd.MM HH:mm"));
-    speedAxis_->setRange(0, std::max(10.0, std::ceil(speedHigh * 1.1)));
-    speedAxis_->applyNiceNumbers();
-    if (anyAltitude)
-        SetPaddedRange(altitudeAxis_, altitudeLow, altitudeHigh, 20);
-    else
-        altitudeAxis_->setRange(0, 100);
+    speedRange_ = {0, std::max(10.0, speedHigh)};
+    if (anyAltitude) {
+        // Some room above and below, and never less than 20 m across.
+        const double mid = (altitudeLow + altitudeHigh) / 2;
+        const double half = std::max((altitudeHigh - altitudeLow) / 2, 10.0);
+        altitudeRange_ = {mid - half, mid + half};
+    } else {
+        altitudeRange_ = {0, 100};
+    }
+    FitAxes();
 
     const int keep = highlight_;
     highlight_ = -1;
@@ -177,6 +194,18 @@ void TTrackCharts::SetHighlight(int address) {
             altitudeMark_->append(x, s.altitude);
         break;
     }
+}
+
+void TTrackCharts::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitAxes();
+}
+
+void TTrackCharts::FitAxes() {
+    // As many value lines as the height has room for labels.
+    const int lines = std::clamp(height() / 45, 2, 6);
+    SetRoundRange(speedAxis_, speedRange_.first, speedRange_.second, lines);
+    SetRoundRange(altitudeAxis_, altitudeRange_.first, altitudeRange_.second, lines);
 }
 
 int TTrackCharts::SpeedPointCount() const {

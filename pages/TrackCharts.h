@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 #include "export/TrackPoint.h"
@@ -35,10 +36,13 @@ class TTrackCharts : public QWidget {
     QChartView* View() const { return view_; }
 
     QSize sizeHint() const override { return {420, 220}; }
-    QSize minimumSizeHint() const override { return {200, 170}; }
+    QSize minimumSizeHint() const override { return {200, 130}; }
 
   signals:
     void PointClicked(int address);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     struct TSample {
@@ -50,6 +54,7 @@ class TTrackCharts : public QWidget {
     };
 
     void OnSeriesClicked(const QPointF& at);
+    void FitAxes();
 
     QChartView* view_ = nullptr;
     QChart* chart_ = nullptr;
@@ -61,5 +66,7 @@ class TTrackCharts : public QWidget {
     QValueAxis* speedAxis_ = nullptr;
     QValueAxis* altitudeAxis_ = nullptr;
     std::vector<TSample> samples_;
+    std::pair<double, double> speedRange_{0, 10};
+    std::pair<double, double> altitudeRange_{0, 100};
     int highlight_ = -1;
 };

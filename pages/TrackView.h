@@ -36,7 +36,7 @@ class TTrackView : public QWidget {
     double ScaleBarMetres() const;
 
     QSize sizeHint() const override { return {420, 320}; }
-    QSize minimumSizeHint() const override { return {160, 120}; }
+    QSize minimumSizeHint() const override { return {160, 100}; }
 
   signals:
     // A point was clicked, or chosen with the keys.

@@ -308,6 +308,7 @@ TEST(Pictures, DISABLED_HistoryPageAndTrack) {
     window.DrainNow();
     page->RefreshTrack();
     page->List()->setCurrentItem(page->List()->topLevelItem(12));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/page-formHistory.png")));
 
     dialogs.execHandlers[QStringLiteral("dlgHistoryDownload")] = RunDialog({});
@@ -321,6 +322,7 @@ TEST(Pictures, DISABLED_HistoryPageAndTrack) {
     const auto at = page->TrackView()->PointPosition(page->Download()->Slots()[220].address);
     ASSERT_TRUE(at.has_value());
     QTest::mouseClick(page->TrackView(), Qt::LeftButton, {}, at->toPoint());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("pnlTrack"))
                     ->grab()
                     .save(dir + QStringLiteral("/track-view.png")));
