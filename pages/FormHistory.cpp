@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -127,9 +128,13 @@ TformHistory::TformHistory(QWidget* parent)
     ui_->RzToolButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
     ui_->RzToolButton2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
 
-    // Four hexadecimal digits, shown in upper case.
+    // Four hexadecimal digits, shown in upper case. The validator keeps a
+    // pasted text to them too: the first page's read takes a start address
+    // that is no number for a fault that ends the session.
     for (QLineEdit* e : {ui_->etNspoint, ui_->etRPoint}) {
         TInputController::HexKeyFilter(e);
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), e));
         UpperCase(e);
         const int width = e->fontMetrics().horizontalAdvance(QStringLiteral("DDDD")) +
                           e->fontMetrics().averageCharWidth() * 3;

@@ -322,6 +322,12 @@ TEST_F(THistoryPageTest, ReadingEmptiesOnlyTheListAndThePointerFieldsTakeHexInUp
     EXPECT_EQ(pointer->text(), QStringLiteral("A1FB"));
     QTest::keyClicks(start, QStringLiteral("0x0e"));
     EXPECT_EQ(start->text(), QStringLiteral("00E"));
+    // Pasted text is held to hexadecimal digits as well.
+    start->clear();
+    start->insert(QStringLiteral("zz12"));
+    EXPECT_EQ(start->text(), QString());
+    start->insert(QStringLiteral("12ab"));
+    EXPECT_EQ(start->text(), QStringLiteral("12AB"));
     start->setText(QStringLiteral("ffdf"));  // a value from a file, too
     EXPECT_EQ(start->text(), QStringLiteral("FFDF"));
 
