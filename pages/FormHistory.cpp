@@ -195,6 +195,13 @@ TformHistory::TformHistory(QWidget* parent)
 }
 
 TformHistory::~TformHistory() {
+    // The list and the track go after this part of the page: what they
+    // signal while they go must not reach it.
+    ui_->lv1->model()->disconnect(this);
+    for (QObject* o :
+         {static_cast<QObject*>(ui_->lv1), static_cast<QObject*>(ui_->TrackView1),
+          static_cast<QObject*>(ui_->TrackCharts1), static_cast<QObject*>(ui_->tbtnTrackAll)})
+        o->disconnect(this);
     // The dialog belongs to the window, not to the page.
     delete dialog_.data();
 }
