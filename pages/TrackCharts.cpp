@@ -43,6 +43,32 @@ void SetRoundRange(QValueAxis* axis, double low, double high, int lines) {
     axis->setRange(from, to);
 }
 
+// Beyond this many points a line is drawn from its envelope: per run of
+// points the lowest and the highest, in time order, so no peak is lost.
+constexpr int MaxLinePoints = 4000;
+
+QList<QPointF> Envelope(const QList<QPointF>& points) {
+    if (points.size() <= MaxLinePoints)
+        return points;
+    const qsizetype run = (2 * points.size() + MaxLinePoints - 1) / MaxLinePoints;
+    QList<QPointF> out;
+    out.reserve(MaxLinePoints + 2);
+    for (qsizetype from = 0; from < points.size(); from += run) {
+        const qsizetype to = std::min(from + run, points.size());
+        qsizetype low = from, high = from;
+        for (qsizetype i = from; i < to; ++i) {
+            if (points[i].y() < points[low].y())
+                low = i;
+            if (points[i].y() > points[high].y())
+                high = i;
+        }
+        out << points[std::min(low, high)];
+        if (low != high)
+            out << points[std::max(low, high)];
+    }
+    return out;
+}
+
 QScatterSeries* MarkSeries(const QColor& colour) {
     auto* s = new QScatterSeries;
     s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
@@ -152,8 +178,8 @@ void TTrackCharts::SetTrack(const std::vector<TTrackPoint>& points) {
             anyAltitude = true;
         }
     }
-    speed_->replace(speed);
-    altitude_->replace(altitude);
+    speed_->replace(Envelope(speed));
+    altitude_->replace(Envelope(altitude));
 
     qint64 from = samples_.empty() ? QDateTime::currentMSecsSinceEpoch() : samples_.front().msecs;
     qint64 to = samples_.empty() ? from : samples_.back().msecs;

@@ -29,6 +29,7 @@ class TTrackCharts : public QWidget {
     void SetHighlight(int address);
     int Highlight() const { return highlight_; }
 
+    // The points of the lines as drawn (a long track is drawn from its envelope).
     int SpeedPointCount() const;
     int AltitudePointCount() const;
     // Whether a mark sits on the record's speed (and altitude) now.

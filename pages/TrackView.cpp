@@ -239,12 +239,20 @@ void TTrackView::paintEvent(QPaintEvent*) {
     }
 
     // The track, broken where slots without a fix lie between two points.
+    // Points closer than a pixel to the last one drawn add nothing to the
+    // line: a long track is drawn as fast as a short one.
     QPainterPath path;
+    QPointF drawnTo;
     for (const TDrawn& d : drawn_) {
-        if (d.breakBefore)
+        const QPointF step = d.at - drawnTo;
+        if (d.breakBefore) {
             path.moveTo(d.at);
-        else
+        } else if (QPointF::dotProduct(step, step) < 0.5 && &d != &drawn_.back()) {
+            continue;
+        } else {
             path.lineTo(d.at);
+        }
+        drawnTo = d.at;
     }
     p.setPen(QPen(TrackColour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);

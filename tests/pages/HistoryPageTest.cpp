@@ -518,6 +518,25 @@ TEST_F(THistoryPageTest, TrackFollowsTheListAndChoosingGoesBothWays) {
     EXPECT_EQ(view->Highlight(), -1);
 }
 
+TEST(TrackCharts, ALongTrackIsDrawnFromItsEnvelope) {
+    t3sim::HistoryRing ring;
+    ring.Fill(9000, false, 5);
+    std::vector<TTrackPoint> points;
+    int fixes = 0;
+    for (int a = 0; a < 9000; ++a) {
+        points.push_back(TrackPointOf({a, ring.RecordHex(a), true}));
+        fixes += points.back().IsFix();
+    }
+    TTrackCharts charts;
+    charts.SetTrack(points);
+    EXPECT_GT(fixes, 8000);
+    EXPECT_LE(charts.SpeedPointCount(), 4002);
+    EXPECT_GE(charts.SpeedPointCount(), 3000);
+    // Every record can still be marked, drawn or not.
+    charts.SetHighlight(4321);
+    EXPECT_EQ(charts.Marked(), points[4321].IsFix());
+}
+
 TEST(HistoryDownloadDialog, CancelOnlyAsksAndTheSessionsCloseOrItsEndCloseIt) {
     TdlgHistoryDownload dialog;
     int cancels = 0;
