@@ -63,6 +63,8 @@ void ScheduleScreenshot(QApplication& app, TformMain& window, const QString& pat
         }
         poll->stop();
         window.DrainNow();
+        // A page just brought to the front lays itself out first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap shot = window.grab();
         if (!shot.save(path)) {
             std::fprintf(stderr, "t3config: cannot write %s\n", qPrintable(path));

@@ -518,6 +518,17 @@ void TformMain::RegisterOutputForm(QObject* form) {
     if (form) applier_->RegisterForm(form->objectName(), form);
 }
 
+bool TformMain::PostHistoryDownload(std::shared_ptr<THistoryDownload> download) {
+    if (!worker_ || !controller_ || !download) return false;
+    controller_->SetHistoryDownload(std::move(download));
+    PostCommand(cmdHistoryDownload);
+    return true;
+}
+
+void TformMain::CancelHistoryDownload() {
+    if (controller_) controller_->CancelHistoryDownload();
+}
+
 TformIncl* TformMain::Page(const QString& name) const {
     for (TformIncl* p : pages_)
         if (p->objectName().compare(name, Qt::CaseInsensitive) == 0) return p;

@@ -120,6 +120,10 @@ public:
     const TDeploymentDefaults& Deployment() const override { return *deployment_; }
     void RegisterOutputForm(QObject* form) override;
     QString CurrentIniPath() const override { return paths_.CurrentIni(); }
+    bool PostHistoryDownload(std::shared_ptr<THistoryDownload> download) override;
+    void CancelHistoryDownload() override;
+    QString LastFolder(const QString& kind) const override;
+    void RememberFolder(const QString& kind, const QString& file) override;
 
     // ---- for the output queue, the bridge and tests ----
     TOutArray& Queue() { return *queue_; }
@@ -185,8 +189,6 @@ private:
     void WaitForWorkerPass();
     void OnTimer();
     void OnTreeSelection();
-    QString LastFolder(const QString& kind) const;
-    void RememberFolder(const QString& kind, const QString& file);
 
     TAppPaths paths_;
     TDialogs& dialogs_;

@@ -610,6 +610,14 @@ bool ApplyControlText(QObject* o, const QString& text) {
             return true;
         }
         case TControlKind::Form:
+            // "Close": the work a progress dialog watched has ended.
+            if (text == QLatin1String("Close")) {
+                if (auto* d = qobject_cast<QDialog*>(o))
+                    d->accept();
+                else if (auto* w = qobject_cast<QWidget*>(o))
+                    w->close();
+                return true;
+            }
             if (text != QLatin1String("Show")) return true;
             // A page comes to the front of its host; a dialog shows itself.
             if (o->metaObject()->indexOfMethod("BringToFront()") >= 0) {

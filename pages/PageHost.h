@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class QObject;
+class THistoryDownload;
 class TDeploymentDefaults;
 class TDialogs;
 class TformIncl;
@@ -29,4 +32,23 @@ public:
     // The program's own settings file (current.ini), for the switches that
     // live only there; empty when the host has none.
     virtual QString CurrentIniPath() const { return {}; }
+    // Hands the worker a history download to run, or to go on with, and
+    // posts it; false without a session. The page looks at the download
+    // again only once its dialog got "Close" or the session has ended.
+    virtual bool PostHistoryDownload(std::shared_ptr<THistoryDownload> download) {
+        (void)download;
+        return false;
+    }
+    // The dialog's Cancel: ends the download posted or running, if any.
+    virtual void CancelHistoryDownload() {}
+    // The folder a file dialog of this kind starts in (the one used last,
+    // else the home folder), and noting the file chosen.
+    virtual QString LastFolder(const QString& kind) const {
+        (void)kind;
+        return QDir::homePath();
+    }
+    virtual void RememberFolder(const QString& kind, const QString& file) {
+        (void)kind;
+        (void)file;
+    }
 };

@@ -138,6 +138,10 @@ public:
     // The caller keeps it too and may only look at it again once the command
     // has ended (the dialog's "Close").
     void SetHistoryDownload(std::shared_ptr<THistoryDownload> download);
+    // Any thread: the download posted or running stops after the read in
+    // progress, and the session goes on; a cancel that comes after it has
+    // ended does nothing.
+    void CancelHistoryDownload();
 
     // The page operations run by ReadPage / WritePage, keyed by the page's
     // component name. An empty function means the page has none.
@@ -236,10 +240,13 @@ public:
     TClock::time_point lastKeepAlive_;
     TClock::time_point lastPgpsQuery_;
 
-    mutable std::mutex stateMutex_;  // guards currentPage_, postedValues_, postedDownload_
+    // guards currentPage_, postedValues_, postedDownload_ and the download's two flags
+    mutable std::mutex stateMutex_;
     std::string currentPage_;
     TPageSnapshot postedValues_;
     std::shared_ptr<THistoryDownload> postedDownload_;
+    bool downloadPending_ = false;    // posted or running: a cancel reaches it
+    bool downloadCancelled_ = false;  // the window's cancel came
     TPageSnapshot values_;
 
     struct TPageOps {

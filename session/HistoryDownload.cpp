@@ -51,7 +51,15 @@ std::string EndText(const THistoryDownload& d, TController::THistoryDownloadEnd 
 
 void TController::SetHistoryDownload(std::shared_ptr<THistoryDownload> download) {
     std::lock_guard<std::mutex> lock(stateMutex_);
+    downloadPending_ = download != nullptr;
+    downloadCancelled_ = false;
     postedDownload_ = std::move(download);
+}
+
+void TController::CancelHistoryDownload() {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (downloadPending_)
+        downloadCancelled_ = true;
 }
 
 void TController::RunPostedHistoryDownload() {
@@ -71,6 +79,28 @@ TController::THistoryDownloadEnd TController::DownloadHistory(
         download.Reset();
     if (!download.Started())
         download.UnitKey = Imei;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        downloadPending_ = true;
+    }
+    // The window's cancel is asked between reads, never in the middle of
+    // one: a read broken off would leave the unit sending the rest of its
+    // answer into the next exchange, and what it sent would be read again.
+    auto cancelled = [this] {
+        if (Aborted.load())
+            return true;
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        return downloadCancelled_;
+    };
+    // Whatever way the download ends, a cancel can no longer reach it; true
+    // when one came.
+    auto settle = [this] {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        const bool wasCancelled = downloadCancelled_;
+        downloadPending_ = false;
+        downloadCancelled_ = false;
+        return wasCancelled;
+    };
 
     auto show = [&](const THistoryProgress& p) {
         output_.PutInt(t3target::HistoryDownloadBar, Percent(p));
@@ -87,19 +117,22 @@ TController::THistoryDownloadEnd TController::DownloadHistory(
     BeginBusy();
     bool finished = false;
     try {
-        finished = download.Run(
-            *device_, [this] { return Aborted.load(); }, show);
+        finished = download.Run(*device_, cancelled, show);
     } catch (const TModemException& e) {
+        settle();
         Log(e.what());
         finish(THistoryDownloadEnd::Failed);
         throw;
     } catch (...) {
+        settle();
         finish(THistoryDownloadEnd::Failed);
         throw;
     }
+    const bool cancelAsked = settle();
     THistoryDownloadEnd end = THistoryDownloadEnd::Finished;
     if (!finished) {
-        end = Aborted.load() ? THistoryDownloadEnd::Cancelled : THistoryDownloadEnd::Failed;
+        end = Aborted.load() || cancelAsked ? THistoryDownloadEnd::Cancelled
+                                            : THistoryDownloadEnd::Failed;
         if (end == THistoryDownloadEnd::Cancelled) {
             // A cancel ends the download, not the session: the next command
             // must not find the line still aborted. A Stop that came with it

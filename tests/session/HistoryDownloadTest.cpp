@@ -226,6 +226,55 @@ TEST(HistoryDownload, CancelEndsTheDownloadNotTheSessionAndItGoesOn) {
     ExpectEachSentOnce(rig.sim);
 }
 
+TEST(HistoryDownload, TheWindowsCancelStopsBetweenReadsAndReachesOnlyTheDownloadPostedOrRunning) {
+    TPageRig rig(Ring(300, false));
+    auto download = std::make_shared<THistoryDownload>(THistoryDownload::WholeRing(100));
+    // Nothing posted: a cancel has nothing to end and leaves the line alone.
+    rig.controller->CancelHistoryDownload();
+    EXPECT_FALSE(rig.controller->Aborted.load());
+    EXPECT_FALSE(rig.modem->Aborted());
+
+    // Cancelled before the worker took the command: it ends at once, nothing read.
+    rig.controller->SetHistoryDownload(download);
+    rig.controller->CancelHistoryDownload();
+    rig.Run([](TController& c) { EXPECT_TRUE(c.RunOperation(cmdHistoryDownload)); });
+    EXPECT_EQ(download->Progress().done, 0);
+    EXPECT_TRUE(TPageRig::Has(rig.Shown(), "set dlgHistoryDownload.=Close"));
+    EXPECT_FALSE(rig.controller->Aborted.load());
+
+    // Cancelled while it runs: it stops after the read in progress, the
+    // line never aborted, and what it read is kept.
+    rig.controller->SetHistoryDownload(download);
+    TController::THistoryDownloadEnd end{};
+    rig.Run([&](TController& c) {
+        end = c.DownloadHistory(*download, [&](const THistoryProgress& p) {
+            if (p.done >= 100)
+                c.CancelHistoryDownload();
+            EXPECT_FALSE(rig.modem->Aborted());
+        });
+    });
+    EXPECT_EQ(end, TEnd::Cancelled);
+    EXPECT_EQ(download->Progress().done, 100);
+
+    // Posted again it goes on, and a cancel that comes after its end, as the
+    // dialog's Cancel may before it saw "Close", does not stop the next one.
+    rig.controller->SetHistoryDownload(download);
+    rig.Run([](TController& c) { EXPECT_TRUE(c.RunOperation(cmdHistoryDownload)); });
+    EXPECT_TRUE(download->Finished());
+    EXPECT_EQ(download->SlotCount(), 300);
+    rig.controller->CancelHistoryDownload();
+    EXPECT_FALSE(rig.controller->Aborted.load());
+    EXPECT_FALSE(rig.modem->Aborted());
+    ExpectEachSentOnce(rig.sim);
+    rig.Take();
+    rig.Run([](TController& c) { c.ReadHistoryPage(); });
+    const Texts lines = rig.Lines();
+    ASSERT_FALSE(lines.empty()) << "the line was left aborted";
+    EXPECT_EQ(lines.front(), "+point");
+    auto again = std::make_shared<THistoryDownload>(THistoryDownload::WholeRing(100));
+    rig.Run([&](TController& c) { EXPECT_EQ(c.DownloadHistory(*again), TEnd::Finished); });
+}
+
 TEST(HistoryDownload, DownloadBegunWithAnotherUnitStartsAfresh) {
     TPageRig rig(Ring(100, false));
     auto download = THistoryDownload::WholeRing(30);

@@ -4,6 +4,8 @@
 // pages' questions from a script, notes the commands they post, and offers
 // the deployment defaults of the source tree.
 
+#include <QFileInfo>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "pages/PageBase.h"
 #include "pages/PageHost.h"
 #include "pages/PageSet.h"
+#include "session/Controller.h"
 #include "tests/support/QtTestKit.h"
 
 class TTestHost : public TPageHost {
@@ -38,11 +41,27 @@ public:
     const TDeploymentDefaults& Deployment() const override { return *deployment_; }
     void UseDeployment(std::unique_ptr<TDeploymentDefaults> d) { deployment_ = std::move(d); }
     QString CurrentIniPath() const override { return currentIni; }
+    bool PostHistoryDownload(std::shared_ptr<THistoryDownload> download) override {
+        if (!running) return false;
+        postedDownload = std::move(download);
+        posted.push_back(cmdHistoryDownload);
+        return true;
+    }
+    void CancelHistoryDownload() override { ++cancels; }
+    QString LastFolder(const QString& kind) const override {
+        return folders.value(kind, TPageHost::LastFolder(kind));
+    }
+    void RememberFolder(const QString& kind, const QString& file) override {
+        folders[kind] = QFileInfo(file).absolutePath();
+    }
 
     bool running = false;
     QString currentIni;  // empty: no current.ini
     std::vector<std::uint8_t> posted;
     TScriptedDialogs dialogs;
+    std::shared_ptr<THistoryDownload> postedDownload;
+    int cancels = 0;
+    QMap<QString, QString> folders;  // kind -> folder used last
 
 private:
     std::vector<TformIncl*> pages_;
