@@ -35,6 +35,7 @@ class TMainThread;
 class TModemWorker;
 class TOutArray;
 class TOutputApplier;
+class TWindowOutput;
 class TQtWindowBridge;
 class TdlgConnect;
 class TdlgSplash;
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<TDeploymentDefaults> deployment_;
     std::unique_ptr<TOutArray> queue_;
     std::unique_ptr<TQtWindowBridge> bridge_;
+    std::unique_ptr<TWindowOutput> output_;
     std::unique_ptr<TOutputApplier> applier_;
     std::unique_ptr<TBuiltinSimulator> simulator_;
 
