@@ -80,9 +80,12 @@ std::vector<TPageSetting> PageSettings(const std::vector<TformIncl*>& pages) {
         TIniFile scratch{QString()};
         page->SaveToIni(scratch);
         for (const QString& section : scratch.Sections())
-            for (const QString& key : scratch.Keys(section))
+            for (const QString& key : scratch.Keys(section)) {
+                const QObject* control = page->findChild<QObject*>(key);
                 out.push_back({page->objectName(), section, key,
-                               scratch.ReadString(section, key, QString())});
+                               scratch.ReadString(section, key, QString()), control != nullptr,
+                               control && control->property("number").toBool()});
+            }
     }
     return out;
 }

@@ -44,12 +44,17 @@ void LoadPages(const std::vector<TformIncl*>& pages, const TIniFile& ini);
 bool SaveSettingsFile(const std::vector<TformIncl*>& pages, const QString& path,
                       QString* error = nullptr);
 
-// One value a page saves: its page, INI section, key and text.
+// One value a page saves: its page, INI section, key and text; whether the
+// key is the name of one of the page's controls (the page's own state, such
+// as a switch kept in the file, is not), and whether that control is a
+// number field (its texts mean numbers: "0050" is 50).
 struct TPageSetting {
     QString page;
     QString section;
     QString key;
     QString value;
+    bool control = false;
+    bool number = false;
 };
 // What the pages would save, page by page, each page's values in the order
 // it writes them.
