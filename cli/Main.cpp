@@ -52,7 +52,9 @@ const std::vector<TCliCommand>& CliCommands() {
          "      same values; other sections FILE holds are kept), readable by its\n"
          "      owner only. When a parameter failed, FILE is left as it was.\n",
          RunReadCommand},
-        {"write", "PAGE... | all --in FILE.ini [--backup-dir DIR] [--no-backup] [--no-verify]",
+        {"write",
+         "PAGE... | all --in FILE.ini [--backup-dir DIR] [--no-backup] [--no-verify]\n"
+         "          [--show-secrets]",
          "      Loads FILE into the pages as the window's settings-file load does\n"
          "      and writes them as its write buttons do. PAGE is common, gprs,\n"
          "      events or phones; all writes those four. FILE is checked first: a\n"
