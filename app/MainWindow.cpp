@@ -141,7 +141,8 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
 
     queue_ = std::make_unique<TOutArray>();
     bridge_ = std::make_unique<TQtWindowBridge>(*this);
-    applier_ = std::make_unique<TOutputApplier>(*this);
+    output_ = std::make_unique<TWindowOutput>(*this);
+    applier_ = std::make_unique<TOutputApplier>(*output_);
     simulator_ = std::make_unique<TBuiltinSimulator>(paths_.DataDir() +
                                                      QStringLiteral("/simulated-unit.state"));
 
@@ -403,7 +404,7 @@ void TformMain::BuildStatusBar() {
 
 void TformMain::LoadCurrentIni() {
     TIniFile ini(paths_.CurrentIni());
-    for (TformIncl* page : pages_) page->LoadFromIni(ini);
+    LoadPages(pages_, ini);
     const QString code = deployment_->Value(QStringLiteral("Service"), QStringLiteral("AccessCode"));
     const QString given =
         ini.ReadString(QStringLiteral("Update"), QStringLiteral("UpdatePanelVersion"), QString());
@@ -416,7 +417,7 @@ void TformMain::LoadCurrentIni() {
 void TformMain::SaveCurrentIni() {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
     TIniFile ini(paths_.CurrentIni());
-    for (TformIncl* page : pages_) page->SaveToIni(ini);
+    SavePages(pages_, ini);
     QString error;
     if (!ini.Save(true, &error))
         LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.CurrentIni(), error));
@@ -464,10 +465,8 @@ void TformMain::SaveSettings() {
                                                QStringLiteral("ini"));
     if (path.isEmpty()) return;
     RememberFolder(QStringLiteral("Settings"), path);
-    TIniFile ini(path);
-    for (TformIncl* page : pages_) page->SaveToIni(ini);
     QString error;
-    if (!ini.Save(true, &error))
+    if (!SaveSettingsFile(pages_, path, &error))
         dialogs_.Error(this, QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(path, error),
                        AppCaption);
 }
@@ -484,7 +483,7 @@ void TformMain::LoadSettings() {
                        AppCaption);
         return;
     }
-    for (TformIncl* page : pages_) page->LoadFromIni(ini);
+    LoadPages(pages_, ini);
 }
 
 void TformMain::ClearLog() { memo_->clear(); }
@@ -529,11 +528,7 @@ void TformMain::CancelHistoryDownload() {
     if (controller_) controller_->CancelHistoryDownload();
 }
 
-TformIncl* TformMain::Page(const QString& name) const {
-    for (TformIncl* p : pages_)
-        if (p->objectName().compare(name, Qt::CaseInsensitive) == 0) return p;
-    return nullptr;
-}
+TformIncl* TformMain::Page(const QString& name) const { return FindPage(pages_, name); }
 
 void TformMain::RefreshPageTree() {
     const QSignalBlocker block(tree_);
@@ -572,26 +567,15 @@ void TformMain::OnTreeSelection() {
     if (TformIncl* page = Page(items.first()->data(0, Qt::UserRole).toString())) SelectPage(page);
 }
 
-TPageSnapshot TformMain::CopyPages() const {
-    TPageSnapshot snapshot;
-    for (TformIncl* page : pages_) {
-        const std::string form = page->objectName().toStdString();
-        for (QObject* control : OwnedControls(page))
-            snapshot.Set(form, control->objectName().toStdString(), CopyControlState(control));
-    }
-    return snapshot;
-}
+TPageSnapshot TformMain::CopyPages() const { return ::CopyPages(pages_); }
 
 void TformMain::SetupPages(const TController& controller) {
-    for (TformIncl* page : pages_) page->SetupForUnit(controller);
+    SetupPagesForUnit(pages_, controller);
     RefreshPageTree();
 }
 
 void TformMain::ShowUnitMode(int mode, const std::string& sleepCode) {
-    TformIncl* page = Page(QString::fromLatin1(t3target::PageEvents));
-    if (page && page->metaObject()->indexOfMethod("ShowUnitMode(int,QString)") >= 0)
-        QMetaObject::invokeMethod(page, "ShowUnitMode", Qt::DirectConnection, Q_ARG(int, mode),
-                                  Q_ARG(QString, QString::fromStdString(sleepCode)));
+    ShowUnitModeOnPages(pages_, mode, sleepCode);
 }
 
 void TformMain::DefaultsOfPage() {

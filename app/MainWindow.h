@@ -40,6 +40,7 @@ class TMainUpdateSide;
 class TModemWorker;
 class TOutArray;
 class TOutputApplier;
+class TWindowOutput;
 class TQtWindowBridge;
 class TdlgConnect;
 class TdlgSplash;
@@ -195,6 +196,7 @@ private:
     std::unique_ptr<TDeploymentDefaults> deployment_;
     std::unique_ptr<TOutArray> queue_;
     std::unique_ptr<TQtWindowBridge> bridge_;
+    std::unique_ptr<TWindowOutput> output_;
     std::unique_ptr<TOutputApplier> applier_;
     std::unique_ptr<TBuiltinSimulator> simulator_;
 

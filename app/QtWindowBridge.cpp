@@ -1,20 +1,17 @@
 #include "app/QtWindowBridge.h"
 
-#include <QMetaMethod>
 #include <QThread>
 
 #include "app/MainWindow.h"
 #include "pages/Dialogs.h"
 #include "pages/PageBase.h"
+#include "pages/PageSet.h"
 #include "session/Targets.h"
 
 TQtWindowBridge::TQtWindowBridge(TformMain& window) : window_(window) {}
 
 void TQtWindowBridge::RunPageStep(const char* page, const char* signature) {
-    TformIncl* p = window_.Page(QString::fromLatin1(page));
-    if (!p) return;
-    const int index = p->metaObject()->indexOfMethod(signature);
-    if (index >= 0) p->metaObject()->method(index).invoke(p, Qt::DirectConnection);
+    ::RunPageStep(window_.Pages(), page, signature);
 }
 
 void TQtWindowBridge::OnWindow(const std::function<void()>& fn) {

@@ -30,6 +30,11 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     std::string answer;
     const bool matched =
         modem.SendCommand(parsed.positionals[0], answer, expect, attempts, timeoutMs, true);
-    ctx.out << answer << std::flush;
+    if (ctx.json) {
+        ctx.report["answer"] = answer;
+        ctx.report["matched"] = matched;
+    } else {
+        ctx.out << answer << std::flush;
+    }
     return matched ? ExitOk : ExitNoMatch;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
 
 // Exit codes of t3cli.
 enum : int {
-    ExitOk = 0,       // the command did what was asked
-    ExitNoMatch = 1,  // the answer did not hold what was expected
-    ExitUsage = 2,    // a mistake in the command line
-    ExitFailure = 3,  // the line or the modem failed
+    ExitOk = 0,          // the command did what was asked
+    ExitNoMatch = 1,     // the answer did not hold what was expected
+    ExitUsage = 2,       // a mistake in the command line
+    ExitFailure = 3,     // the line or the modem failed
+    ExitUnverified = 4,  // write: a parameter was not written or reads back otherwise
 };
 
 // What every command gets: the global options and the two streams.
@@ -23,6 +25,14 @@ struct TCliContext {
     std::string phone = {};
     bool waitRegistration = true;
     int regTimeoutSec = 0;  // 0: no limit
+    // --json: the command puts what it found into `report` instead of
+    // printing lines, and the tool prints the report as one document.
+    bool json = false;
+    nlohmann::ordered_json report = nlohmann::ordered_json::object();
+    // Progress bars and stage texts: standard error, but not among the
+    // messages of a report.
+    std::ostream* progress = nullptr;
+    std::ostream& Progress() { return progress ? *progress : err; }
 };
 
 // One entry of the command table. `run` gets the arguments after the
@@ -49,6 +59,8 @@ int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

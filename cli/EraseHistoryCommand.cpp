@@ -17,6 +17,8 @@ int RunEraseHistoryCommand(TCliContext& ctx, const std::vector<std::string>& arg
         return code;
     bool erased = false;
     code = session.Run({}, [&](TController& c) { erased = c.EraseHistory(); });
+    if (code == ExitOk)
+        ctx.report["erased"] = erased;
     if (code == ExitOk && !erased) {
         session.Error("erase: the unit did not confirm");
         code = ExitNoMatch;

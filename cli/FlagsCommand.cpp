@@ -27,13 +27,19 @@ int RunFlagsCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         std::vector<const char*> shapes = {"shs1", "shv1", "shs2", "shv2"};
         if (session.Controller().NewerThan(26))
             shapes.push_back("sh");
+        nlohmann::ordered_json indicators = nlohmann::ordered_json::object();
         for (const char* shape : shapes) {
             std::string colour = "clWhite";
             session.Output().Value(t3target::PageFlags, shape, colour);
-            ctx.out << t3target::PageFlags << '.' << shape << '=' << colour << '\n';
+            indicators[shape] = colour;
+            if (!ctx.json)
+                ctx.out << t3target::PageFlags << '.' << shape << '=' << colour << '\n';
         }
+        ctx.report["indicators"] = indicators;
         ctx.out << std::flush;
     }
+    if (code == ExitOk && wantReset)
+        ctx.report["reset"] = reset;
     if (code == ExitOk && !read) {
         session.Error("MFLAG: no answer from the unit");
         code = ExitNoMatch;

@@ -253,6 +253,8 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (fromFile && path.empty())
         throw TUsageError("--image needs a FILE");
 
+    ctx.report["image"] = fromFile ? nlohmann::ordered_json(path) : nlohmann::ordered_json(nullptr);
+    ctx.report["done"] = false;
     const TFirmwareImages images = TFirmwareImages::Builtin();
     THexPreview preview;
     if (fromFile) {
@@ -278,7 +280,7 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         return ExitUsage;
     }
 
-    const bool terminal = &ctx.err == &std::cerr && isatty(STDERR_FILENO) == 1;
+    const bool terminal = &ctx.Progress() == &std::cerr && isatty(STDERR_FILENO) == 1;
     TFlashResume resume;  // the window's resume state, for the whole run of the tool
     for (int attempt = 0;; ++attempt) {
         TSessionRunner runner(ctx);
@@ -316,7 +318,7 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                              ? "flash: resuming at block address " + HexWord(resume.NextRow - 1)
                              : "flash: writing " + (fromFile ? path : lines.front()));
 
-        TProgressLine progress(ctx.err, terminal);
+        TProgressLine progress(ctx.Progress(), terminal);
         TRunOutcome outcome;
         code = runner.RunOnWorker([&](TController& c) {
             // Nothing else may talk to the unit until the session ends.
@@ -338,13 +340,16 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         resume = runner.FlashState();
         if (code != ExitOk)
             return runner.Disconnect(code);
+        ctx.report["calls"] = attempt + 1;
         if (outcome.endAcknowledged) {
+            ctx.report["done"] = true;
             runner.Error("flash: done; the unit runs the new firmware");
             return runner.Disconnect(ExitOk);
         }
         if (!outcome.error.empty() && !fromFile)
             runner.Error(outcome.error);
         runner.Error(std::string("flash: failed: ") + StepInEnglish(outcome.failedStep));
+        ctx.report["failedStep"] = StepInEnglish(outcome.failedStep);
         if (outcome.lineFailure && !runner.CableLink() && attempt < redials) {
             runner.Error("flash: the call was lost; redialling (" + std::to_string(attempt + 1) +
                          " of " + std::to_string(redials) + ")");

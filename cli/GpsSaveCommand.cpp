@@ -1,10 +1,4 @@
 // gps-save FILE: the GPS page's "Считать альманахи и эфемериды" into FILE.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -26,34 +20,20 @@ int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save) {
         values, [save](TController& c) { c.RunOperation(save ? cmdReadAlmanac : cmdLoadAlmanac); });
     const char* label = save ? "Label1" : "Label2";
     bool blue = false;
+    ctx.report["file"] = file;
     if (code == ExitOk && !(session.Output().Marked(t3target::PageGps, label, blue) && blue)) {
         session.Error(std::string(t3target::PageGps) + "." + label + ": failed");
         code = ExitNoMatch;
     }
+    ctx.report["done"] = code == ExitOk;
     // Set by the operation, which has ended by now, also after Ctrl+C.
     const std::string& failure = session.Controller().GpsFailure;
-    if (!failure.empty())
+    if (!failure.empty()) {
         session.Error(std::string(save ? "gps-save: " : "gps-load: ") + failure);
+        ctx.report["failure"] = failure;
+    }
     return session.Disconnect(code);
 }
-
-namespace {
-
-// Why FILE cannot be written, empty when it can (as far as one can tell
-// before writing it).
-std::string CannotWrite(const std::string& file) {
-    struct stat st {};
-    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return file + " is a folder";
-    const auto slash = file.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string(".") : file.substr(0, slash == 0 ? 1 : slash);
-    if (access(dir.c_str(), W_OK | X_OK) != 0)
-        return "cannot write in " + dir + ": " + std::strerror(errno);
-    return {};
-}
-
-}  // namespace
 
 int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].empty())

@@ -64,9 +64,11 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (code != ExitOk)
         return code;
     const TPageSnapshot values = CliPageValues(session.Controller(), options);
-    if (csv)
-        ctx.out << CsvRecord(HistoryColumnTitles(session.Controller().HistoryColumnCount()))
-                << '\n';
+    const auto& titles = HistoryColumnTitles(session.Controller().HistoryColumnCount());
+    ctx.report["columns"] = titles;
+    ctx.report["pages"] = nlohmann::ordered_json::array();
+    if (csv && !ctx.json)
+        ctx.out << CsvRecord(titles) << '\n';
     bool first = true;
     std::vector<TPageCollector::TRow> shownRows;
     auto page = [&](const std::function<bool(TController&)>& fn) {
@@ -82,6 +84,18 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         }
         const auto rows = session.Output().Rows();
         shownRows = rows;
+        if (ctx.json) {
+            // Each row as the list shows it: the caption, then the cells.
+            nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+            for (const auto& row : rows) {
+                std::vector<std::string> cells{row.caption};
+                cells.insert(cells.end(), row.subItems.begin(), row.subItems.end());
+                shown.push_back(cells);
+            }
+            ctx.report["pages"].push_back(shown);
+            first = first && rows.empty();
+            return;
+        }
         if (!rows.empty() && !first && !csv)
             ctx.out << '\n';
         if (!rows.empty())
@@ -101,8 +115,10 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         else
             page([](TController& c) { return c.HistoryNextPage(); });
     }
-    if (code == ExitOk && !outPath.empty())
+    if (code == ExitOk && !outPath.empty()) {
+        ctx.report["file"] = outPath;
         code =
             ExportHistoryPage(ctx, outPath, session.Controller().HistoryColumnCount(), shownRows);
+    }
     return session.Disconnect(code);
 }

@@ -177,7 +177,10 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
     }
     THistoryDownload download = d.from >= 0 ? THistoryDownload::Range(d.from, d.to, d.chunk)
                                             : THistoryDownload::WholeRing(d.chunk);
-    TProgressBar bar(ctx.err, &ctx.err == &std::cerr && isatty(STDERR_FILENO));
+    TProgressBar bar(ctx.Progress(), &ctx.Progress() == &std::cerr && isatty(STDERR_FILENO));
+    ctx.report["file"] = d.out;
+    ctx.report["records"] = 0;
+    ctx.report["complete"] = false;
 
     TTrackExportOptions options;
     options.dms = d.dms;
@@ -191,6 +194,7 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
         }
         options.displayMoment = std::time(nullptr);
         std::string error;
+        ctx.report["flagged"] = download.FlaggedCount();
         if (!WriteTrackFile(d.out, slots, options, error)) {
             ctx.err << "t3cli: " << error << '\n';
             return code == ExitOk ? ExitFailure : code;
@@ -203,7 +207,9 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
         if (download.FlaggedCount() > 0)
             ctx.err << "history: " << download.FlaggedCount()
                     << " records with a bad checksum, marked НЕТ\n";
-        if (code == ExitOk)
+        ctx.report["records"] = slots.size();
+        ctx.report["complete"] = stoppedAt.empty();
+        if (code == ExitOk && !ctx.json)
             ctx.out << slots.size() << " records written to " << d.out << '\n';
         return code;
     };

@@ -16,23 +16,29 @@ int RunInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const TController& c = runner.Controller();
     const int build = c.BuildNumber;
     const bool typeDecoded = !c.FlashName.empty();
-    std::ostream& out = ctx.out;
-    out << "link: " << (runner.CableLink() ? "cable" : "gsm") << '\n';
-    out << "version: " << c.VersionText << '\n';
-    out << "shell: " << c.ShellVersion << '\n';
-    out << "build: " << build << '\n';
+    // One "key: value" a line, or the same keys in the report.
+    auto put = [&](const char* key, const auto& value) {
+        if (ctx.json)
+            ctx.report[key] = value;
+        else
+            ctx.out << key << ": " << value << '\n';
+    };
+    put("link", runner.CableLink() ? "cable" : "gsm");
+    put("version", c.VersionText);
+    put("shell", c.ShellVersion);
+    put("build", build);
     if (typeDecoded)
-        out << "flash: " << c.FlashName << '\n';
+        put("flash", c.FlashName);
     if (typeDecoded && build >= 81)
-        out << "hardware-variant: " << c.HardwareVariant << '\n';
+        put("hardware-variant", c.HardwareVariant);
     if (typeDecoded && build >= 70)
-        out << "server-name-mode: " << int{c.ServerNameMode} << '\n';
+        put("server-name-mode", int{c.ServerNameMode});
     if (!c.Imei.empty())
-        out << "imei: " << c.Imei << '\n';
+        put("imei", c.Imei);
     if (c.CurrentMode != 0)
-        out << "mode: " << c.CurrentMode << '\n';
+        put("mode", c.CurrentMode);
     if (!c.CurrentSleepCode.empty())
-        out << "sleep: " << c.CurrentSleepCode << '\n';
-    out << std::flush;
+        put("sleep", c.CurrentSleepCode);
+    ctx.out << std::flush;
     return runner.Disconnect(ExitOk);
 }

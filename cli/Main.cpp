@@ -1,7 +1,9 @@
 #include <exception>
+#include <streambuf>
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/SessionRunner.h"
 #include "link/ModemWorker.h"
 #include "link/XComErr.h"
 
@@ -31,7 +33,7 @@ const std::vector<TCliCommand>& CliCommands() {
          "      front), prints the value of the answer and disconnects. Exit 0\n"
          "      when the unit answered OK, 1 when it did not, 3 on a line failure.\n",
          RunSendCommand},
-        {"read", "PAGE... | all [--show-secrets] [--points-interval]",
+        {"read", "PAGE... | all [--show-secrets] [--points-interval] [--out FILE.ini]",
          "      Connects as info does and reads pages as the window's read buttons\n"
          "      do. PAGE is a page's component name or its short name: common,\n"
          "      gprs, events, flags, phones, history; all reads every page in the\n"
@@ -44,8 +46,39 @@ const std::vector<TCliCommand>& CliCommands() {
          "      for every parameter the unit did not give. The two GPRS secrets\n"
          "      print as ******** unless --show-secrets; the points interval is\n"
          "      read with --points-interval only. Exit 0 when every parameter\n"
-         "      was read, 1 when any failed, 3 on a line failure.\n",
+         "      was read, 1 when any failed, 3 on a line failure.\n"
+         "      With --out nothing is printed: the pages read are saved into FILE\n"
+         "      as the window's settings-file save does (the same bytes from the\n"
+         "      same values; other sections FILE holds are kept), readable by its\n"
+         "      owner only. When a parameter failed, FILE is left as it was.\n",
          RunReadCommand},
+        {"write",
+         "PAGE... | all --in FILE.ini [--backup-dir DIR] [--no-backup] [--no-verify]\n"
+         "          [--show-secrets]",
+         "      Loads FILE into the pages as the window's settings-file load does\n"
+         "      and writes them as its write buttons do. PAGE is common, gprs,\n"
+         "      events or phones; all writes those four. FILE is checked first: a\n"
+         "      value a page cannot take (no whole number where one belongs, an\n"
+         "      item a list lacks) or a page it lacks is named, with section, key\n"
+         "      and value, and nothing is sent (exit 1). Before writing, the pages\n"
+         "      are read and saved as a backup, IMEI_TIME.ini in DIR (default\n"
+         "      $XDG_DATA_HOME/t3config/backups), readable by its owner only; a\n"
+         "      backup that fails stops the write (--no-backup: none). After it\n"
+         "      the pages are read back and compared with what was written\n"
+         "      (--no-verify: not). Prints \"backup: FILE\", \"page.label: failed\"\n"
+         "      for each parameter the unit did not take, and\n"
+         "      \"page.key: written \"A\", read back \"B\"\" for each that differs\n"
+         "      (keys of other sections as page.section/key; the two GPRS secrets\n"
+         "      as ******** unless --show-secrets). Exit 0 when everything was\n"
+         "      written and verified, 4 when anything failed or differs.\n",
+         RunWriteCommand},
+        {"diff", "PAGE... | all --in FILE.ini [--show-secrets]",
+         "      Reads the pages from the unit and compares them with FILE (checked\n"
+         "      as write checks it): \"page.key: unit \"A\", file \"B\"\" for each\n"
+         "      value that differs, \"page.label: failed\" for each parameter the\n"
+         "      unit did not give. Exit 0 when nothing differs, 1 when something\n"
+         "      does or was not read.\n",
+         RunDiffCommand},
         {"flags", "[--reset]",
          "      Reads the event flags and prints the flags page's indicators\n"
          "      (formFlags.shs1=clLime for a raised flag, clWhite otherwise; sh,\n"
@@ -111,7 +144,7 @@ namespace {
 
 void PrintUsage(std::ostream& s) {
     s << "Usage: t3cli --port DEVICE [--phone NUMBER] [--no-wait-reg] [--reg-timeout SEC]\n"
-         "             [--verbose] COMMAND [ARGUMENTS]\n"
+         "             [--verbose] [--json] COMMAND [ARGUMENTS]\n"
          "       t3cli --help\n"
          "\n"
          "Commands:\n";
@@ -130,6 +163,9 @@ void PrintUsage(std::ostream& s) {
          "  --verbose      write every line of the exchange log (#Modem<-:, @Modem->:,\n"
          "                 SetRTS, ClrRTS) to standard error, one per line, with a\n"
          "                 time stamp; CR and LF show as \\r and \\n\n"
+         "  --json         print one JSON document on standard output instead of the\n"
+         "                 command's lines, also when it fails (the shapes are in the\n"
+         "                 README); messages still go to standard error too\n"
          "  --help         show this text\n"
          "\n"
          "Exit status:\n"
@@ -137,6 +173,7 @@ void PrintUsage(std::ostream& s) {
          "  1  the expected answer did not come\n"
          "  2  a mistake in the command line (this text follows the message)\n"
          "  3  the port or the modem failed; the message is on standard error\n"
+         "  4  write: a parameter was not written, or reads back otherwise\n"
          "  130  interrupted (Ctrl+C; 129 a closed terminal, 143 SIGTERM); the cable\n"
          "       session or the GSM call is still closed first\n"
          "  141  standard output was closed (for example by \"| head\"); the session\n"
@@ -145,51 +182,142 @@ void PrintUsage(std::ostream& s) {
 
 }  // namespace
 
-int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    try {
-        for (const std::string& a : args) {
-            if (a == "--")
-                break;
-            if (a == "--help") {
-                PrintUsage(out);
-                return ExitOk;
-            }
+namespace {
+
+// Standard error as it is, with each line also kept for the report of --json.
+class TLineTee : public std::streambuf {
+  public:
+    explicit TLineTee(std::streambuf* to) : to_(to) {}
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out = lines_;
+        if (!line_.empty())
+            out.push_back(line_);
+        return out;
+    }
+
+  protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof()))
+            return traits_type::not_eof(ch);
+        Keep(traits_type::to_char_type(ch));
+        return to_->sputc(traits_type::to_char_type(ch));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i)
+            Keep(s[i]);
+        return to_->sputn(s, n);
+    }
+    int sync() override { return to_->pubsync(); }
+
+  private:
+    void Keep(char ch) {
+        if (ch == '\n') {
+            lines_.push_back(line_);
+            line_.clear();
+        } else {
+            line_ += ch;
         }
+    }
+    std::streambuf* to_;
+    std::string line_;
+    std::vector<std::string> lines_;
+};
+
+const std::vector<TOptionSpec> GlobalOptions = {{"port", true},        {"verbose", false},
+                                                {"phone", true},       {"no-wait-reg", false},
+                                                {"reg-timeout", true}, {"json", false}};
+
+// --json among the options before the command (known before they are
+// parsed, so that a mistake in them is reported as JSON too).
+bool WantsJson(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json")
+            return true;
+        if (a == "--" || a.rfind("--", 0) != 0)
+            return false;
+        for (const TOptionSpec& o : GlobalOptions)
+            if (o.takesValue && a == std::string("--") + o.name)
+                ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
+int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& a : args) {
+        if (a == "--")
+            break;
+        if (a == "--help") {
+            PrintUsage(out);
+            return ExitOk;
+        }
+    }
+    const bool json = WantsJson(args);
+    TLineTee tee(err.rdbuf());
+    std::ostream teeErr(&tee);
+    std::ostream& messages = json ? teeErr : err;
+    TCliContext ctx{"", false, out, messages};
+    ctx.json = json;
+    if (json)
+        ctx.progress = &err;
+    const TCliCommand* command = nullptr;
+    int code = ExitOk;
+    std::string error;
+    try {
         size_t next = 0;
-        const TParsedArgs global =
-            ParseArgs(args, 0,
-                      {{"port", true},
-                       {"verbose", false},
-                       {"phone", true},
-                       {"no-wait-reg", false},
-                       {"reg-timeout", true}},
-                      true, &next);
+        const TParsedArgs global = ParseArgs(args, 0, GlobalOptions, true, &next);
         if (next >= args.size())
             throw TUsageError("no command given");
-        const TCliCommand* command = nullptr;
         for (const TCliCommand& c : CliCommands())
             if (args[next] == c.name)
                 command = &c;
         if (!command)
             throw TUsageError("unknown command '" + args[next] + "'");
-        TCliContext ctx{global.Value("port", ""), global.Has("verbose"), out, err};
+        ctx.port = global.Value("port", "");
+        ctx.verbose = global.Has("verbose");
         ctx.phone = global.Value("phone", "");
         ctx.waitRegistration = !global.Has("no-wait-reg");
         ctx.regTimeoutSec = global.IntValue("reg-timeout", 0, 1);
-        return command->run(
+        code = command->run(
             ctx, std::vector<std::string>(args.begin() + static_cast<long>(next) + 1, args.end()));
     } catch (const TUsageError& e) {
-        err << "t3cli: " << e.what() << "\n\n";
+        error = e.what();
+        messages << "t3cli: " << e.what() << '\n';
+        // The summary is for a reader, not for the report.
+        err << '\n';
         PrintUsage(err);
-        return ExitUsage;
+        code = ExitUsage;
     } catch (const EDeviceError& e) {
-        err << "t3cli: " << e.what() << '\n';
-        return ExitFailure;
+        error = e.what();
+        messages << "t3cli: " << e.what() << '\n';
+        code = ExitFailure;
     } catch (const TModemException& e) {
-        err << "t3cli: " << e.what() << '\n';
-        return ExitFailure;
+        error = e.what();
+        messages << "t3cli: " << e.what() << '\n';
+        code = ExitFailure;
     } catch (const std::exception& e) {
-        err << "t3cli: " << e.what() << '\n';
-        return ExitFailure;
+        error = e.what();
+        messages << "t3cli: " << e.what() << '\n';
+        code = ExitFailure;
     }
+    if (json) {
+        messages << std::flush;
+        nlohmann::ordered_json report = nlohmann::ordered_json::object();
+        report["command"] =
+            command ? nlohmann::ordered_json(command->name) : nlohmann::ordered_json(nullptr);
+        report["exit"] = code;
+        if (!error.empty())
+            report["error"] = error;
+        for (auto& [key, value] : ctx.report.items())
+            report[key] = value;
+        report["messages"] = tee.Lines();
+        // Texts from the unit need not be UTF-8: a broken byte becomes U+FFFD.
+        out << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << std::endl;
+        if (code == ExitOk && !out.good())
+            code = ExitBrokenPipe;
+    }
+    return code;
 }

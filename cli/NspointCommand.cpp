@@ -27,7 +27,9 @@ int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         if (pointer.empty()) {
             std::string value;
             if (session.Output().Value(t3target::PageHistory, "etNspoint", value)) {
-                ctx.out << value << '\n' << std::flush;
+                ctx.report["pointer"] = value;
+                if (!ctx.json)
+                    ctx.out << value << '\n' << std::flush;
             } else {
                 session.Error("nspoint: no answer from the unit");
                 code = ExitNoMatch;
@@ -39,6 +41,8 @@ int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                     code = ExitNoMatch;
                 }
             }
+            ctx.report["pointer"] = pointer;
+            ctx.report["set"] = code == ExitOk;
         }
     }
     return session.Disconnect(code);

@@ -24,11 +24,11 @@ bool IsPage(const std::string& form) {
     return false;
 }
 
+}  // namespace
+
 bool IsSecret(const std::string& page, const std::string& control) {
     return page == t3target::PageGprs && (control == "etPswdGPRS" || control == "etPswd");
 }
-
-}  // namespace
 
 std::string PageOfName(const std::string& name) {
     static const std::pair<const char*, const char*> shortNames[] = {
@@ -112,7 +112,7 @@ void TPageCollector::AppendLine(const TEntry& e, std::vector<std::string>& out) 
         return;
     }
     const bool hide = !showSecrets_ && IsSecret(e.page, e.control) && !e.value.empty();
-    out.push_back(e.page + "." + e.control + "=" + (hide ? "********" : e.value));
+    out.push_back(e.page + "." + e.control + "=" + (hide ? SecretMask : e.value));
 }
 
 std::vector<std::string> TPageCollector::Lines() const {
@@ -143,6 +143,27 @@ bool TPageCollector::AnyFailed() const {
         if (e.mark && e.value == TOutArray::ColorName(clRed))
             return true;
     return false;
+}
+
+std::vector<TPageCollector::TItem> TPageCollector::Values() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<TItem> out;
+    for (const auto& e : entries_) {
+        if (e.mark)
+            continue;
+        const bool hide = !showSecrets_ && IsSecret(e.page, e.control) && !e.value.empty();
+        out.push_back({e.page, e.control, hide ? SecretMask : e.value});
+    }
+    return out;
+}
+
+std::vector<TPageCollector::TItem> TPageCollector::Failed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<TItem> out;
+    for (const auto& e : entries_)
+        if (e.mark && e.value == TOutArray::ColorName(clRed))
+            out.push_back({e.page, e.control, {}});
+    return out;
 }
 
 bool TPageCollector::Value(const std::string& page, const std::string& control,

@@ -13,6 +13,11 @@
 
 class TController;
 
+// The two GPRS secrets (the passwords), by page and control or INI key.
+bool IsSecret(const std::string& page, const std::string& control);
+// What a secret shows as unless asked for in clear.
+inline constexpr const char* SecretMask = "********";
+
 // The page's component name for a component name or a short name
 // ("common", "gprs", "events", "flags", "phones", "history"), letter case
 // ignored; empty when there is no such page.
@@ -42,6 +47,14 @@ class TPageCollector {
     // The page a read all brought to the front last, empty before the first.
     std::string CurrentPage() const;
     bool AnyFailed() const;
+    // One value posted to a page, or one label marked red (value empty).
+    struct TItem {
+        std::string page, control, value;
+    };
+    // The values of Lines() (the secrets as there), in the order posted.
+    std::vector<TItem> Values() const;
+    // The labels of the parameters the unit did not give or take.
+    std::vector<TItem> Failed() const;
     // The last value posted to page.control, if any.
     bool Value(const std::string& page, const std::string& control, std::string& value) const;
     bool Marked(const std::string& page, const std::string& label, bool& blue) const;

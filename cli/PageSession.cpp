@@ -1,9 +1,14 @@
 #include "cli/PageSession.h"
 
-#include <cctype>
+#include <sys/stat.h>
+#include <unistd.h>
 
-TPageSession::TPageSession(TCliContext& ctx, bool showSecrets)
-    : output_(showSecrets), runner_(ctx) {
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+TPageSession::TPageSession(TCliContext& ctx, bool showSecrets, TSessionPages* pages)
+    : output_(showSecrets), runner_(ctx, pages) {
     runner_.OnElement([this](const TOutElement& e) { output_.Take(e); });
 }
 
@@ -38,4 +43,16 @@ std::string FourHexDigits(const std::string& text) {
         out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     }
     return out;
+}
+
+std::string CannotWrite(const std::string& file) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return file + " is a folder";
+    const auto slash = file.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : file.substr(0, slash == 0 ? 1 : slash);
+    if (access(dir.c_str(), W_OK | X_OK) != 0)
+        return "cannot write in " + dir + ": " + std::strerror(errno);
+    return {};
 }

@@ -13,7 +13,9 @@
 
 class TPageSession {
   public:
-    explicit TPageSession(TCliContext& ctx, bool showSecrets = false);
+    // With `pages` the session is also shown on them (see TSessionRunner).
+    explicit TPageSession(TCliContext& ctx, bool showSecrets = false,
+                          TSessionPages* pages = nullptr);
 
     // ExitOk when the session is usable (see TSessionRunner::Connect).
     int Connect();
@@ -32,6 +34,10 @@ class TPageSession {
     TPageCollector output_;
     TSessionRunner runner_;
 };
+
+// Why FILE cannot be written, empty when it can (as far as one can tell
+// before writing it).
+std::string CannotWrite(const std::string& file);
 
 // Upper-case four hex digits of one to four hex digits; empty when `text`
 // is not that.

@@ -18,10 +18,14 @@ int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         return code;
     bool answered = false;
     std::string value;
-    code = runner.RunOnWorker(
-        [&](TController& c) { answered = c.Device().QueryValue(text, value); });
+    code =
+        runner.RunOnWorker([&](TController& c) { answered = c.Device().QueryValue(text, value); });
+    ctx.report["text"] = text;
     if (code == ExitOk) {
-        if (answered)
+        ctx.report["answered"] = answered;
+        if (answered && ctx.json)
+            ctx.report["value"] = value;
+        else if (answered)
             ctx.out << value << '\n' << std::flush;
         else
             runner.Error("send: the unit did not answer +" + text + " with OK");

@@ -20,7 +20,9 @@ extern "C" void OnInterrupt(int signal) {
     gInterrupted = signal;
 }
 
-bool Interrupted() { return gInterrupted != 0; }
+bool Interrupted() {
+    return gInterrupted != 0;
+}
 
 // 128 + the signal, as a shell reports a command the signal ended.
 int InterruptedCode() {
@@ -56,10 +58,12 @@ bool IsClick(const std::string& text) {
 
 }  // namespace
 
-TSessionRunner::TSessionRunner(TCliContext& ctx) : ctx_(ctx) {
+TSessionRunner::TSessionRunner(TCliContext& ctx, TSessionPages* pages)
+    : ctx_(ctx), pages_(pages), callerThread_(std::this_thread::get_id()) {
     InstallInterruptHandler();
     queue_ = std::make_unique<TOutArray>();
-    drainThread_ = std::thread([this] { Drain(); });
+    if (!pages_)
+        drainThread_ = std::thread([this] { Drain(); });
 }
 
 TSessionRunner::~TSessionRunner() {
@@ -103,6 +107,10 @@ void TSessionRunner::Drain() {
 }
 
 void TSessionRunner::WaitForDrain() {
+    if (pages_) {
+        Pump();
+        return;
+    }
     // Two whole passes after the call: everything queued before it was seen.
     const unsigned start = drainPasses_.load();
     while (drainPasses_.load() < start + 2)
@@ -116,6 +124,8 @@ void TSessionRunner::DrainOnce() {
             if (sink_)
                 sink_(*e);
         }
+        if (pages_)
+            pages_->Apply(*e);
         switch (e->Kind) {
             case okMemo: {
                 // One log entry may hold CR LF: escaped, it stays one line.
@@ -144,6 +154,97 @@ void TSessionRunner::DrainOnce() {
                 break;
         }
     }
+}
+
+void TSessionRunner::Pump() {
+    DrainOnce();
+    while (true) {
+        TCall* call = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(callMutex_);
+            if (calls_.empty())
+                return;
+            call = calls_.front();
+            calls_.pop_front();
+        }
+        // What the worker queued before it asked comes first.
+        DrainOnce();
+        try {
+            call->fn();
+        } catch (...) {
+            // The worker must not wait for ever; the pages stay as they are.
+        }
+        {
+            std::lock_guard<std::mutex> lock(callMutex_);
+            call->done = true;
+        }
+        callChanged_.notify_all();
+    }
+}
+
+void TSessionRunner::Idle(std::chrono::milliseconds time) {
+    if (!pages_) {
+        std::this_thread::sleep_for(time);
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(callMutex_);
+        callChanged_.wait_for(lock, time, [this] { return !calls_.empty(); });
+    }
+    Pump();
+}
+
+void TSessionRunner::OnCaller(const std::function<void()>& fn) {
+    if (std::this_thread::get_id() == callerThread_) {
+        Pump();
+        fn();
+        return;
+    }
+    TCall call{fn};
+    std::unique_lock<std::mutex> lock(callMutex_);
+    calls_.push_back(&call);
+    callChanged_.notify_all();
+    callChanged_.wait(lock, [&] { return call.done; });
+}
+
+void TSessionRunner::WaitForWorkerEnd() {
+    while (!thread_->Finished())
+        Idle(std::chrono::milliseconds(5));
+    thread_->WaitFor();
+    if (pages_)
+        Pump();
+}
+
+void TSessionRunner::ShowWarning(const std::string& text, const std::string& caption) {
+    if (pages_)
+        OnCaller([&] { Error(caption + ": " + text); });
+    else
+        Error(caption + ": " + text);
+}
+
+void TSessionRunner::SetupPages(const TController& controller) {
+    if (pages_)
+        OnCaller([&] { pages_->SetupPages(controller); });
+}
+
+void TSessionRunner::ShowUnitMode(int mode, const std::string& sleepCode) {
+    if (pages_)
+        OnCaller([&] { pages_->ShowUnitMode(mode, sleepCode); });
+}
+
+void TSessionRunner::RunModeRule() {
+    if (pages_)
+        OnCaller([&] { pages_->RunModeRule(); });
+}
+
+void TSessionRunner::RunPhonesRule() {
+    if (pages_)
+        OnCaller([&] { pages_->RunPhonesRule(); });
+}
+
+void TSessionRunner::RefreshValues(TPageSnapshot& values) {
+    if (pages_)
+        OnCaller([&] { pages_->RefreshValues(values); });
 }
 
 int TSessionRunner::Connect() {
@@ -208,7 +309,7 @@ int TSessionRunner::Connect() {
                 return Disconnect(ExitNoMatch);
             }
         }
-        std::this_thread::sleep_for(milliseconds(20));
+        Idle(milliseconds(20));
     }
     // The window enables its Disconnect button once the dialog closed with OK.
     disconnectEnabled_.store(true);
@@ -216,6 +317,13 @@ int TSessionRunner::Connect() {
         // The sequence itself pressed Disconnect after OK.
         Error("Несовместимая оболочка");
         return Disconnect(ExitNoMatch);
+    }
+    if (pages_) {
+        // The pages' set-up for this unit comes after OK: whatever the
+        // caller does to the pages next must come after it.
+        const int code = RunOnWorker([](TController&) {});
+        if (code != ExitOk)
+            return Disconnect(code);
     }
     return ExitOk;
 }
@@ -229,7 +337,7 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn,
             // fn may hold the caller's locals: it must have ended when we
             // return. Stopping aborts its exchanges, so that is soon.
             thread_->Stop();
-            thread_->WaitFor();
+            WaitForWorkerEnd();
             return InterruptedCode();
         }
         // Nobody reads what the command prints any more: nothing to go on for.
@@ -246,13 +354,13 @@ int TSessionRunner::RunOnWorker(const std::function<void(TController&)>& fn,
             return ExitOk;
         if (whileWaiting)
             whileWaiting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Idle(std::chrono::milliseconds(20));
     }
 }
 
 // The code of an error that ended the worker loop, else `code`.
 int TSessionRunner::EndCode(int code) {
-    thread_->WaitFor();
+    WaitForWorkerEnd();
     const std::string error = thread_->ExitError();
     if (!error.empty()) {
         Error(error);
@@ -264,7 +372,7 @@ int TSessionRunner::EndCode(int code) {
 int TSessionRunner::Disconnect(int code) {
     if (thread_) {
         thread_->Stop();
-        thread_->WaitFor();
+        WaitForWorkerEnd();
         if (code == ExitOk)
             code = EndCode(code);
         thread_.reset();

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,22 @@ class TMainThread;
 class TModemWorker;
 class TOutArray;
 
+// A front end that shows the session on pages of its own. Their steps and
+// every output element run on the thread that runs the session (the
+// runner's caller), inside the runner's waits, in the order the worker
+// gave them: each step after every element queued before it.
+class TSessionPages {
+  public:
+    virtual ~TSessionPages() = default;
+    virtual void Apply(const TOutElement& element) = 0;
+    virtual void SetupPages(const TController& controller) = 0;
+    virtual void ShowUnitMode(int mode, const std::string& sleepCode) = 0;
+    virtual void RunModeRule() = 0;
+    virtual void RunPhonesRule() = 0;
+    // The pages' controls as they are now.
+    virtual void RefreshValues(TPageSnapshot& values) = 0;
+};
+
 // Exit code after Ctrl+C (the teardown has still run); SIGHUP and SIGTERM
 // give 128 + their number in the same way.
 inline constexpr int ExitInterrupted = 130;
@@ -34,9 +52,13 @@ inline constexpr int ExitBrokenPipe = 141;
 // and SIGHUP abort as the progress dialog's "Отмена" does, and a failed
 // write to standard output ends the command; the teardown still runs, so a
 // GSM call is always hung up.
+//
+// With `pages` the session is shown on them: there is no drain thread, and
+// the caller's thread drains the queue and serves the pages' window calls
+// whenever it waits in the runner.
 class TSessionRunner : private THeadlessWindow {
-public:
-    explicit TSessionRunner(TCliContext& ctx);
+  public:
+    explicit TSessionRunner(TCliContext& ctx, TSessionPages* pages = nullptr);
     ~TSessionRunner() override;
     TSessionRunner(const TSessionRunner&) = delete;
     TSessionRunner& operator=(const TSessionRunner&) = delete;
@@ -69,23 +91,47 @@ public:
     // Returns once everything queued so far has been drained.
     void Flush() { WaitForDrain(); }
 
-private:
+  private:
     // The window bridge: no pages and no update dialog here; warnings go to
     // standard error and the Disconnect state and panels are the runner's own.
     // A warning box: on standard error, caption first.
-    void ShowWarning(const std::string& text, const std::string& caption) override {
-        Error(caption + ": " + text);
-    }
+    void ShowWarning(const std::string& text, const std::string& caption) override;
+    // The pages' window calls, on the caller's thread (no pages: nothing).
+    void SetupPages(const TController& controller) override;
+    void ShowUnitMode(int mode, const std::string& sleepCode) override;
+    void RunModeRule() override;
+    void RunPhonesRule() override;
+    void RefreshValues(TPageSnapshot& values) override;
     bool DisconnectEnabled() const override { return disconnectEnabled_.load(); }
     std::string StatusPanelText(int panel) const override;
 
     void Drain();
     void DrainOnce();
     void WaitForDrain();
+    // Caller's thread: drains the queue and runs the window calls pending.
+    void Pump();
+    // Caller's thread: waits up to `time` (less when a window call comes),
+    // then pumps.
+    void Idle(std::chrono::milliseconds time);
+    // Worker thread: runs fn on the caller's thread, after everything queued
+    // so far, and waits for it.
+    void OnCaller(const std::function<void()>& fn);
+    // Caller's thread: waits for the worker to end, serving its window calls.
+    void WaitForWorkerEnd();
     std::string LastStatus() const;
     int EndCode(int code);
 
+    struct TCall {
+        std::function<void()> fn;
+        bool done = false;
+    };
+
     TCliContext& ctx_;
+    TSessionPages* pages_;
+    std::thread::id callerThread_;
+    std::mutex callMutex_;
+    std::condition_variable callChanged_;
+    std::deque<TCall*> calls_;
     std::unique_ptr<TOutArray> queue_;
     std::unique_ptr<TLogMemoWriter> log_;
     std::unique_ptr<TComPortWorker> port_;

@@ -19,6 +19,7 @@ int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args) 
     if (button < 0)
         throw TUsageError("sleep-mode takes 00, 0F, FF or F0, not '" + args[0] + "'");
 
+    ctx.report["code"] = code;
     TPageSession session(ctx);
     int exit = session.Connect();
     if (exit != ExitOk)
@@ -31,6 +32,8 @@ int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args) 
     exit = session.Run({}, [&](TController& c) {
         written = c.Device().WriteSleepMode(button == 0, button == 1, button == 2, button == 3);
     });
+    if (exit == ExitOk)
+        ctx.report["written"] = written;
     if (exit == ExitOk && !written) {
         session.Error("dontsleep: the unit did not take the mode");
         exit = ExitNoMatch;

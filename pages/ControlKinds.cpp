@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "device/ValueCodec.h"
 #include "pages/IniFile.h"
 #include "pages/Shape.h"
 
@@ -455,6 +456,93 @@ void LoadControl(QObject* o, const TIniFile& ini, const QString& section) {
         default:
             break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Checks before values go out
+
+namespace {
+
+bool IsNumberField(const QObject* o) { return o->property("number").toBool(); }
+
+// A whole number as the unit's writes take it.
+bool WholeNumber(const QString& text) {
+    int value = 0;
+    return ParseDecimal(text.toStdString(), value);
+}
+
+// An integer as the INI file's readers take it.
+std::optional<int> IniInteger(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
+                                           const QString& section) {
+    const QString key = o->objectName();
+    if (!ini.ValueExists(section, key)) return std::nullopt;
+    const QString value = ini.ReadString(section, key, QString());
+    auto problem = [&](const QString& reason) {
+        return std::optional<TValueProblem>(TValueProblem{section, key, value, reason});
+    };
+    const QString noNumber = QStringLiteral("is no whole number");
+    switch (KindOf(o)) {
+        case TControlKind::Edit:
+            if (IsNumberField(o) && !value.isEmpty() && !WholeNumber(value)) return problem(noNumber);
+            return std::nullopt;
+        case TControlKind::MaskedEdit: {
+            if (IsNumberField(o) && !WholeNumber(value)) return problem(noNumber);
+            // The mask drops what it does not take: what is left must be the text.
+            QLineEdit probe;
+            probe.setInputMask(static_cast<QLineEdit*>(o)->inputMask());
+            probe.setText(value);
+            if (probe.text() != value)
+                return problem(QStringLiteral("does not fit the field's form ") +
+                               static_cast<QLineEdit*>(o)->inputMask());
+            return std::nullopt;
+        }
+        case TControlKind::SpinEdit: {
+            const auto v = Decimal(value);
+            if (!v) return problem(noNumber);
+            const auto* spin = static_cast<QSpinBox*>(o);
+            if (*v < spin->minimum() || *v > spin->maximum())
+                return problem(QStringLiteral("lies outside %1 to %2")
+                                   .arg(spin->minimum())
+                                   .arg(spin->maximum()));
+            return std::nullopt;
+        }
+        case TControlKind::CheckBox:
+        case TControlKind::FramedCheckBox:
+        case TControlKind::RadioButton:
+        case TControlKind::FramedRadioButton:
+        case TControlKind::SpeedButton:
+            if (!IniInteger(value)) return problem(QStringLiteral("is no whole number (1 or 0)"));
+            return std::nullopt;
+        case TControlKind::ComboBox:
+        case TControlKind::ImageComboBox: {
+            const auto v = IniInteger(value);
+            if (!v) return problem(noNumber);
+            const int count = static_cast<QComboBox*>(o)->count();
+            // -1 is a list with nothing selected.
+            if (*v < -1 || *v >= count)
+                return problem(QStringLiteral("is no item of the list (0 to %1)").arg(count - 1));
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+QString SendProblem(QObject* o, QWidget* form) {
+    auto* edit = qobject_cast<QLineEdit*>(o);
+    if (!edit || !IsNumberField(o) || !edit->isVisibleTo(form) || !edit->isEnabledTo(form))
+        return {};
+    if (WholeNumber(edit->text())) return {};
+    return QStringLiteral("is no whole number");
 }
 
 // ---------------------------------------------------------------------------

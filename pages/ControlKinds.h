@@ -36,6 +36,10 @@
 //   timer                 QTimer                           -
 //   form                  a page or a dialog               -
 //
+// An edit or masked edit whose text the unit takes as a whole number has the
+// dynamic property `number` (true) as well, so that a settings file can be
+// checked before anything of it is sent.
+//
 // Firing rules. Assigning a value by code must fire the same page handlers
 // as a user's change only where the page rules rely on it. Pages therefore
 // connect their handlers through the On* helpers below, which pick the Qt
@@ -107,6 +111,26 @@ void LoadControl(QObject* control, const TIniFile& ini, const QString& section);
 
 // The state the worker may read.
 TControlState CopyControlState(QObject* control);
+
+// ---- checks before values go out ----
+// A value of a settings file that its control cannot take as it stands.
+struct TValueProblem {
+    QString section;
+    QString key;
+    QString value;
+    QString reason;
+};
+// What keeps `control` from taking its value in `ini` as it stands: no whole
+// number where one belongs (spin edits, number fields, check boxes, radio
+// and toggle buttons, lists), an item the list does not have, a text the
+// field's input mask does not take. Nothing when the value fits or the file
+// has none. A number field may be left empty unless it has an input mask.
+std::optional<TValueProblem> CheckIniValue(QObject* control, const TIniFile& ini,
+                                           const QString& section);
+// Why the control's value cannot be sent as it stands: a number field in use
+// on `form` (not hidden, not disabled) that holds no whole number. Empty
+// when it can.
+QString SendProblem(QObject* control, QWidget* form);
 
 // ---- output elements ----
 // Kind 2: set the control from a text. False when the text did not convert

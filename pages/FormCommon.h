@@ -23,9 +23,11 @@ class TformCommon : public TformIncl {
     void SaveToIni(TIniFile& ini) override;
     // The 3D-fix filter exists on units newer than build 42.
     void SetupForUnit(const TController& controller) override;
+    // Shows or hides the points interval, as the switch in a file does
+    // (t3cli's --points-interval).
+    void ShowPointsInterval(bool on);
 
   private:
-    void ShowPointsInterval(bool on);
     // The interval is a byte: more than 255 becomes 255, no number 0.
     void ClampPointsInterval();
 

@@ -126,6 +126,21 @@ void TformEvents::SaveToIni(TIniFile& ini) {
                       offeredKinds_[static_cast<std::size_t>(kind - 1)]);
 }
 
+std::vector<TValueProblem> TformEvents::CheckIni(const TIniFile& ini) {
+    std::vector<TValueProblem> out = TformIncl::CheckIni(ini);
+    for (int kind = 1; kind <= 5; ++kind) {
+        const QString key = QStringLiteral("l_vis%1").arg(kind);
+        if (!ini.ValueExists(Section(), key))
+            continue;
+        const QString value = ini.ReadString(Section(), key, QString());
+        bool ok = false;
+        value.trimmed().toInt(&ok);
+        if (!ok)
+            out.push_back({Section(), key, value, QStringLiteral("is no whole number (1 or 0)")});
+    }
+    return out;
+}
+
 void TformEvents::LoadDefaults() {
     TformIncl::LoadDefaults();
     ChannelRule(GprsOn());

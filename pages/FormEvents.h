@@ -33,6 +33,8 @@ class TformEvents : public TformIncl {
     // back to mode 1 until a unit shows which it has.
     void LoadFromIni(const TIniFile& ini) override;
     void SaveToIni(TIniFile& ini) override;
+    // Also the switches of the offered channel kinds.
+    std::vector<TValueProblem> CheckIni(const TIniFile& ini) override;
     void LoadDefaults() override;
     // Shows the controls the unit's build has and offers the Orbisk SMS kind.
     void SetupForUnit(const TController& controller) override;

@@ -53,6 +53,29 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const {
     return impl_->ini.KeyExists(Bytes1251(section).c_str(), Bytes1251(key).c_str());
 }
 
+namespace {
+
+QStringList Names(CSimpleIniA::TNamesDepend names) {
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList out;
+    for (const auto& n : names) out << FromBytes1251(n.pItem);
+    return out;
+}
+
+}  // namespace
+
+QStringList TIniFile::Sections() const {
+    CSimpleIniA::TNamesDepend names;
+    impl_->ini.GetAllSections(names);
+    return Names(names);
+}
+
+QStringList TIniFile::Keys(const QString& section) const {
+    CSimpleIniA::TNamesDepend names;
+    impl_->ini.GetAllKeys(Bytes1251(section).c_str(), names);
+    return Names(names);
+}
+
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     const char* v = impl_->ini.GetValue(Bytes1251(section).c_str(), Bytes1251(key).c_str());
     return v ? FromBytes1251(v) : def;

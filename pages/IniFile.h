@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // An INI file with the semantics the program's files have always had:
@@ -24,6 +25,10 @@ public:
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
+    // The sections, and the keys of one section, in the order of the file
+    // (then in the order they were first written).
+    QStringList Sections() const;
+    QStringList Keys(const QString& section) const;
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // An integer that does not parse yields the default.

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <vector>
+
+#include "pages/ControlKinds.h"
 
 class TController;
 class TIniFile;
@@ -15,7 +18,7 @@ class TPageHost;
 class TformIncl : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TformIncl(QWidget* parent = nullptr);
 
     // Blanks the displayed values and removes the marks (before a read).
@@ -27,6 +30,13 @@ public:
     // Sets each control from its hint; a hint that does not convert leaves
     // its control unchanged.
     virtual void LoadDefaults();
+
+    // The values of `ini` that LoadFromIni could not take as they stand (a
+    // non-number where a number belongs, an item the list does not have).
+    virtual std::vector<TValueProblem> CheckIni(const TIniFile& ini);
+    // The values on the page that a write could not send (a number field in
+    // use without a whole number), as page, control and text.
+    std::vector<TValueProblem> SendProblems();
 
     // The page's share of the set-up after a connection (build gates).
     virtual void SetupForUnit(const TController& controller);
@@ -42,12 +52,12 @@ public:
     // The output queue's "Show": the host brings the page to the front.
     Q_INVOKABLE void BringToFront() { emit ShowRequested(this); }
 
-signals:
+  signals:
     void ShowRequested(TformIncl* page);
 
-protected:
+  protected:
     QString Section() const { return objectName(); }
 
-private:
+  private:
     TPageHost* host_ = nullptr;
 };

@@ -36,6 +36,7 @@ public:
     }
     const TControlState& State(const std::string& form, const std::string& control) const {
         static const TControlState none;
+        NoteUsed(form, control);
         auto it = controls_.find(Key(form, control));
         if (it == controls_.end()) {
             NoteMissing(form, control);
@@ -86,6 +87,17 @@ public:
         std::lock_guard<std::mutex> lock(missingMutex_);
         return missing_;
     }
+    // Every control a reader asked for ("form.control"), copied or not, since
+    // the snapshot was made or ForgetUsed; kept across assignments, so that
+    // it covers a whole command whose values are refreshed on the way.
+    std::set<std::string> Used() const {
+        std::lock_guard<std::mutex> lock(missingMutex_);
+        return used_;
+    }
+    void ForgetUsed() const {
+        std::lock_guard<std::mutex> lock(missingMutex_);
+        used_.clear();
+    }
 
     TPageSnapshot() = default;
     TPageSnapshot(const TPageSnapshot& other) : controls_(other.controls_) {}
@@ -99,6 +111,10 @@ public:
     }
 
 private:
+    void NoteUsed(const std::string& form, const std::string& control) const {
+        std::lock_guard<std::mutex> lock(missingMutex_);
+        used_.insert(Key(form, control));
+    }
     void NoteMissing(const std::string& form, const std::string& control) const {
         std::lock_guard<std::mutex> lock(missingMutex_);
         missing_.insert(Key(form, control));
@@ -107,4 +123,5 @@ private:
     std::map<std::string, TControlState> controls_;
     mutable std::mutex missingMutex_;
     mutable std::set<std::string> missing_;
+    mutable std::set<std::string> used_;
 };

@@ -175,6 +175,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
                 return false;
             }
             out.presets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (arg == "--frozen") {
+            if (!value(v))
+                return false;
+            out.frozen.push_back(v);
         } else if (arg == "--flashed-version") {
             if (!value(out.flashedVersion))
                 return false;
@@ -230,6 +234,8 @@ Unit:
   --erase-delay MS     the boot loader's time for "BE" (default 2000)
   --state FILE         keep the parameter store, the history and a flashed version
                        in FILE across runs (created readable by its owner only)
+  --frozen NAME        the parameter NAME (as --set names it, e.g. object, ing3)
+                       answers a write with OK but keeps its value; repeatable
 
 Modem (with --modem):
   --creg STATE         AT+CREG? answer: home (+CREG: 0,1, default), searching

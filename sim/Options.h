@@ -28,6 +28,7 @@ struct Options {
     bool echo = false;                // --echo: the unit echoes what it receives
     std::string transcriptPath;       // --transcript
     std::vector<std::string> faults;  // --fault, repeatable
+    std::vector<std::string> frozen;  // --frozen NAME: writes answer OK, the value stays
     std::string statePath;            // --state
     Registration registration = Registration::Home;  // --creg
     int registerAfter = 0;  // --register-after: AT+CREG? says searching this many times first

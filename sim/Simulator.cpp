@@ -676,7 +676,11 @@ bool Simulator::Start(std::string* error) {
         config.seed = o.seed;
         config.flashedVersion = o.flashedVersion;
         config.eraseDelayMs = o.eraseDelayMs;
+        config.frozen.insert(o.frozen.begin(), o.frozen.end());
         d.unit = std::make_unique<Unit>(config);
+        for (const auto& name : o.frozen)
+            if (!d.unit->IsParam(name))
+                return fail("--frozen '" + name + "' is not a parameter of the unit");
         d.noise = o.seed ? o.seed : 1;
         if (!o.statePath.empty()) {
             auto content = ReadStateFile(o.statePath, why);

@@ -457,6 +457,9 @@ std::optional<UnitAnswer> Unit::Dispatch(const std::string& body) {
         return UnitAnswer{Read(key, params_[key])};
     if (!CheckValue(*e, value, Newer(26), Newer(57)).empty())
         return UnitAnswer{kError};
+    // A frozen parameter answers as if written and keeps what it had.
+    if (config_.frozen.count(key))
+        return UnitAnswer{kOk};
     params_[key] = value;
     return UnitAnswer{kOk, 0, true};
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace t3sim {
@@ -25,6 +26,8 @@ struct UnitConfig {
     uint32_t seed = 1;
     std::string flashedVersion = "REV 07.600.082";
     int eraseDelayMs = 2000;
+    // Parameters that take a write (and answer OK) but keep their value.
+    std::set<std::string> frozen;
 };
 
 struct UnitAnswer {
@@ -65,6 +68,8 @@ class Unit {
     // (the build gates aside) and also takes "MFLAG", the raised event flags.
     std::optional<std::string> Param(const std::string& name) const;
     bool SetParam(const std::string& name, const std::string& value, std::string* error = nullptr);
+    // Whether `name` is a parameter of the store (as Param and SetParam name it).
+    bool IsParam(const std::string& name) const { return params_.count(name) != 0; }
     const std::map<std::string, std::string>& Params() const { return params_; }
 
     std::string VersionText() const;

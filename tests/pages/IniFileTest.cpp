@@ -44,6 +44,22 @@ TEST(IniFile, ValueTypesAndDefaults) {
               QStringLiteral("d"));
 }
 
+TEST(IniFile, SectionsAndKeysComeInTheFilesOrderThenInWritingOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("order.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Zeta]\nb=1\na=2\n[alpha]\nz=3\n");
+    f.close();
+    TIniFile ini(path);
+    ini.WriteString(QStringLiteral("ALPHA"), QStringLiteral("y"), QStringLiteral("4"));
+    ini.WriteString(QStringLiteral("Beta"), QStringLiteral("k"), QStringLiteral("5"));
+    EXPECT_EQ(ini.Sections(), (QStringList{"Zeta", "alpha", "Beta"}));
+    EXPECT_EQ(ini.Keys(QStringLiteral("zeta")), (QStringList{"b", "a"}));
+    EXPECT_EQ(ini.Keys(QStringLiteral("alpha")), (QStringList{"z", "y"}));
+    EXPECT_TRUE(ini.Keys(QStringLiteral("none")).isEmpty());
+}
+
 TEST(IniFile, SaveIsAtomicOwnerOnlyForNewFilesAndKeepsAnExistingMode) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("current.ini"));

@@ -114,6 +114,7 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
                                "--seed",
                                "--flashed-version",
                                "--erase-delay",
+                               "--frozen",
                                "--verbose"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 

@@ -94,6 +94,23 @@ TEST(UnitCommands, ReadsAnswerWhatWasWritten) {
     EXPECT_EQ(*unit.Param("ing3"), " ");
 }
 
+// A frozen parameter takes a write as any other but keeps its value; a bad
+// value is still refused, and the other parameters are not touched.
+TEST(UnitCommands, AFrozenParameterAnswersOkAndKeepsItsValue) {
+    UnitConfig config = Config();
+    config.frozen = {"object", "ing3"};
+    Unit unit(config);
+    EXPECT_EQ(Answer(unit, "+object0050"), "OK\r\n");
+    EXPECT_EQ(Answer(unit, "+object"), "object>0001\r\nOK\r\n");
+    EXPECT_EQ(Answer(unit, "+object50"), "ERROR\r\n");
+    EXPECT_EQ(Answer(unit, "+ing3+79001234567"), "OK\r\n");
+    EXPECT_EQ(*unit.Param("ing3"), "");
+    EXPECT_EQ(Answer(unit, "+ing4+79001234567"), "OK\r\n");
+    EXPECT_EQ(*unit.Param("ing4"), "+79001234567");
+    EXPECT_EQ(Answer(unit, "+latit00E7"), "OK\r\n");
+    EXPECT_EQ(*unit.Param("latit"), "00E7");
+}
+
 TEST(UnitCommands, IdentificationFollowsTheBuild) {
     const struct {
         const char* version;

@@ -1,0 +1,95 @@
+#pragma once
+
+// The window's settings pages for t3cli: created as the window creates
+// them, never shown, hosted without a window, and shown the session through
+// the window's own applier, so that reads, writes and settings files take
+// one path for both front ends.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/SessionRunner.h"
+#include "pages/DeploymentDefaults.h"
+#include "pages/Dialogs.h"
+#include "pages/OutputApplier.h"
+#include "pages/PageHost.h"
+
+class QApplication;
+class QWidget;
+class TformIncl;
+
+class TCliPages : public TSessionPages {
+  public:
+    // Creates the Qt application when there is none yet: on the offscreen
+    // platform unless QT_QPA_PLATFORM names another (nothing is ever shown,
+    // so no display is needed, nor used when one is there).
+    TCliPages();
+    ~TCliPages() override;
+    TCliPages(const TCliPages&) = delete;
+    TCliPages& operator=(const TCliPages&) = delete;
+
+    // In the window's creation order.
+    const std::vector<TformIncl*>& All() const { return pages_; }
+    TformIncl* Page(const std::string& name) const;
+    std::vector<TformIncl*> Pages(const std::vector<std::string>& names) const;
+
+    // ---- TSessionPages ----
+    void Apply(const TOutElement& element) override;
+    void SetupPages(const TController& controller) override;
+    void ShowUnitMode(int mode, const std::string& sleepCode) override;
+    void RunModeRule() override;
+    void RunPhonesRule() override;
+    void RefreshValues(TPageSnapshot& values) override;
+
+  private:
+    // What a page asks of its window. Nothing is posted from a page (no one
+    // presses its buttons), and a box it would show answers "Cancel".
+    class THost : public TPageHost, public TDialogs {
+      public:
+        explicit THost(const std::vector<TformIncl*>& pages) : pages_(pages) {}
+        bool SessionRunning() const override { return false; }
+        void PostCommand(std::uint8_t) override {}
+        TformIncl* Page(const QString& name) const override;
+        TDialogs& Dialogs() override { return *this; }
+        const TDeploymentDefaults& Deployment() const override { return deployment_; }
+
+        void Message(QWidget*, const QString&, const QString&) override {}
+        void Warning(QWidget*, const QString&, const QString&) override {}
+        void Error(QWidget*, const QString&, const QString&) override {}
+        TButton Question(QWidget*, const QString&, const QString&, int buttons) override {
+            return (buttons & Cancel) ? Cancel : No;
+        }
+        QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                             const QString&, QString*) override {
+            return {};
+        }
+        QString OpenFileName(QWidget*, const QString&, const QString&, const QString&,
+                             QString*) override {
+            return {};
+        }
+        int Exec(QDialog&) override { return 0; }
+
+      private:
+        const std::vector<TformIncl*>& pages_;
+        TDeploymentDefaults deployment_;
+    };
+
+    // The session runner reports messages and the log itself; the status
+    // bar's texts are kept for whoever asks.
+    class TOutput : public TOutputHost {
+      public:
+        void ShowMessage(const QString&) override {}
+        bool SetPanelText(int panel, const QString& text) override;
+        void AppendLog(const QString&) override {}
+        std::array<QString, 6> panels;
+    };
+
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QWidget> owner_;
+    std::vector<TformIncl*> pages_;
+    THost host_{pages_};
+    TOutput output_;
+    TOutputApplier applier_{output_};
+};

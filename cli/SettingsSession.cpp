@@ -1,0 +1,242 @@
+#include "cli/SettingsSession.h"
+
+#include <QStringList>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "cli/Options.h"
+#include "cli/PageOutput.h"
+#include "device/ValueCodec.h"
+#include "pages/IniFile.h"
+#include "pages/PageBase.h"
+#include "session/Controller.h"
+#include "session/Targets.h"
+
+namespace {
+
+// The pages that have something to write, in the window's order ("write
+// all" writes these).
+const std::vector<std::string>& WritablePages() {
+    static const std::vector<std::string> pages = {t3target::PageCommon, t3target::PageGprs,
+                                                   t3target::PageEvents, t3target::PagePhones};
+    return pages;
+}
+
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+std::string Lower(const QString& text) {
+    return text.toLower().toStdString();
+}
+
+}  // namespace
+
+std::vector<std::string> SettingsPages(const std::vector<std::string>& names,
+                                       const std::string& command, bool& all) {
+    all = false;
+    if (names.empty())
+        throw TUsageError(command + " needs PAGE... or all");
+    std::vector<std::string> pages;
+    for (const auto& name : names) {
+        if (name == "all") {
+            all = true;
+            continue;
+        }
+        const std::string page = PageOfName(name);
+        if (page.empty())
+            throw TUsageError(command + ": no page '" + name + "'");
+        bool writable = false;
+        for (const auto& w : WritablePages())
+            writable = writable || w == page;
+        if (!writable)
+            throw TUsageError(command + ": the page " + page +
+                              " holds no settings (common, gprs, events and phones do)");
+        bool seen = false;
+        for (const auto& p : pages)
+            seen = seen || p == page;
+        if (!seen)
+            pages.push_back(page);
+    }
+    if (all && !pages.empty())
+        throw TUsageError(command + ": all takes every page, give it alone");
+    return all ? WritablePages() : pages;
+}
+
+TSettingsSession::TSettingsSession(TCliContext& ctx, bool showSecrets)
+    : session_(ctx, showSecrets, &pages_) {}
+
+int TSettingsSession::Post(std::uint8_t code) {
+    return session_.Run(CopyPages(pages_.All()), [code](TController& c) { c.RunOperation(code); });
+}
+
+int TSettingsSession::Read(const std::vector<std::string>& pages, bool all) {
+    if (all) {
+        for (TformIncl* page : pages_.All())
+            page->ClearValues();
+        return Post(cmdReadAll);
+    }
+    for (TformIncl* page : pages_.Pages(pages)) {
+        page->ClearValues();
+        session_.Controller().SetCurrentPage(page->objectName().toStdString());
+        const int code = Post(cmdReadPage);
+        if (code != ExitOk)
+            return code;
+    }
+    return ExitOk;
+}
+
+int TSettingsSession::ReadBack(const std::vector<std::string>& pages) {
+    for (TformIncl* page : pages_.Pages(pages)) {
+        session_.Controller().SetCurrentPage(page->objectName().toStdString());
+        const int code = Post(cmdReadPage);
+        if (code != ExitOk)
+            return code;
+    }
+    return ExitOk;
+}
+
+int TSettingsSession::Write(const std::vector<std::string>& pages, bool all,
+                            std::set<std::string>& sent) {
+    // The worker is idle between commands: its values are ours to look at.
+    const TPageSnapshot& values = session_.Controller().Values();
+    values.ForgetUsed();
+    int code = ExitOk;
+    if (all) {
+        for (TformIncl* page : pages_.All())
+            page->ClearMarks();
+        code = Post(cmdWriteAll);
+    } else {
+        for (TformIncl* page : pages_.Pages(pages)) {
+            page->ClearMarks();
+            session_.Controller().SetCurrentPage(page->objectName().toStdString());
+            code = Post(cmdWritePage);
+            if (code != ExitOk)
+                break;
+        }
+    }
+    sent = values.Used();
+    return code;
+}
+
+std::vector<TPageSetting> TSettingsSession::Settings(const std::vector<std::string>& pages) const {
+    return PageSettings(pages_.Pages(pages));
+}
+
+bool LoadCheckedSettings(TCliContext& ctx, TCliPages& pages, const TIniFile& ini,
+                         const std::string& path, const std::vector<std::string>& used) {
+    nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+    auto problem = [&](const std::string& section, const nlohmann::ordered_json& key,
+                       const nlohmann::ordered_json& value, const std::string& reason,
+                       const std::string& line) {
+        ctx.err << "t3cli: " << path << ": " << line << '\n';
+        problems.push_back(
+            {{"section", section}, {"key", key}, {"value", value}, {"reason", reason}});
+    };
+    for (const auto& page : used)
+        if (!ini.SectionExists(QString::fromStdString(page)))
+            problem(page, nullptr, nullptr, "the file has no section for the page",
+                    "no section [" + page + "]: the file holds nothing for that page");
+
+    // Keys that no page saves are left out of the load; a typing slip shows.
+    std::set<std::pair<std::string, std::string>> known;
+    std::set<std::string> sections;
+    for (const TPageSetting& s : PageSettings(pages.All())) {
+        known.insert({Lower(s.section), Lower(s.key)});
+        sections.insert(Lower(s.section));
+    }
+    for (const QString& section : ini.Sections()) {
+        if (!sections.count(Lower(section)))
+            continue;
+        for (const QString& key : ini.Keys(section))
+            if (!known.count({Lower(section), Lower(key)}))
+                ctx.err << "t3cli: " << path << ": [" << Utf8(section) << "] " << Utf8(key)
+                        << " is no setting of the pages; left out\n";
+    }
+
+    // Page by page as a load goes, so that each page is checked with what
+    // the pages before it made of it (the GPRS switch shapes the alarm lists).
+    for (TformIncl* page : pages.All()) {
+        for (const TValueProblem& p : page->CheckIni(ini))
+            problem(Utf8(p.section), Utf8(p.key), Utf8(p.value), Utf8(p.reason),
+                    "[" + Utf8(p.section) + "] " + Utf8(p.key) + "=" + Utf8(p.value) + ": " +
+                        Utf8(p.reason));
+        page->LoadFromIni(ini);
+    }
+    if (problems.empty())
+        return true;
+    ctx.err << "t3cli: " << path << " is not used; nothing was sent to the unit\n";
+    ctx.report["problems"] = problems;
+    return false;
+}
+
+namespace {
+
+bool SameValue(const TPageSetting& s, const std::string& was, const std::string& now) {
+    if (was == now)
+        return true;
+    int a = 0;
+    int b = 0;
+    return s.number && ParseDecimal(was, a) && ParseDecimal(now, b) && a == b;
+}
+
+}  // namespace
+
+std::vector<TSettingChange> CompareSettings(const std::vector<TPageSetting>& before,
+                                            const std::vector<TPageSetting>& after,
+                                            const std::set<std::string>* sent) {
+    std::map<std::tuple<std::string, std::string, std::string>, std::string> was;
+    for (const TPageSetting& s : before)
+        was[{Utf8(s.page), Lower(s.section), Lower(s.key)}] = Utf8(s.value);
+    std::vector<TSettingChange> out;
+    for (const TPageSetting& s : after) {
+        // A key of the page's own section that is no control is the page's
+        // own state (which channel kinds it offers, say), not the unit's.
+        if (!s.control && s.section.compare(s.page, Qt::CaseInsensitive) == 0)
+            continue;
+        if (sent && s.control && !sent->count(Utf8(s.page) + "." + Utf8(s.key)))
+            continue;
+        const auto it = was.find({Utf8(s.page), Lower(s.section), Lower(s.key)});
+        const std::string now = Utf8(s.value);
+        if (it != was.end() && SameValue(s, it->second, now))
+            continue;
+        out.push_back({Utf8(s.page), Utf8(s.section), Utf8(s.key),
+                       it == was.end() ? std::string() : it->second, now});
+    }
+    return out;
+}
+
+std::string SettingName(const TSettingChange& c) {
+    if (QString::fromStdString(c.section).compare(QString::fromStdString(c.page),
+                                                  Qt::CaseInsensitive) == 0)
+        return c.page + "." + c.key;
+    return c.page + "." + c.section + "/" + c.key;
+}
+
+std::string ReportedValue(const TSettingChange& c, const std::string& value, bool showSecrets) {
+    if (!showSecrets && IsSecret(c.page, c.key) && !value.empty())
+        return SecretMask;
+    return value;
+}
+
+std::string ShownValue(const TSettingChange& c, const std::string& value, bool showSecrets) {
+    if (!showSecrets && IsSecret(c.page, c.key) && !value.empty())
+        return SecretMask;
+    return "\"" + value + "\"";
+}
+
+void PrintFailed(TCliContext& ctx, const std::vector<TPageCollector::TItem>& failed,
+                 const std::string& what) {
+    if (ctx.json)
+        return;
+    for (const auto& f : failed)
+        ctx.out << f.page << '.' << f.control << ": " << what << '\n';
+}
+
+nlohmann::ordered_json FailedReport(const std::vector<TPageCollector::TItem>& failed) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& f : failed)
+        out.push_back({{"page", f.page}, {"control", f.control}});
+    return out;
+}
