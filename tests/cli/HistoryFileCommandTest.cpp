@@ -84,9 +84,9 @@ class HistoryFiles : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // The stand-in in this process, so its ring and transcript are at hand.
-    std::unique_ptr<t3sim::Simulator> Sim(int records, bool modem = false) {
+    std::unique_ptr<t3sim::Simulator> Sim(int records, bool modem = false, int latencyMs = 1) {
         t3sim::Options o;
-        o.latencyMs = 1;
+        o.latencyMs = latencyMs;
         o.history = records;
         o.modem = modem;
         o.dialDelayMs = 20;
@@ -162,17 +162,16 @@ TEST_F(HistoryFiles, BadChecksumIsMarkedInTheCsv) {
 }
 
 TEST_F(HistoryFiles, UnitThatKeepsRefusingStopsTheDownloadWithWhatWasTaken) {
-    auto sim = Sim(100);
+    // Answers 50 ms after each line, so every attempt's first look finds no
+    // answer yet: the refusals fail the read, never the line (whether three
+    // in a row end the line depends on when the first look comes).
+    auto sim = Sim(100, false, 50);
     // Walking back 30 a read: 0046..0063, 0028..0045, then 000A..0027 is
-    // refused, again and again; three refusals in a row fail the line.
+    // refused on every attempt.
     ASSERT_TRUE(sim->AddFault("error@cmd:read000A0027*"));
     const auto r = History(*sim, {"--all", "--chunk", "30", "--out", Path("t.csv")});
-    EXPECT_EQ(r.code, 3) << r.err;
-    std::size_t again = 0;
-    for (auto at = r.err.find("connecting again"); at != std::string::npos;
-         at = r.err.find("connecting again", at + 1))
-        ++again;
-    EXPECT_EQ(again, 3u) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_FALSE(Has(r.err, "connecting again")) << r.err;
     EXPECT_TRUE(Has(r.err, "stopped at 60 of 100; the 60 records taken are written to")) << r.err;
     const auto lines = SplitLines(ReadFile(Path("t.csv")));
     ASSERT_EQ(lines.size(), 61u);
