@@ -1,4 +1,5 @@
 #include "cli/PageOutput.h"
+#include "export/Csv.h"
 
 #include <algorithm>
 #include <cctype>
@@ -231,24 +232,10 @@ TPageSnapshot CliPageValues(const TController& c, const TCliPageOptions& options
 }
 
 std::string CsvRecord(const std::vector<std::string>& fields) {
-    std::string out;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i)
-            out += ',';
-        const std::string& f = fields[i];
-        if (f.find_first_of(",\"\r\n") == std::string::npos) {
-            out += f;
-            continue;
-        }
-        out += '"';
-        for (char ch : f) {
-            if (ch == '"')
-                out += '"';
-            out += ch;
-        }
-        out += '"';
-    }
-    return out;
+    // The export's record without its line end: the caller ends the line.
+    std::string line = CsvLine(fields);
+    line.resize(line.size() - 2);
+    return line;
 }
 
 std::string RowText(const TPageCollector::TRow& row, bool csv) {
