@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -488,6 +490,7 @@ void TformMain::RetranslateUi() {
 void TformMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && actConnect_) {
         RetranslateUi();
+        RetranslateLog();
         CheckLanguageAction();
     }
     QMainWindow::changeEvent(event);
@@ -531,13 +534,38 @@ void TformMain::CheckLanguageAction() {
 void TformMain::AppendLog(const QString& text) {
     const QString shown = t3text::ShownLogEntry(text);
     memo_->appendPlainText(shown);
-    if (shown == text)
+    if (shown == text && !t3text::IsKnownLogEntry(text))
         return;
     const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
     QTextBlock first = memo_->document()->lastBlock();
     for (int i = 1; i < lines && first.previous().isValid(); ++i)
         first = first.previous();
     first.setUserData(new TLogSource(text, lines));
+}
+
+void TformMain::RetranslateLog() {
+    QTextDocument* doc = memo_->document();
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        const auto* kept = dynamic_cast<const TLogSource*>(b.userData());
+        if (!kept)
+            continue;
+        const QString source = kept->Source;
+        QTextBlock last = b;
+        for (int i = 1; i < kept->Lines && last.next().isValid(); ++i)
+            last = last.next();
+        const QString shown = t3text::ShownLogEntry(source);
+        QTextCursor cursor(doc);
+        cursor.setPosition(b.position());
+        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        const int first = b.blockNumber();
+        cursor.insertText(shown);
+        QTextBlock start = doc->findBlockByNumber(first);
+        const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
+        start.setUserData(new TLogSource(source, lines));
+        b = start;
+        for (int i = 1; i < lines && b.next().isValid(); ++i)
+            b = b.next();
+    }
 }
 
 QString TformMain::LogText() const {
@@ -951,7 +979,9 @@ void TformMain::Connect() {
         if (opened)
             opened = OpenLink(device, phone, dlg.WaitRegistration());
         if (opened) {
-            SetPanelText(t3target::PanelPort, portText);
+            SetPanelText(t3target::PanelPort, TdlgConnect::IsSimulator(portText)
+                                                  ? TdlgConnect::SimulatorEntry()
+                                                  : portText);
             SetPanelText(t3target::PanelPhone, phone);
             controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
             worker_ = std::make_unique<TMainThread>(*controller_, *bridge_);

@@ -192,6 +192,8 @@ class TformMain : public QMainWindow, public TPageHost {
     // Every caption of the window in the language in force.
     void RetranslateUi();
     void CheckLanguageAction();
+    // The log's entries that are the engine's texts, shown anew.
+    void RetranslateLog();
     void LoadCurrentIni();
     void SaveCurrentIni();
     void SaveWindowState();

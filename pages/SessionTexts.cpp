@@ -390,13 +390,27 @@ QString Shown(const char* source) {
     return Shown(QString::fromUtf8(source));
 }
 
-QString ShownLogEntry(const QString& source) {
+namespace {
+
+// The time stamp the queue puts before a log entry.
+qsizetype StampLength(const QString& entry) {
     static const QRegularExpression stamp(
         QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d "));
-    const auto m = stamp.match(source);
-    if (!m.hasMatch())
+    const auto m = stamp.match(entry);
+    return m.hasMatch() ? m.capturedEnd() : 0;
+}
+
+}  // namespace
+
+QString ShownLogEntry(const QString& source) {
+    const qsizetype stamp = StampLength(source);
+    if (stamp == 0)
         return Shown(source);
-    return m.captured(0) + Shown(source.mid(m.capturedEnd()));
+    return source.left(stamp) + Shown(source.mid(stamp));
+}
+
+bool IsKnownLogEntry(const QString& source) {
+    return IsKnown(source.mid(StampLength(source)));
 }
 
 QStringList TableTexts() {

@@ -32,6 +32,8 @@ QString Shown(const char* source);  // UTF-8
 // An entry of the session log: its time stamp ("31.12.2024 23:59:59 ", as
 // the queue writes it) kept, the rest translated.
 QString ShownLogEntry(const QString& source);
+// Whether the table knows the entry (its time stamp aside).
+bool IsKnownLogEntry(const QString& source);
 
 // Every source text of the table, in its order (for tests).
 QStringList TableTexts();
