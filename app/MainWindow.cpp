@@ -1055,6 +1055,8 @@ void TformMain::DrainNow() {
 
 void TformMain::LogLine(const QString& text) {
     // Through the queue, so it stays in order with what the worker logged.
+    // The window's own lines are Russian like the engine's: the log shows
+    // them translated and saves them as they are (pages/SessionTexts.cpp).
     queue_->PutMemo(t3target::Log, text.toStdString(), true, true);
 }
 

@@ -31,6 +31,9 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "Неверная версия устройства"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Проверка оболочки"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Ошибка при подключении!"), nullptr},
+    // A label's state of the line.
+    {QT_TRANSLATE_NOOP("SessionText", "СОЕДИНЕНИЕ УСТАНОВЛЕНО"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "СОЕДИНЕНИЕ РАЗОРВАНО"), nullptr},
     // The session log.
     {QT_TRANSLATE_NOOP("SessionText", "Ошибка при подключении: %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Ошибка при отключении: %1"), nullptr},

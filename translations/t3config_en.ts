@@ -534,6 +534,14 @@ The value was not written!</translation>
         <comment>unit: minutes</comment>
         <translation>min</translation>
     </message>
+    <message>
+        <source>СОЕДИНЕНИЕ УСТАНОВЛЕНО</source>
+        <translation>CONNECTED</translation>
+    </message>
+    <message>
+        <source>СОЕДИНЕНИЕ РАЗОРВАНО</source>
+        <translation>DISCONNECTED</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
