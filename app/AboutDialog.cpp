@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -19,10 +20,10 @@ namespace {
 // source tree the program was built from.
 QString ManualPath() {
     const QString exe = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {exe + QStringLiteral("/../share/doc/t3config/README.md"),
-          QStringLiteral(T3_SOURCE_DIR "/README.md")}) {
-        if (QFileInfo::exists(candidate)) return QDir::cleanPath(candidate);
+    for (const QString& candidate : {exe + QStringLiteral("/../share/doc/t3config/README.md"),
+                                     QStringLiteral(T3_SOURCE_DIR "/README.md")}) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
     }
     return {};
 }
@@ -31,7 +32,6 @@ QString ManualPath() {
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));
-    setWindowTitle(QStringLiteral("О программе"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* picture = new QLabel(this);
@@ -39,41 +39,53 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     picture->setPixmap(t3icons::Unit(128));
     picture->setAlignment(Qt::AlignCenter);
 
-    auto* title = new QLabel(
-        QStringLiteral("<b>T3config</b> %1<br>Программа настройки Tarvik-3")
-            .arg(QCoreApplication::applicationVersion()),
-        this);
-    title->setAlignment(Qt::AlignCenter);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("lbTitle"));
+    title_->setAlignment(Qt::AlignCenter);
 
-    auto* link = new QLabel(this);
-    link->setObjectName(QStringLiteral("lbLink"));
-    link->setAlignment(Qt::AlignCenter);
-    link->setOpenExternalLinks(true);
-    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    const QString manual = ManualPath();
-    if (!manual.isEmpty())
-        link->setText(QStringLiteral("<a href=\"%1\">Руководство пользователя</a>")
-                          .arg(QUrl::fromLocalFile(manual).toString()));
+    link_ = new QLabel(this);
+    link_->setObjectName(QStringLiteral("lbLink"));
+    link_->setAlignment(Qt::AlignCenter);
+    link_->setOpenExternalLinks(true);
+    link_->setTextInteractionFlags(Qt::TextBrowserInteraction);
 
-    QString about = QStringLiteral(
-        "Настройка, обслуживание и перепрошивка блоков Tarvik-3<br>"
-        "через кабель или GSM-модем (CSD).");
-    if (TFirmwareImages::BuiltinIsStandIn())
-        about += QStringLiteral(
-            "<br>Встроенный образ прошивки — заменитель для проверки<br>"
-            "программы, а не прошивка производителя.");
-    auto* contact = new QLabel(about, this);
-    contact->setObjectName(QStringLiteral("lbContact"));
-    contact->setAlignment(Qt::AlignCenter);
+    contact_ = new QLabel(this);
+    contact_->setObjectName(QStringLiteral("lbContact"));
+    contact_->setAlignment(Qt::AlignCenter);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picture);
-    layout->addWidget(title);
-    layout->addWidget(link);
-    layout->addWidget(contact);
+    layout->addWidget(title_);
+    layout->addWidget(link_);
+    layout->addWidget(contact_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    RetranslateUi();
+}
+
+void TFormAbout::RetranslateUi() {
+    setWindowTitle(tr("О программе"));
+    title_->setText(tr("<b>T3config</b> %1<br>Программа настройки Tarvik-3")
+                        .arg(QCoreApplication::applicationVersion()));
+    const QString manual = ManualPath();
+    if (!manual.isEmpty())
+        link_->setText(tr("<a href=\"%1\">Руководство пользователя</a>")
+                           .arg(QUrl::fromLocalFile(manual).toString()));
+    QString about =
+        tr("Настройка, обслуживание и перепрошивка блоков Tarvik-3<br>"
+           "через кабель или GSM-модем (CSD).");
+    if (TFirmwareImages::BuiltinIsStandIn())
+        about +=
+            tr("<br>Встроенный образ прошивки — заменитель для проверки<br>"
+               "программы, а не прошивка производителя.");
+    contact_->setText(about);
+}
+
+void TFormAbout::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QDialog::changeEvent(event);
 }

@@ -17,16 +17,28 @@ TAppOptions ParseAppCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--version")) {
             o.version = true;
         } else if (a == QLatin1String("--port")) {
-            if (!value(o.port)) return o;
+            if (!value(o.port))
+                return o;
         } else if (a == QLatin1String("--phone")) {
-            if (!value(o.phone)) return o;
+            if (!value(o.phone))
+                return o;
             o.hasPhone = true;
         } else if (a == QLatin1String("--connect")) {
             o.connect = true;
         } else if (a == QLatin1String("--screenshot")) {
-            if (!value(o.screenshot)) return o;
+            if (!value(o.screenshot))
+                return o;
         } else if (a == QLatin1String("--page")) {
-            if (!value(o.page)) return o;
+            if (!value(o.page))
+                return o;
+        } else if (a == QLatin1String("--lang")) {
+            if (!value(o.lang))
+                return o;
+            o.lang = o.lang.trimmed().toLower();
+            if (o.lang != QLatin1String("ru") && o.lang != QLatin1String("en")) {
+                o.error = QStringLiteral("--lang takes ru or en, not %1").arg(args[i]);
+                return o;
+            }
         } else if (a.startsWith(QLatin1String("-platform")) || a == QLatin1String("-style")) {
             ++i;  // Qt's own options, with their value
         } else {
@@ -40,7 +52,7 @@ TAppOptions ParseAppCommandLine(const QStringList& args) {
 QString AppUsage() {
     return QStringLiteral(
         "Usage: t3config [--port DEVICE] [--phone NUMBER] [--connect]\n"
-        "                [--screenshot FILE.png] [--page NAME]\n"
+        "                [--screenshot FILE.png] [--page NAME] [--lang ru|en]\n"
         "\n"
         "Configures and services a Tarvik-3 tracking unit over a serial port: the\n"
         "unit's cable, or a GSM modem that dials the unit (give --phone).\n"
@@ -54,6 +66,9 @@ QString AppUsage() {
         "                      connecting, with --connect) and exit; needs no display\n"
         "  --page NAME         the page to show: formCommon, formGPRS, formEvents,\n"
         "                      formFlags, formHistory, formPhones, formGPS\n"
+        "  --lang ru|en        the interface's language for this run (Russian or\n"
+        "                      English); else the one chosen in Settings > Language,\n"
+        "                      else the system's\n"
         "  --version           print the version\n"
         "  --help              print this help\n"
         "\n"

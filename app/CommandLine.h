@@ -5,12 +5,13 @@
 
 // t3config's command line.
 struct TAppOptions {
-    QString port;         // --port DEV: pre-fills the connection dialog
-    QString phone;        // --phone N
+    QString port;   // --port DEV: pre-fills the connection dialog
+    QString phone;  // --phone N
     bool hasPhone = false;
     bool connect = false;  // --connect: connect at once, without the dialog
     QString screenshot;    // --screenshot FILE.png: render, save, exit
     QString page;          // --page NAME: the page to show
+    QString lang;          // --lang ru|en: the interface's language for this run
     bool help = false;
     bool version = false;
     QString error;  // set when the command line is wrong

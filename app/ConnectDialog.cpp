@@ -16,6 +16,9 @@
 namespace {
 
 const QString Section = QStringLiteral("Connect");
+// The built-in simulated unit's entry; current.ini keeps it in this form
+// whatever the language, so either language finds it there.
+const char* const SimulatorSource = QT_TRANSLATE_NOOP("TdlgConnect", "Симулятор Tarvik-3");
 
 }  // namespace
 
@@ -24,10 +27,13 @@ void TPortBox::showPopup() {
     QComboBox::showPopup();
 }
 
-QString TdlgConnect::SimulatorEntry() { return QStringLiteral("Симулятор Tarvik-3"); }
+QString TdlgConnect::SimulatorEntry() {
+    return tr(SimulatorSource);
+}
 
 bool TdlgConnect::IsSimulator(const QString& portText) {
-    return portText.trimmed() == SimulatorEntry();
+    const QString text = portText.trimmed();
+    return text == QString::fromUtf8(SimulatorSource) || text == SimulatorEntry();
 }
 
 QString TdlgConnect::DeviceOf(const QString& portText) {
@@ -36,7 +42,7 @@ QString TdlgConnect::DeviceOf(const QString& portText) {
 
 TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgConnect"));
-    setWindowTitle(QStringLiteral("Подключение к Tarvik3"));
+    setWindowTitle(tr("Подключение к Tarvik3"));
     setModal(true);
 
     ComPorts = new TPortBox(this);
@@ -45,9 +51,9 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     ComPorts->setInsertPolicy(QComboBox::NoInsert);
     ComPorts->setMinimumContentsLength(40);
     ComPorts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComPorts->setToolTip(QStringLiteral(
-        "Последовательный порт: кабель устройства или GSM-модем. Можно ввести путь "
-        "вручную, например /dev/pts/3"));
+    ComPorts->setToolTip(
+        tr("Последовательный порт: кабель устройства или GSM-модем. Можно ввести путь "
+           "вручную, например /dev/pts/3"));
     connect(ComPorts, &TPortBox::AboutToShowPopup, this, &TdlgConnect::ComPortsDropDown);
 
     cbPhones = new QComboBox(this);
@@ -56,26 +62,26 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     cbPhones->setInsertPolicy(QComboBox::NoInsert);
     cbPhones->setMaxVisibleItems(10);
     cbPhones->setToolTip(
-        QStringLiteral("Номер, который набирает модем; пустой номер: прямое подключение кабелем"));
+        tr("Номер, который набирает модем; пустой номер: прямое подключение кабелем"));
 
-    cbRegWait = new QCheckBox(QStringLiteral("Ждать регистрации в сети GSM?"), this);
+    cbRegWait = new QCheckBox(tr("Ждать регистрации в сети GSM?"), this);
     cbRegWait->setObjectName(QStringLiteral("cbRegWait"));
     cbRegWait->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
     cbRegWait->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    OKBtn = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     connect(OKBtn, &QPushButton::clicked, this, &TdlgConnect::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    auto* portLabel = new QLabel(QStringLiteral("Com-&порт:"), this);
+    auto* portLabel = new QLabel(tr("Com-&порт:"), this);
     portLabel->setBuddy(ComPorts);
-    auto* phoneLabel = new QLabel(QStringLiteral("&Номер телефона:"), this);
+    auto* phoneLabel = new QLabel(tr("&Номер телефона:"), this);
     phoneLabel->setBuddy(cbPhones);
     form->addRow(portLabel, ComPorts);
     form->addRow(phoneLabel, cbPhones);
@@ -92,8 +98,10 @@ void TdlgConnect::EnumComPorts() {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QString text = info.systemLocation();
         QString about = info.description();
-        if (about.isEmpty()) about = info.manufacturer();
-        if (!about.isEmpty()) text += QStringLiteral(": ") + about;
+        if (about.isEmpty())
+            about = info.manufacturer();
+        if (!about.isEmpty())
+            text += QStringLiteral(": ") + about;
         ports << text;
     }
     SetPorts(ports);
@@ -101,10 +109,12 @@ void TdlgConnect::EnumComPorts() {
 
 void TdlgConnect::SetPorts(const QStringList& ports) {
     std::vector<std::string> names;
-    for (const QString& p : ports) names.push_back(p.toStdString());
+    for (const QString& p : ports)
+        names.push_back(p.toStdString());
     SortPortNames(names);  // the order the ports are found in
     QStringList shown;
-    for (const auto& n : names) shown << QString::fromStdString(n);
+    for (const auto& n : names)
+        shown << QString::fromStdString(n);
     // The box itself is sorted alphabetically, letter case ignored.
     std::sort(shown.begin(), shown.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -117,32 +127,41 @@ void TdlgConnect::SetPorts(const QStringList& ports) {
     ComPorts->setEditText(text);
 }
 
-void TdlgConnect::ComPortsDropDown() { EnumComPorts(); }
+void TdlgConnect::ComPortsDropDown() {
+    EnumComPorts();
+}
 
 void TdlgConnect::LoadSettings(const TIniFile& ini) {
     QString port = ini.ReadString(Section, QStringLiteral("ComPort"), QStringLiteral(" "));
     // With no port chosen yet and no serial port present, the simulated unit
     // is the one thing that can answer; once a real port was used it is kept.
-    if (port.trimmed().isEmpty() && !realPortsPresent_) port = SimulatorEntry();
+    if (port.trimmed().isEmpty() && !realPortsPresent_)
+        port = SimulatorEntry();
+    if (IsSimulator(port))
+        port = SimulatorEntry();
     SetPortText(port);
     cbRegWait->setChecked(ini.ReadBool(Section, QStringLiteral("WaitCREG"), true));
     cbPhones->clear();
     const int n = ini.ReadInteger(Section, QStringLiteral("PhonesN"), 0);
     for (int k = 1; k <= n; ++k) {
         const QString key = QStringLiteral("Phone%1").arg(k);
-        if (ini.ValueExists(Section, key)) cbPhones->addItem(ini.ReadString(Section, key, {}));
+        if (ini.ValueExists(Section, key))
+            cbPhones->addItem(ini.ReadString(Section, key, {}));
     }
     cbPhones->setEditText(ini.ReadString(Section, QStringLiteral("Phone"), QString()));
 }
 
 void TdlgConnect::SaveSettings(TIniFile& ini) const {
-    ini.WriteString(Section, QStringLiteral("ComPort"), ComPorts->currentText());
+    const QString port = ComPorts->currentText();
+    ini.WriteString(Section, QStringLiteral("ComPort"),
+                    IsSimulator(port) ? QString::fromUtf8(SimulatorSource) : port);
     // Blank entries are left out and the rest numbered without gaps, so the
     // count read back always reaches every entry written.
     int written = 0;
     for (int i = 0; i < cbPhones->count(); ++i) {
         const QString entry = cbPhones->itemText(i);
-        if (entry.trimmed().isEmpty()) continue;
+        if (entry.trimmed().isEmpty())
+            continue;
         ++written;
         ini.WriteString(Section, QStringLiteral("Phone%1").arg(written), entry);
     }
@@ -151,29 +170,42 @@ void TdlgConnect::SaveSettings(TIniFile& ini) const {
     ini.WriteBool(Section, QStringLiteral("WaitCREG"), cbRegWait->isChecked());
 }
 
-QString TdlgConnect::PortText() const { return ComPorts->currentText(); }
+QString TdlgConnect::PortText() const {
+    return ComPorts->currentText();
+}
 void TdlgConnect::SetPortText(const QString& text) {
     ComPorts->setEditText(text);
     ComPorts->lineEdit()->setCursorPosition(0);  // the device, not the end of its description
 }
-QString TdlgConnect::PhoneText() const { return cbPhones->currentText(); }
-void TdlgConnect::SetPhoneText(const QString& text) { cbPhones->setEditText(text); }
-bool TdlgConnect::WaitRegistration() const { return cbRegWait->isChecked(); }
-void TdlgConnect::SetWaitRegistration(bool wait) { cbRegWait->setChecked(wait); }
+QString TdlgConnect::PhoneText() const {
+    return cbPhones->currentText();
+}
+void TdlgConnect::SetPhoneText(const QString& text) {
+    cbPhones->setEditText(text);
+}
+bool TdlgConnect::WaitRegistration() const {
+    return cbRegWait->isChecked();
+}
+void TdlgConnect::SetWaitRegistration(bool wait) {
+    cbRegWait->setChecked(wait);
+}
 
 QStringList TdlgConnect::PhoneList() const {
     QStringList out;
-    for (int i = 0; i < cbPhones->count(); ++i) out << cbPhones->itemText(i);
+    for (int i = 0; i < cbPhones->count(); ++i)
+        out << cbPhones->itemText(i);
     return out;
 }
 
 void TdlgConnect::OKBtnClick() {
     std::vector<std::string> list;
-    for (int i = 0; i < cbPhones->count(); ++i) list.push_back(cbPhones->itemText(i).toStdString());
+    for (int i = 0; i < cbPhones->count(); ++i)
+        list.push_back(cbPhones->itemText(i).toStdString());
     const QString text = cbPhones->currentText();
     AddRecentPhone(list, text.toStdString());
     cbPhones->clear();
-    for (const auto& e : list) cbPhones->addItem(QString::fromStdString(e));
+    for (const auto& e : list)
+        cbPhones->addItem(QString::fromStdString(e));
     cbPhones->setEditText(text);
     accept();
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashDialog.h"
 #include "pages/Dialogs.h"
+#include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
@@ -27,15 +29,18 @@ bool HasDisplay() {
 
 QStringList Arguments(int argc, char** argv) {
     QStringList out;
-    for (int i = 0; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        out << QString::fromLocal8Bit(argv[i]);
     return out;
 }
 
 // The page named by its component name or by its caption in the tree.
 TformIncl* PageNamed(TformMain& window, const QString& name) {
-    if (TformIncl* p = window.Page(name)) return p;
+    if (TformIncl* p = window.Page(name))
+        return p;
     for (TformIncl* p : window.Pages())
-        if (p->windowTitle().compare(name, Qt::CaseInsensitive) == 0) return p;
+        if (p->windowTitle().compare(name, Qt::CaseInsensitive) == 0)
+            return p;
     return nullptr;
 }
 
@@ -49,7 +54,8 @@ void ScheduleScreenshot(QApplication& app, TformMain& window, const QString& pat
         const bool busy = window.Queue().HasPending() != 0 ||
                           (window.Worker() && window.Worker()->Command.load() != 0);
         *quiet = busy ? 0 : *quiet + 1;
-        if (*quiet < 4) return;
+        if (*quiet < 4)
+            return;
         if (!*selected) {
             // The page comes to the front first; its widgets are laid out by
             // the next turns of the event loop, before the picture is taken.
@@ -92,10 +98,10 @@ void Trace(const char* what) {
 }
 
 class TFirstPaint : public QObject {
-public:
+  public:
     explicit TFirstPaint(QWidget* window) : window_(window) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!done_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == window_) {
@@ -106,7 +112,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     QWidget* window_;
     bool done_ = false;
 };
@@ -124,7 +130,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "t3config: %s\n\n%s", qPrintable(options.error), qPrintable(AppUsage()));
+        std::fprintf(stderr, "t3config: %s\n\n%s", qPrintable(options.error),
+                     qPrintable(AppUsage()));
         return 2;
     }
     if (!HasDisplay()) {
@@ -147,11 +154,22 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(T3_VERSION));
     QApplication::setWindowIcon(t3icons::Application());
 
+    const TAppPaths paths = TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath());
+    // --lang for this run, else the choice of the language menu, else the system's.
+    QString language = options.lang;
+    if (language.isEmpty())
+        language = t3lang::Resolve(QSettings(paths.WindowsIni(), QSettings::IniFormat)
+                                       .value(QStringLiteral("Interface/Language"))
+                                       .toString());
+    if (!t3lang::Apply(language))
+        std::fprintf(stderr, "t3config: no translation for %s\n", qPrintable(language));
+
     TQtDialogs dialogs;
-    TformMain window(TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath()), dialogs);
+    TformMain window(paths, dialogs);
     window.PresetConnection(options.port, options.phone, options.hasPhone, options.connect);
     if (!options.page.isEmpty() && options.screenshot.isEmpty()) {
-        if (TformIncl* p = PageNamed(window, options.page)) window.SelectPage(p);
+        if (TformIncl* p = PageNamed(window, options.page))
+            window.SelectPage(p);
     }
     if (!qEnvironmentVariableIsEmpty("T3CONFIG_TRACE")) {
         app.installEventFilter(new TFirstPaint(&window));
@@ -176,8 +194,9 @@ int main(int argc, char** argv) {
                 }
             });
             watch->start(200);
-            QObject::connect(&window, &TformMain::SessionStarted, &window,
-                             [&] { ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode); });
+            QObject::connect(&window, &TformMain::SessionStarted, &window, [&] {
+                ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode);
+            });
             QTimer::singleShot(0, &window, [&] {
                 window.Connect();
                 if (!window.Connected())

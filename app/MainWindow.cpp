@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,6 +21,9 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -47,8 +51,10 @@
 #include "pages/DeploymentDefaults.h"
 #include "pages/Dialogs.h"
 #include "pages/IniFile.h"
+#include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
+#include "pages/SessionTexts.h"
 #include "session/Controller.h"
 #include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
@@ -64,13 +70,13 @@ struct TTreeEntry {
     const char* page;
 };
 const TTreeEntry TreeEntries[] = {
-    {"Общие", t3target::PageCommon},
-    {"GPRS", t3target::PageGprs},
-    {"Настройка событий, выходов", t3target::PageEvents},
-    {"Флаги", t3target::PageFlags},
-    {"История", t3target::PageHistory},
-    {"Инженерные номера", t3target::PagePhones},
-    {"GPS фиксация", t3target::PageGps},
+    {QT_TRANSLATE_NOOP("TformMain", "Общие"), t3target::PageCommon},
+    {QT_TRANSLATE_NOOP("TformMain", "GPRS"), t3target::PageGprs},
+    {QT_TRANSLATE_NOOP("TformMain", "Настройка событий, выходов"), t3target::PageEvents},
+    {QT_TRANSLATE_NOOP("TformMain", "Флаги"), t3target::PageFlags},
+    {QT_TRANSLATE_NOOP("TformMain", "История"), t3target::PageHistory},
+    {QT_TRANSLATE_NOOP("TformMain", "Инженерные номера"), t3target::PagePhones},
+    {QT_TRANSLATE_NOOP("TformMain", "GPS фиксация"), t3target::PageGps},
 };
 
 // Status bar panels: initial text, width at the original's font and
@@ -81,23 +87,44 @@ struct TPanel {
     bool centred;
 };
 const TPanel Panels[TformMain::PanelCount] = {
-    {"Com-порт:", 60, true}, {"Телефон:", 80, false}, {"Версия прошивки:", 120, true},
-    {"", 100, false},        {"", 200, false},        {"", 250, false},
+    {QT_TRANSLATE_NOOP("TformMain", "Com-порт:"), 60, true},
+    {QT_TRANSLATE_NOOP("TformMain", "Телефон:"), 80, false},
+    {QT_TRANSLATE_NOOP("TformMain", "Версия прошивки:"), 120, true},
+    {"", 100, false},
+    {"", 200, false},
+    {"", 250, false},
 };
 
 const QString AppCaption = QStringLiteral("T3config");
+const QString LanguageKey = QStringLiteral("Interface/Language");
 
-QAction* MakeAction(QObject* parent, const char* name, const QString& text, const QIcon& icon = {},
+QAction* MakeAction(QObject* parent, const char* name, const QIcon& icon = {},
                     const QKeySequence& shortcut = {}) {
-    auto* a = new QAction(icon, text, parent);
+    auto* a = new QAction(icon, QString(), parent);
     a->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
+    if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
-        a->setToolTip(text + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
-                      QLatin1Char(')'));
-    }
     return a;
 }
+
+// The caption, and the tooltip with the shortcut where there is one.
+void SetActionText(QAction* a, const QString& text) {
+    a->setText(text);
+    const QKeySequence shortcut = a->shortcut();
+    a->setToolTip(shortcut.isEmpty()
+                      ? text
+                      : text + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
+                            QLatin1Char(')'));
+}
+
+// The lines of the log whose shown text is a translation: the entry as it
+// came, for the saved log, on the first of its lines.
+class TLogSource : public QTextBlockUserData {
+  public:
+    TLogSource(QString source, int lines) : Source(std::move(source)), Lines(lines) {}
+    const QString Source;
+    const int Lines;
+};
 
 // The main window's side of the service procedure: the status bar's
 // progress bar and the session log.
@@ -131,11 +158,9 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent),
       paths_(paths),
       dialogs_(dialogs),
-      deployment_(std::make_unique<TDeploymentDefaults>(paths.InstalledDefaults(),
-                                                        paths.UserDefaults())) {
+      deployment_(
+          std::make_unique<TDeploymentDefaults>(paths.InstalledDefaults(), paths.UserDefaults())) {
     setObjectName(QStringLiteral("formMain"));
-    setWindowTitle(QStringLiteral("Программа настройки Tarvik-3 v.") +
-                   QCoreApplication::applicationVersion());
     setWindowIcon(t3icons::Application());
     resume_.Reset();
 
@@ -151,6 +176,8 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     BuildToolbar();
     BuildCentre();
     BuildStatusBar();
+    BuildLanguageMenu();
+    RetranslateUi();
 
     splash_ = new TdlgSplash(this);
     about_ = new TFormAbout(this);
@@ -192,48 +219,40 @@ TformMain::~TformMain() {
     if (!closing_) {
         closing_ = true;
         SaveCurrentIni();
-        if (worker_ || controller_ || portWorker_) Disconnect();
+        if (worker_ || controller_ || portWorker_)
+            Disconnect();
     }
     // Whatever is still queued is not applied: the controls go with the window.
     timer_->stop();
 }
 
-TWindowBridge& TformMain::Bridge() { return *bridge_; }
+TWindowBridge& TformMain::Bridge() {
+    return *bridge_;
+}
 
 // ---------------------------------------------------------------------------
 // Building the window
 
 void TformMain::BuildActions() {
-    actConnect_ = MakeAction(this, "tbtnConnect", QStringLiteral("Подключиться"),
-                             t3icons::Connect(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    actDisconnect_ = MakeAction(this, "tbtnDisconnect", QStringLiteral("Отключиться"),
-                                t3icons::Disconnect(), QKeySequence(Qt::CTRL | Qt::Key_D));
-    actRead_ = MakeAction(this, "tbtnRead", QStringLiteral("Прочитать настройки с данной страницы"),
-                          t3icons::Read(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    actReadAll_ = MakeAction(this, "tbtnReadAll", QStringLiteral("Прочитать все настройки"),
-                             t3icons::ReadAll(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    actWrite_ = MakeAction(this, "tbtnWrite", QStringLiteral("Записать настройки с данной страницы"),
-                           t3icons::Write(), QKeySequence(Qt::CTRL | Qt::Key_W));
-    actWriteAll_ = MakeAction(this, "tbtnWriteAll", QStringLiteral("Записать все настройки"),
-                              t3icons::WriteAll(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
-    actDefault_ = MakeAction(this, "tbtnDefault",
-                             QStringLiteral("Настройки по умолчанию на данной странице"),
-                             t3icons::Default());
-    actDefaultAll_ = MakeAction(this, "tbtnDefaultAll", QStringLiteral("Все настройки по умолчанию"),
-                                t3icons::DefaultAll());
-    actExit_ = MakeAction(this, "mnuExit", QStringLiteral("Выход"), {},
-                          QKeySequence(Qt::CTRL | Qt::Key_X));
-    actSave_ = MakeAction(this, "mnuSave", QStringLiteral("Сохранить"), {},
-                          QKeySequence(Qt::CTRL | Qt::Key_S));
-    actLoad_ = MakeAction(this, "mnuLoad", QStringLiteral("Загрузить"), {},
-                          QKeySequence(Qt::CTRL | Qt::Key_L));
-    actMenuDefault_ =
-        MakeAction(this, "mnuDefault", QStringLiteral("Настройки по умолчанию на данной странице"));
-    actMenuDefaultAll_ =
-        MakeAction(this, "mnuDefaultAll", QStringLiteral("Все настройки по умолчанию"));
-    actAbout_ = MakeAction(this, "mnuAbout", QStringLiteral("О программе"), {},
-                           QKeySequence(Qt::Key_F1));
-    actUpdate_ = MakeAction(this, "mnuUpdate", QStringLiteral("Обновить версию прошивки"));
+    actConnect_ =
+        MakeAction(this, "tbtnConnect", t3icons::Connect(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    actDisconnect_ = MakeAction(this, "tbtnDisconnect", t3icons::Disconnect(),
+                                QKeySequence(Qt::CTRL | Qt::Key_D));
+    actRead_ = MakeAction(this, "tbtnRead", t3icons::Read(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    actReadAll_ = MakeAction(this, "tbtnReadAll", t3icons::ReadAll(),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    actWrite_ = MakeAction(this, "tbtnWrite", t3icons::Write(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    actWriteAll_ = MakeAction(this, "tbtnWriteAll", t3icons::WriteAll(),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    actDefault_ = MakeAction(this, "tbtnDefault", t3icons::Default());
+    actDefaultAll_ = MakeAction(this, "tbtnDefaultAll", t3icons::DefaultAll());
+    actExit_ = MakeAction(this, "mnuExit", {}, QKeySequence(Qt::CTRL | Qt::Key_X));
+    actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
+    actLoad_ = MakeAction(this, "mnuLoad", {}, QKeySequence(Qt::CTRL | Qt::Key_L));
+    actMenuDefault_ = MakeAction(this, "mnuDefault");
+    actMenuDefaultAll_ = MakeAction(this, "mnuDefaultAll");
+    actAbout_ = MakeAction(this, "mnuAbout", {}, QKeySequence(Qt::Key_F1));
+    actUpdate_ = MakeAction(this, "mnuUpdate");
     actUpdate_->setVisible(false);
 
     connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
@@ -257,26 +276,26 @@ void TformMain::BuildActions() {
 }
 
 void TformMain::BuildMenus() {
-    auto menu = [this](const char* name, const QString& title) {
-        QMenu* m = menuBar()->addMenu(title);
+    auto menu = [this](const char* name) {
+        QMenu* m = menuBar()->addMenu(QString());
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    mnuFile_ = menu("mnuFile", QStringLiteral("&Файл"));
+    mnuFile_ = menu("mnuFile");
     mnuFile_->addAction(actExit_);
-    mnuConnection_ = menu("mnuConnection", QStringLiteral("&Соединение"));
+    mnuConnection_ = menu("mnuConnection");
     mnuConnection_->addAction(actConnect_);
     mnuConnection_->addAction(actDisconnect_);
-    mnuPanel_ = menu("mnuPanel", QStringLiteral("&Панель"));
+    mnuPanel_ = menu("mnuPanel");
     mnuPanel_->addAction(actUpdate_);
     mnuPanel_->menuAction()->setVisible(false);
-    mnuSettings_ = menu("mnuSettings", QStringLiteral("&Настройки"));
+    mnuSettings_ = menu("mnuSettings");
     mnuSettings_->addAction(actSave_);
     mnuSettings_->addAction(actLoad_);
     mnuSettings_->addSeparator();
     mnuSettings_->addAction(actMenuDefault_);
     mnuSettings_->addAction(actMenuDefaultAll_);
-    mnuHelp_ = menu("mnuHelp", QStringLiteral("П&омощь"));
+    mnuHelp_ = menu("mnuHelp");
     mnuHelp_->addAction(actAbout_);
 }
 
@@ -304,11 +323,6 @@ void TformMain::BuildCentre() {
     tree_->setObjectName(QStringLiteral("tv1"));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
-    int captionWidth = 0;
-    for (const TTreeEntry& entry : TreeEntries)
-        captionWidth = std::max(captionWidth,
-                                tree_->fontMetrics().horizontalAdvance(QString::fromUtf8(entry.caption)));
-    tree_->setMinimumWidth(captionWidth + 24);  // every caption whole
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &TformMain::OnTreeSelection);
 
     host_ = new QStackedWidget;
@@ -334,17 +348,15 @@ void TformMain::BuildCentre() {
     pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));
     memo_->setPalette(pal);
 
-    auto* clear = new QPushButton(QStringLiteral("Очистить"));
-    clear->setObjectName(QStringLiteral("btnClearLog"));
-    clear->setToolTip(QStringLiteral("Очистить журнал обмена"));
-    connect(clear, &QPushButton::clicked, this, &TformMain::ClearLog);
-    auto* save = new QPushButton(QStringLiteral("Сохранить"));
-    save->setObjectName(QStringLiteral("btnSaveLog"));
-    save->setToolTip(QStringLiteral("Сохранить журнал обмена в текстовый файл"));
-    connect(save, &QPushButton::clicked, this, &TformMain::SaveLog);
+    btnClearLog_ = new QPushButton;
+    btnClearLog_->setObjectName(QStringLiteral("btnClearLog"));
+    connect(btnClearLog_, &QPushButton::clicked, this, &TformMain::ClearLog);
+    btnSaveLog_ = new QPushButton;
+    btnSaveLog_->setObjectName(QStringLiteral("btnSaveLog"));
+    connect(btnSaveLog_, &QPushButton::clicked, this, &TformMain::SaveLog);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(clear);
-    buttons->addWidget(save);
+    buttons->addWidget(btnClearLog_);
+    buttons->addWidget(btnSaveLog_);
     buttons->addStretch();
 
     auto* bottom = new QWidget;
@@ -370,7 +382,8 @@ void TformMain::BuildStatusBar() {
     bar->setSizeGripEnabled(true);
     const double scale = fontMetrics().averageCharWidth() / 5.0;  // the original's 8-point font
     for (int i = 0; i < PanelCount; ++i) {
-        auto* label = new QLabel(QString::fromUtf8(Panels[i].text));
+        auto* label = new QLabel;
+        panelCaption_[static_cast<std::size_t>(i)] = true;
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setProperty("kind", QStringLiteral("pane"));
         label->setMinimumWidth(static_cast<int>(Panels[i].width * scale));
@@ -399,13 +412,187 @@ void TformMain::BuildStatusBar() {
     }
 }
 
+void TformMain::BuildLanguageMenu() {
+    mnuSettings_->addSeparator();
+    mnuLanguage_ = mnuSettings_->addMenu(QString());
+    mnuLanguage_->setObjectName(QStringLiteral("mnuLanguage"));
+    auto* group = new QActionGroup(this);
+    auto add = [&](const char* name, const char* choice, const QString& caption) {
+        QAction* a = MakeAction(this, name);
+        a->setText(caption);
+        a->setCheckable(true);
+        a->setData(QString::fromLatin1(choice));
+        group->addAction(a);
+        mnuLanguage_->addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, a] { SetLanguageChoice(a->data().toString()); });
+        return a;
+    };
+    actLangSystem_ = add("mnuLangSystem", t3lang::System, QString());
+    mnuLanguage_->addSeparator();
+    // Each language under its own name, whatever the language in force.
+    actLangRu_ = add("mnuLangRu", t3lang::Russian, QStringLiteral("Русский"));
+    actLangEn_ = add("mnuLangEn", t3lang::English, QStringLiteral("English"));
+    CheckLanguageAction();
+}
+
+void TformMain::RetranslateUi() {
+    QString title = windowTitle();
+    const int update = title.indexOf(QStringLiteral(" (Update: "));
+    const QString suffix = update >= 0 ? title.mid(update) : QString();
+    setWindowTitle(tr("Программа настройки Tarvik-3 v.") + QCoreApplication::applicationVersion() +
+                   suffix);
+
+    SetActionText(actConnect_, tr("Подключиться"));
+    SetActionText(actDisconnect_, tr("Отключиться"));
+    SetActionText(actRead_, tr("Прочитать настройки с данной страницы"));
+    SetActionText(actReadAll_, tr("Прочитать все настройки"));
+    SetActionText(actWrite_, tr("Записать настройки с данной страницы"));
+    SetActionText(actWriteAll_, tr("Записать все настройки"));
+    SetActionText(actDefault_, tr("Настройки по умолчанию на данной странице"));
+    SetActionText(actDefaultAll_, tr("Все настройки по умолчанию"));
+    SetActionText(actExit_, tr("Выход"));
+    SetActionText(actSave_, tr("Сохранить"));
+    SetActionText(actLoad_, tr("Загрузить"));
+    SetActionText(actMenuDefault_, tr("Настройки по умолчанию на данной странице"));
+    SetActionText(actMenuDefaultAll_, tr("Все настройки по умолчанию"));
+    SetActionText(actAbout_, tr("О программе"));
+    SetActionText(actUpdate_, tr("Обновить версию прошивки"));
+
+    mnuFile_->setTitle(tr("&Файл"));
+    mnuConnection_->setTitle(tr("&Соединение"));
+    mnuPanel_->setTitle(tr("&Панель"));
+    mnuSettings_->setTitle(tr("&Настройки"));
+    mnuHelp_->setTitle(tr("П&омощь"));
+    if (mnuLanguage_) {
+        mnuLanguage_->setTitle(tr("&Язык"));
+        actLangSystem_->setText(tr("Как в системе"));
+    }
+
+    btnClearLog_->setText(tr("Очистить"));
+    btnClearLog_->setToolTip(tr("Очистить журнал обмена"));
+    btnSaveLog_->setText(tr("Сохранить"));
+    btnSaveLog_->setToolTip(tr("Сохранить журнал обмена в текстовый файл"));
+
+    for (std::size_t i = 0; i < panels_.size(); ++i)
+        if (panelCaption_[i] && panels_[i])
+            panels_[i]->setText(Panels[i].text[0] ? tr(Panels[i].text) : QString());
+
+    int captionWidth = 0;
+    for (const TTreeEntry& entry : TreeEntries)
+        captionWidth =
+            std::max(captionWidth, tree_->fontMetrics().horizontalAdvance(tr(entry.caption)));
+    tree_->setMinimumWidth(captionWidth + 24);  // every caption whole
+    if (tree_->topLevelItemCount() > 0)
+        RefreshPageTree();
+}
+
+void TformMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && actConnect_) {
+        RetranslateUi();
+        RetranslateLog();
+        CheckLanguageAction();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+QString TformMain::LanguageChoice() const {
+    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
+    const QString choice = s.value(LanguageKey).toString();
+    return t3lang::Normalised(choice).isEmpty() ? QString::fromLatin1(t3lang::System)
+                                                : t3lang::Normalised(choice);
+}
+
+void TformMain::SetLanguageChoice(const QString& choice) {
+    const QString normal = t3lang::Normalised(choice);
+    const QString kept = normal.isEmpty() ? QString::fromLatin1(t3lang::System) : normal;
+    TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
+    {
+        QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
+        s.setValue(LanguageKey, kept);
+    }
+    t3lang::Apply(t3lang::Resolve(kept));
+    CheckLanguageAction();
+}
+
+void TformMain::CheckLanguageAction() {
+    if (!actLangSystem_)
+        return;
+    // The remembered choice, unless the command line put another language
+    // in force for this run.
+    const QString choice = LanguageChoice();
+    QAction* checked = actLangSystem_;
+    if (t3lang::Resolve(choice) != t3lang::Current())
+        checked = t3lang::Current() == QLatin1String(t3lang::English) ? actLangEn_ : actLangRu_;
+    else if (choice == QLatin1String(t3lang::Russian))
+        checked = actLangRu_;
+    else if (choice == QLatin1String(t3lang::English))
+        checked = actLangEn_;
+    checked->setChecked(true);
+}
+
+void TformMain::AppendLog(const QString& text) {
+    const QString shown = t3text::ShownLogEntry(text);
+    memo_->appendPlainText(shown);
+    if (shown == text && !t3text::IsKnownLogEntry(text))
+        return;
+    const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
+    QTextBlock first = memo_->document()->lastBlock();
+    for (int i = 1; i < lines && first.previous().isValid(); ++i)
+        first = first.previous();
+    first.setUserData(new TLogSource(text, lines));
+}
+
+void TformMain::RetranslateLog() {
+    QTextDocument* doc = memo_->document();
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        const auto* kept = dynamic_cast<const TLogSource*>(b.userData());
+        if (!kept)
+            continue;
+        const QString source = kept->Source;
+        QTextBlock last = b;
+        for (int i = 1; i < kept->Lines && last.next().isValid(); ++i)
+            last = last.next();
+        const QString shown = t3text::ShownLogEntry(source);
+        QTextCursor cursor(doc);
+        cursor.setPosition(b.position());
+        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        const int first = b.blockNumber();
+        cursor.insertText(shown);
+        QTextBlock start = doc->findBlockByNumber(first);
+        const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
+        start.setUserData(new TLogSource(source, lines));
+        b = start;
+        for (int i = 1; i < lines && b.next().isValid(); ++i)
+            b = b.next();
+    }
+}
+
+QString TformMain::LogText() const {
+    QStringList lines;
+    for (QTextBlock b = memo_->document()->firstBlock(); b.isValid(); b = b.next()) {
+        if (const auto* kept = dynamic_cast<const TLogSource*>(b.userData())) {
+            lines << kept->Source;
+            for (int i = 1; i < kept->Lines && b.next().isValid(); ++i)
+                b = b.next();
+            continue;
+        }
+        lines << b.text();
+    }
+    // An empty memo has one empty block.
+    if (lines.size() == 1 && lines.front().isEmpty())
+        return {};
+    return lines.join(QLatin1Char('\n'));
+}
+
 // ---------------------------------------------------------------------------
 // Settings files
 
 void TformMain::LoadCurrentIni() {
     TIniFile ini(paths_.CurrentIni());
     LoadPages(pages_, ini);
-    const QString code = deployment_->Value(QStringLiteral("Service"), QStringLiteral("AccessCode"));
+    const QString code =
+        deployment_->Value(QStringLiteral("Service"), QStringLiteral("AccessCode"));
     const QString given =
         ini.ReadString(QStringLiteral("Update"), QStringLiteral("UpdatePanelVersion"), QString());
     serviceMenu_ = !code.isEmpty() && given == code;  // exact, letter case included
@@ -459,96 +646,110 @@ void TformMain::RememberFolder(const QString& kind, const QString& file) {
 }
 
 void TformMain::SaveSettings() {
-    const QString path = dialogs_.SaveFileName(this, QStringLiteral("Сохранить настройки"),
+    const QString path = dialogs_.SaveFileName(this, tr("Сохранить настройки"),
                                                LastFolder(QStringLiteral("Settings")),
-                                               QStringLiteral("Файл настроек (*.ini)"),
-                                               QStringLiteral("ini"));
-    if (path.isEmpty()) return;
+                                               tr("Файл настроек (*.ini)"), QStringLiteral("ini"));
+    if (path.isEmpty())
+        return;
     RememberFolder(QStringLiteral("Settings"), path);
     QString error;
     if (!SaveSettingsFile(pages_, path, &error))
-        dialogs_.Error(this, QStringLiteral("Не удалось сохранить файл настроек %1: %2").arg(path, error),
+        dialogs_.Error(this, tr("Не удалось сохранить файл настроек %1: %2").arg(path, error),
                        AppCaption);
 }
 
 void TformMain::LoadSettings() {
     const QString path = dialogs_.OpenFileName(
-        this, QStringLiteral("Загрузить настройки"), LastFolder(QStringLiteral("Settings")),
-        QStringLiteral("Файл настроек (*.ini);;Все файлы (*)"));
-    if (path.isEmpty()) return;
+        this, tr("Загрузить настройки"), LastFolder(QStringLiteral("Settings")),
+        tr("Файл настроек (*.ini)") + QStringLiteral(";;") + tr("Все файлы (*)"));
+    if (path.isEmpty())
+        return;
     RememberFolder(QStringLiteral("Settings"), path);
     TIniFile ini(path);
     if (!QFileInfo(path).isFile() || !ini.Loaded()) {
-        dialogs_.Error(this, QStringLiteral("Не удалось прочитать файл настроек %1").arg(path),
-                       AppCaption);
+        dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
         return;
     }
     LoadPages(pages_, ini);
 }
 
-void TformMain::ClearLog() { memo_->clear(); }
+void TformMain::ClearLog() {
+    memo_->clear();
+}
 
 void TformMain::SaveLog() {
     const QString path =
-        dialogs_.SaveFileName(this, QStringLiteral("Сохранить журнал"), LastFolder(QStringLiteral("Log")),
-                              QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt"));
-    if (path.isEmpty()) return;
+        dialogs_.SaveFileName(this, tr("Сохранить журнал"), LastFolder(QStringLiteral("Log")),
+                              tr("Text Files (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
     RememberFolder(QStringLiteral("Log"), path);
-    QString text = memo_->toPlainText();
-    if (!text.isEmpty()) text += QLatin1Char('\n');
+    QString text = LogText();
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
     const std::string bytes = Utf8ToCp1251(text.toStdString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
         !file.commit()) {
-        dialogs_.Error(this,
-                       QStringLiteral("Не удалось сохранить журнал %1: %2").arg(path, file.errorString()),
+        dialogs_.Error(this, tr("Не удалось сохранить журнал %1: %2").arg(path, file.errorString()),
                        AppCaption);
     }
 }
 
-void TformMain::About() { dialogs_.Exec(*about_); }
+void TformMain::About() {
+    dialogs_.Exec(*about_);
+}
 
 // ---------------------------------------------------------------------------
 // Pages
 
 void TformMain::RegisterOutputForm(QObject* form) {
-    if (form) applier_->RegisterForm(form->objectName(), form);
+    if (form)
+        applier_->RegisterForm(form->objectName(), form);
 }
 
 bool TformMain::PostHistoryDownload(std::shared_ptr<THistoryDownload> download) {
-    if (!worker_ || !controller_ || !download) return false;
+    if (!worker_ || !controller_ || !download)
+        return false;
     controller_->SetHistoryDownload(std::move(download));
     PostCommand(cmdHistoryDownload);
     return true;
 }
 
 void TformMain::CancelHistoryDownload() {
-    if (controller_) controller_->CancelHistoryDownload();
+    if (controller_)
+        controller_->CancelHistoryDownload();
 }
 
-TformIncl* TformMain::Page(const QString& name) const { return FindPage(pages_, name); }
+TformIncl* TformMain::Page(const QString& name) const {
+    return FindPage(pages_, name);
+}
 
 void TformMain::RefreshPageTree() {
     const QSignalBlocker block(tree_);
     tree_->clear();
     for (const TTreeEntry& entry : TreeEntries) {
         TformIncl* page = Page(QString::fromLatin1(entry.page));
-        if (!page || !page->ShownInTree()) continue;
-        auto* item = new QTreeWidgetItem(tree_, QStringList{QString::fromUtf8(entry.caption)});
+        if (!page || !page->ShownInTree())
+            continue;
+        auto* item = new QTreeWidgetItem(tree_, QStringList{tr(entry.caption)});
         item->setData(0, Qt::UserRole, page->objectName());
     }
-    if (currentPage_ && !currentPage_->ShownInTree()) currentPage_ = nullptr;
+    if (currentPage_ && !currentPage_->ShownInTree())
+        currentPage_ = nullptr;
     if (!currentPage_) {
-        if (!pages_.empty()) SelectPage(pages_.front());
+        if (!pages_.empty())
+            SelectPage(pages_.front());
         return;
     }
     SelectPage(currentPage_);
 }
 
 void TformMain::SelectPage(TformIncl* page) {
-    if (!page) return;
+    if (!page)
+        return;
     host_->setCurrentWidget(page);
     currentPage_ = page;
     const QSignalBlocker block(tree_);
@@ -563,11 +764,15 @@ void TformMain::SelectPage(TformIncl* page) {
 
 void TformMain::OnTreeSelection() {
     const QList<QTreeWidgetItem*> items = tree_->selectedItems();
-    if (items.isEmpty()) return;
-    if (TformIncl* page = Page(items.first()->data(0, Qt::UserRole).toString())) SelectPage(page);
+    if (items.isEmpty())
+        return;
+    if (TformIncl* page = Page(items.first()->data(0, Qt::UserRole).toString()))
+        SelectPage(page);
 }
 
-TPageSnapshot TformMain::CopyPages() const { return ::CopyPages(pages_); }
+TPageSnapshot TformMain::CopyPages() const {
+    return ::CopyPages(pages_);
+}
 
 void TformMain::SetupPages(const TController& controller) {
     SetupPagesForUnit(pages_, controller);
@@ -579,47 +784,58 @@ void TformMain::ShowUnitMode(int mode, const std::string& sleepCode) {
 }
 
 void TformMain::DefaultsOfPage() {
-    if (currentPage_) currentPage_->LoadDefaults();
+    if (currentPage_)
+        currentPage_->LoadDefaults();
 }
 
 void TformMain::DefaultsOfAll() {
-    for (TformIncl* page : pages_) page->LoadDefaults();
+    for (TformIncl* page : pages_)
+        page->LoadDefaults();
 }
 
 // ---------------------------------------------------------------------------
 // Session commands
 
-bool TformMain::SessionRunning() const { return worker_ != nullptr; }
+bool TformMain::SessionRunning() const {
+    return worker_ != nullptr;
+}
 
 void TformMain::PostCommand(std::uint8_t code) {
-    if (!worker_ || !controller_) return;
+    if (!worker_ || !controller_)
+        return;
     controller_->SetSnapshot(CopyPages());
     worker_->PostCommand(code);
 }
 
 void TformMain::ReadPage() {
-    if (!SessionRunning() || !currentPage_) return;
+    if (!SessionRunning() || !currentPage_)
+        return;
     currentPage_->ClearValues();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdReadPage);
 }
 
 void TformMain::WritePage() {
-    if (!SessionRunning() || !currentPage_) return;
+    if (!SessionRunning() || !currentPage_)
+        return;
     currentPage_->ClearMarks();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdWritePage);
 }
 
 void TformMain::ReadAll() {
-    if (!SessionRunning()) return;
-    for (TformIncl* page : pages_) page->ClearValues();
+    if (!SessionRunning())
+        return;
+    for (TformIncl* page : pages_)
+        page->ClearValues();
     PostCommand(cmdReadAll);
 }
 
 void TformMain::WriteAll() {
-    if (!SessionRunning()) return;
-    for (TformIncl* page : pages_) page->ClearMarks();
+    if (!SessionRunning())
+        return;
+    for (TformIncl* page : pages_)
+        page->ClearMarks();
     PostCommand(cmdWriteAll);
 }
 
@@ -657,13 +873,16 @@ void TformMain::PresetConnection(const QString& port, const QString& phone, bool
 }
 
 QString TformMain::PanelText(int panel) const {
-    if (panel < 0 || panel >= PanelCount) return {};
+    if (panel < 0 || panel >= PanelCount)
+        return {};
     return panels_[static_cast<std::size_t>(panel)]->text();
 }
 
 void TformMain::SetPanelText(int panel, const QString& text) {
-    if (panel < 0 || panel >= PanelCount) return;
+    if (panel < 0 || panel >= PanelCount)
+        return;
     panels_[static_cast<std::size_t>(panel)]->setText(text);
+    panelCaption_[static_cast<std::size_t>(panel)] = false;
     bridge_->NotePanelText(panel, text.toStdString());
 }
 
@@ -695,7 +914,8 @@ void TformMain::FreeLink() {
 }
 
 void TformMain::WaitForWorker() {
-    if (!worker_) return;
+    if (!worker_)
+        return;
     if (!worker_->Finished()) {
         // The worker may need the window thread (its window calls) before it
         // ends: wait in an event loop that serves them, but takes no input.
@@ -703,7 +923,8 @@ void TformMain::WaitForWorker() {
         QTimer poll;
         poll.setInterval(5);
         connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (worker_->Finished()) loop.quit();
+            if (worker_->Finished())
+                loop.quit();
         });
         poll.start();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -712,7 +933,8 @@ void TformMain::WaitForWorker() {
 }
 
 void TformMain::Connect() {
-    if (worker_ || connecting_ || closing_) return;
+    if (worker_ || connecting_ || closing_)
+        return;
     connecting_ = true;
     disconnectPending_ = false;
 
@@ -723,8 +945,10 @@ void TformMain::Connect() {
     dlg.LoadSettings(ini);
     const bool preset = !presetUsed_ && (!presetPort_.isEmpty() || presetHasPhone_);
     if (preset) {
-        if (!presetPort_.isEmpty()) dlg.SetPortText(presetPort_);
-        if (presetHasPhone_) dlg.SetPhoneText(presetPhone_);
+        if (!presetPort_.isEmpty())
+            dlg.SetPortText(presetPort_);
+        if (presetHasPhone_)
+            dlg.SetPhoneText(presetPhone_);
     }
     bool go = false;
     if (updateSide_ && updateSide_->Finished()) {
@@ -749,13 +973,15 @@ void TformMain::Connect() {
             QString error;
             opened = simulator_->Start(!phone.isEmpty(), &device, &error);
             if (!opened)
-                dialogs_.Error(this,
-                               QStringLiteral("Не удалось запустить симулятор Tarvik-3: ") + error,
+                dialogs_.Error(this, tr("Не удалось запустить симулятор Tarvik-3: %1").arg(error),
                                AppCaption);
         }
-        if (opened) opened = OpenLink(device, phone, dlg.WaitRegistration());
+        if (opened)
+            opened = OpenLink(device, phone, dlg.WaitRegistration());
         if (opened) {
-            SetPanelText(t3target::PanelPort, portText);
+            SetPanelText(t3target::PanelPort, TdlgConnect::IsSimulator(portText)
+                                                  ? TdlgConnect::SimulatorEntry()
+                                                  : portText);
             SetPanelText(t3target::PanelPhone, phone);
             controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
             worker_ = std::make_unique<TMainThread>(*controller_, *bridge_);
@@ -795,7 +1021,8 @@ void TformMain::Disconnect() {
         disconnectPending_ = true;
         return;
     }
-    if (disconnecting_) return;
+    if (disconnecting_)
+        return;
     disconnecting_ = true;
     if (worker_) {
         worker_->Stop();
@@ -818,13 +1045,18 @@ void TformMain::Disconnect() {
     SetPanelText(t3target::PanelPort, QString());
     SetPanelText(t3target::PanelPhone, QString());
     disconnecting_ = false;
-    if (wasConnected) emit SessionEnded();
+    if (wasConnected)
+        emit SessionEnded();
 }
 
-void TformMain::DrainNow() { applier_->Drain(*queue_); }
+void TformMain::DrainNow() {
+    applier_->Drain(*queue_);
+}
 
 void TformMain::LogLine(const QString& text) {
     // Through the queue, so it stays in order with what the worker logged.
+    // The window's own lines are Russian like the engine's: the log shows
+    // them translated and saves them as they are (pages/SessionTexts.cpp).
     queue_->PutMemo(t3target::Log, text.toStdString(), true, true);
 }
 
@@ -840,7 +1072,8 @@ void TformMain::OnTimer() {
     if (connected_ && worker_ && worker_->Finished() && !worker_->ExitError().empty() &&
         !disconnecting_ && !connecting_ && !(updateSide_ && updateSide_->Visible()))
         Disconnect();
-    if (!closing_) timer_->start();
+    if (!closing_)
+        timer_->start();
 }
 
 void TformMain::closeEvent(QCloseEvent* event) {
@@ -857,7 +1090,8 @@ void TformMain::closeEvent(QCloseEvent* event) {
         // Settings first, so they are kept even if the teardown hangs on a
         // dead line.
         SaveCurrentIni();
-        if (worker_ || controller_ || portWorker_) Disconnect();
+        if (worker_ || controller_ || portWorker_)
+            Disconnect();
         SaveWindowState();
     }
     event->accept();

@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -50,7 +51,7 @@ class TformUpdateInsertion;
 
 // What the update dialog tells the window (the firmware side plugs in here).
 class TUpdateDialogSide {
-public:
+  public:
     virtual ~TUpdateDialogSide() = default;
     virtual void Reset() = 0;
     virtual bool Offer(const TController& controller) = 0;
@@ -65,7 +66,7 @@ public:
 class TformMain : public QMainWindow, public TPageHost {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int PanelCount = 6;
 
     TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent = nullptr);
@@ -86,6 +87,11 @@ public:
     void SaveLog();
     void About();
     void SelectPage(TformIncl* page);
+    // The language menu's choice ("system", "ru" or "en"): in force at once
+    // and remembered in windows.ini for the next start.
+    void SetLanguageChoice(const QString& choice);
+    // The remembered choice ("system" when none is).
+    QString LanguageChoice() const;
 
     // For the update dialog.
     void DisableControls();
@@ -134,6 +140,11 @@ public:
     void DrainNow();
     // A line with a time stamp in the log memo, after what is queued.
     void LogLine(const QString& text);
+    // One entry of the session log as it came (the applier's): shown in the
+    // language of the interface, kept as it came for the saved log.
+    void AppendLog(const QString& text);
+    // The log as "Сохранить" writes it: every entry as it came, untranslated.
+    QString LogText() const;
     // Every page's controls, as the worker may read them.
     TPageSnapshot CopyPages() const;
     const std::vector<TformIncl*>& Pages() const { return pages_; }
@@ -159,7 +170,7 @@ public:
     void SetupPages(const TController& controller);
     void ShowUnitMode(int mode, const std::string& sleepCode);
 
-signals:
+  signals:
     // The progress dialog closed with OK: the session is up.
     void SessionStarted();
     // The window is back to the disconnected state.
@@ -167,15 +178,22 @@ signals:
     // current.ini has been written (at close, before the teardown).
     void CurrentIniSaved();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void BuildActions();
     void BuildMenus();
     void BuildToolbar();
     void BuildCentre();
     void BuildStatusBar();
+    void BuildLanguageMenu();
+    // Every caption of the window in the language in force.
+    void RetranslateUi();
+    void CheckLanguageAction();
+    // The log's entries that are the engine's texts, shown anew.
+    void RetranslateLog();
     void LoadCurrentIni();
     void SaveCurrentIni();
     void SaveWindowState();
@@ -226,6 +244,10 @@ private:
     QSplitter* vertical_ = nullptr;
     QSplitter* horizontal_ = nullptr;
     std::array<QLabel*, PanelCount> panels_{};
+    // Whether a panel still shows its caption rather than a value.
+    std::array<bool, PanelCount> panelCaption_{};
+    QPushButton* btnClearLog_ = nullptr;
+    QPushButton* btnSaveLog_ = nullptr;
     QProgressBar* progress_ = nullptr;
 
     QAction* actConnect_ = nullptr;
@@ -248,6 +270,10 @@ private:
     QMenu* mnuPanel_ = nullptr;
     QMenu* mnuSettings_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
+    QMenu* mnuLanguage_ = nullptr;
+    QAction* actLangSystem_ = nullptr;
+    QAction* actLangRu_ = nullptr;
+    QAction* actLangEn_ = nullptr;
 
     bool serviceMenu_ = false;
     bool connected_ = false;

@@ -5,18 +5,19 @@
 
 #include "app/MainWindow.h"
 #include "pages/Dialogs.h"
+#include "pages/SessionTexts.h"
 
 void TWindowOutput::ShowMessage(const QString& text) {
-    window_.Dialogs().Message(&window_, text, QApplication::applicationName());
+    window_.Dialogs().Message(&window_, t3text::Shown(text), QApplication::applicationName());
 }
 
 bool TWindowOutput::SetPanelText(int panel, const QString& text) {
     if (panel < 0 || panel >= TformMain::PanelCount)
         return false;
-    window_.SetPanelText(panel, text);
+    window_.SetPanelText(panel, t3text::Shown(text));
     return true;
 }
 
 void TWindowOutput::AppendLog(const QString& text) {
-    window_.Log().appendPlainText(text);
+    window_.AppendLog(text);
 }

@@ -6,6 +6,7 @@
 #include "pages/Dialogs.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
+#include "pages/SessionTexts.h"
 #include "session/Targets.h"
 
 TQtWindowBridge::TQtWindowBridge(TformMain& window) : window_(window) {}
@@ -39,7 +40,8 @@ void TQtWindowBridge::ShowUnitMode(int mode, const std::string& sleepCode) {
 void TQtWindowBridge::ResetUpdateDialog() {
     OnWindow([&] {
         window_.DrainNow();
-        if (auto* side = window_.UpdateDialogSide()) side->Reset();
+        if (auto* side = window_.UpdateDialogSide())
+            side->Reset();
     });
 }
 
@@ -47,7 +49,8 @@ bool TQtWindowBridge::OfferUpdate(const TController& controller) {
     bool offered = false;
     OnWindow([&] {
         window_.DrainNow();
-        if (auto* side = window_.UpdateDialogSide()) offered = side->Offer(controller);
+        if (auto* side = window_.UpdateDialogSide())
+            offered = side->Offer(controller);
     });
     return offered;
 }
@@ -69,8 +72,7 @@ void TQtWindowBridge::RunPhonesRule() {
 void TQtWindowBridge::ShowWarning(const std::string& text, const std::string& caption) {
     OnWindow([&] {
         window_.DrainNow();
-        window_.Dialogs().Warning(&window_, QString::fromStdString(text),
-                                  QString::fromStdString(caption));
+        window_.Dialogs().Warning(&window_, t3text::Shown(text), t3text::Shown(caption));
     });
 }
 
@@ -83,7 +85,8 @@ void TQtWindowBridge::RefreshValues(TPageSnapshot& values) {
 
 std::string TQtWindowBridge::StatusPanelText(int panel) const {
     std::lock_guard<std::mutex> lock(panelMutex_);
-    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
+    if (panel < 0 || panel >= static_cast<int>(panels_.size()))
+        return {};
     return panels_[static_cast<std::size_t>(panel)];
 }
 
@@ -93,4 +96,6 @@ void TQtWindowBridge::NotePanelText(int panel, const std::string& text) {
         panels_[static_cast<std::size_t>(panel)] = text;
 }
 
-TFlashResume& TQtWindowBridge::FlashResume() { return window_.FlashResume(); }
+TFlashResume& TQtWindowBridge::FlashResume() {
+    return window_.FlashResume();
+}

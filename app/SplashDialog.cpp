@@ -1,18 +1,20 @@
 #include "app/SplashDialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pages/SessionTexts.h"
+
 TdlgSplash::TdlgSplash(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgSplash"));
-    setWindowTitle(QStringLiteral("Подключение"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Panel1 = new QLabel(QStringLiteral("Состояние подключения"), this);
+    Panel1 = new QLabel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setProperty("kind", QStringLiteral("panel"));
     Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -37,13 +39,13 @@ TdlgSplash::TdlgSplash(QWidget* parent) : QDialog(parent) {
     busy_->setTextVisible(false);
     busy_->setMaximumHeight(8);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setVisible(false);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
-    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn = new QPushButton(this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setDefault(true);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -58,8 +60,27 @@ TdlgSplash::TdlgSplash(QWidget* parent) : QDialog(parent) {
     layout->addWidget(busy_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    RetranslateUi();
 }
 
-void TdlgSplash::Reset() { Panel2->clear(); }
+void TdlgSplash::RetranslateUi() {
+    setWindowTitle(tr("Подключение"));
+    Panel1->setText(tr("Состояние подключения"));
+    Button1->setText(tr("OK"));
+    CancelBtn->setText(tr("Отмена"));
+}
 
-QString TdlgSplash::StatusText() const { return Panel2->text(); }
+void TdlgSplash::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void TdlgSplash::Reset() {
+    t3text::ForgetSource(Panel2);
+    Panel2->clear();
+}
+
+QString TdlgSplash::StatusText() const {
+    return Panel2->text();
+}

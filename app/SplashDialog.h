@@ -12,14 +12,19 @@ class QPushButton;
 class TdlgSplash : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TdlgSplash(QWidget* parent = nullptr);
 
     // Back to the state of a new attempt: empty status line.
     void Reset();
     QString StatusText() const;
 
-private:
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void RetranslateUi();
+
     QLabel* Panel1;
     QLabel* Panel2;
     QProgressBar* busy_;

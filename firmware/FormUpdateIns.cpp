@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "pages/SessionTexts.h"
+
 namespace {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
@@ -57,14 +59,12 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
       mainWindow_(mainWindow),
       rules_(*this, std::move(images), timing) {
     setObjectName(QStringLiteral("formUpdateIns"));
-    setWindowTitle(QString::fromUtf8(TUpdateDialog::Caption));
     setModal(false);
 
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Текущая версия прошивки панели:"));
+    Label2 = MakeLabel(this, "Label2");
     lbOldName = MakeLabel(this, "lbOldName");
     Emphasise(lbOldName, 1.6);
-    Label1 =
-        MakeLabel(this, "Label1", QStringLiteral("Доступна следующая версия для перепрошивки:"));
+    Label1 = MakeLabel(this, "Label1");
     lbNewName = MakeLabel(this, "lbNewName");
     Emphasise(lbNewName, 1.6);
     KeepPlace(Label1);
@@ -76,16 +76,12 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
     lbError->setAlignment(Qt::AlignCenter);
     lbError->setMinimumHeight(lbError->fontMetrics().height() * 2);
 
-    lbTimeAfterHead = MakeLabel(this, "lbTimeAfterHead", QStringLiteral("Времени прошло:"));
+    lbTimeAfterHead = MakeLabel(this, "lbTimeAfterHead");
     lbTimeAfter = MakeLabel(this, "lbTimeAfter");
-    lbTimeLostHead = MakeLabel(this, "lbTimeLostHead", QStringLiteral("Времени осталось:"));
+    lbTimeLostHead = MakeLabel(this, "lbTimeLostHead");
     lbTimeLost = MakeLabel(this, "lbTimeLost");
     for (QLabel* l : {lbTimeAfterHead, lbTimeAfter, lbTimeLostHead, lbTimeLost})
         KeepPlace(l);
-    const int timeWidth =
-        lbTimeAfter->fontMetrics().horizontalAdvance(QStringLiteral("59 мин 59 сек"));
-    lbTimeAfter->setMinimumWidth(timeWidth);
-    lbTimeLost->setMinimumWidth(timeWidth);
 
     RzProgressBar1 = new QProgressBar(this);
     RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
@@ -94,20 +90,13 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
     RzProgressBar1->setRange(0, 100);
     RzProgressBar1->setValue(0);
 
-    btnUpdateVer = new QPushButton(QStringLiteral("Перепрошить панель"), this);
+    btnUpdateVer = new QPushButton(this);
     btnUpdateVer->setObjectName(QStringLiteral("btnUpdateVer"));
-    btnUpdateVer->setToolTip(
-        QStringLiteral("Записать предложенную версию прошивки в панель через её загрузчик"));
     btnUpdateVer->setAutoDefault(false);
-    btnExit = new QPushButton(QString::fromUtf8(TUpdateDialog::ExitDecline), this);
+    btnExit = new QPushButton(this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setAutoDefault(false);
-    // The wider of its two captions, so the button keeps its size.
-    const QFontMetrics metrics = btnExit->fontMetrics();
-    btnExit->setMinimumWidth(
-        std::max(metrics.horizontalAdvance(QString::fromUtf8(TUpdateDialog::ExitDecline)),
-                 metrics.horizontalAdvance(QString::fromUtf8(TUpdateDialog::ExitFinish))) +
-        metrics.averageCharWidth() * 6);
+    t3text::ShowSource(btnExit, QString::fromUtf8(TUpdateDialog::ExitDecline));
 
     connect(btnUpdateVer, &QPushButton::clicked, this,
             [this] { rules_.UpdateClicked(window_.SessionController()); });
@@ -143,9 +132,39 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    RetranslateUi();
     ShowTimes(false);
     // Wide enough for the longer stage texts on one line.
     setMinimumWidth(fontMetrics().horizontalAdvance(QString(60, QLatin1Char('x'))));
+}
+
+void TformUpdateIns::RetranslateUi() {
+    setWindowTitle(t3text::Shown(TUpdateDialog::Caption));
+    Label2->setText(tr("Текущая версия прошивки панели:"));
+    Label1->setText(tr("Доступна следующая версия для перепрошивки:"));
+    lbTimeAfterHead->setText(tr("Времени прошло:"));
+    lbTimeLostHead->setText(tr("Времени осталось:"));
+    btnUpdateVer->setText(tr("Перепрошить панель"));
+    btnUpdateVer->setToolTip(
+        tr("Записать предложенную версию прошивки в панель через её загрузчик"));
+    t3text::RetranslateShown(this);
+
+    const int timeWidth = lbTimeAfter->fontMetrics().horizontalAdvance(
+        t3text::Shown(QStringLiteral("59 мин 59 сек")));
+    lbTimeAfter->setMinimumWidth(timeWidth);
+    lbTimeLost->setMinimumWidth(timeWidth);
+    // The wider of its two captions, so the button keeps its size.
+    const QFontMetrics metrics = btnExit->fontMetrics();
+    btnExit->setMinimumWidth(
+        std::max(metrics.horizontalAdvance(t3text::Shown(TUpdateDialog::ExitDecline)),
+                 metrics.horizontalAdvance(t3text::Shown(TUpdateDialog::ExitFinish))) +
+        metrics.averageCharWidth() * 6);
+}
+
+void TformUpdateIns::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QDialog::changeEvent(event);
 }
 
 TformUpdateIns::~TformUpdateIns() {
@@ -195,7 +214,7 @@ void TformUpdateIns::SetMessage(const std::string& text, TMessageColour colour) 
     QPalette palette = lbError->palette();
     palette.setColor(QPalette::WindowText, ColourOf(colour));
     lbError->setPalette(palette);
-    lbError->setText(QString::fromStdString(text));
+    t3text::ShowText(lbError, QString::fromStdString(text));
 }
 
 void TformUpdateIns::ShowTimes(bool shown) {
@@ -204,11 +223,11 @@ void TformUpdateIns::ShowTimes(bool shown) {
 }
 
 void TformUpdateIns::SetElapsed(const std::string& text) {
-    lbTimeAfter->setText(QString::fromStdString(text));
+    t3text::ShowText(lbTimeAfter, QString::fromStdString(text));
 }
 
 void TformUpdateIns::SetRemaining(const std::string& text) {
-    lbTimeLost->setText(QString::fromStdString(text));
+    t3text::ShowText(lbTimeLost, QString::fromStdString(text));
 }
 
 void TformUpdateIns::SetProgress(int complete, int total) {
@@ -230,7 +249,7 @@ void TformUpdateIns::EnableExitButton(bool enabled) {
 }
 
 void TformUpdateIns::SetExitCaption(const std::string& caption) {
-    btnExit->setText(QString::fromStdString(caption));
+    t3text::ShowText(btnExit, QString::fromStdString(caption));
 }
 
 void TformUpdateIns::CloseDialog() {

@@ -87,8 +87,10 @@ class TformUpdateIns : public QDialog, public TUpdateDialogForm {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void RetranslateUi();
     void CentreOnMainWindow();
 
     TUpdateWindow& window_;

@@ -18,24 +18,23 @@
 
 #include "pages/ControlKinds.h"
 #include "pages/Dialogs.h"
+#include "pages/SessionTexts.h"
 
 TformUpdateInsertion::TformUpdateInsertion(TDialogs& dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("formUpdateInsertion"));
-    setWindowTitle(QStringLiteral("Обновление версии прошивки"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    auto* group = new QGroupBox(QStringLiteral("Выберите файл с прошивкой"), this);
+    group_ = new QGroupBox(this);
+    QGroupBox* group = group_;
     group->setObjectName(QStringLiteral("GroupBox1"));
-    lbPath = new QLabel(QStringLiteral("Путь к файлу:"), group);
+    lbPath = new QLabel(group);
     lbPath->setObjectName(QStringLiteral("Label1"));
     etPath = new QLineEdit(group);
     etPath->setObjectName(QStringLiteral("etPath"));
-    etPath->setToolTip(QStringLiteral("Файл прошивки в формате Intel HEX"));
     lbPath->setBuddy(etPath);
     RzBitBtn1 = new QPushButton(QStringLiteral("..."), group);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setToolTip(QStringLiteral("Выбрать файл прошивки"));
     RzBitBtn1->setAutoDefault(false);
     RzBitBtn1->setMaximumWidth(RzBitBtn1->fontMetrics().horizontalAdvance(QStringLiteral("....")) +
                                RzBitBtn1->fontMetrics().averageCharWidth() * 4);
@@ -82,9 +81,9 @@ TformUpdateInsertion::TformUpdateInsertion(TDialogs& dialogs, QWidget* parent)
     lbFault->setVisible(false);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btnOk = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    btnCancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -95,8 +94,27 @@ TformUpdateInsertion::TformUpdateInsertion(TDialogs& dialogs, QWidget* parent)
     layout->addWidget(lbFault);
     layout->addWidget(buttons);
 
+    RetranslateUi();
     preview_.Rows.resize(StartRows - 1);
     ShowPreview(preview_);
+}
+
+void TformUpdateInsertion::RetranslateUi() {
+    setWindowTitle(tr("Обновление версии прошивки"));
+    group_->setTitle(tr("Выберите файл с прошивкой"));
+    lbPath->setText(tr("Путь к файлу:"));
+    etPath->setToolTip(tr("Файл прошивки в формате Intel HEX"));
+    RzBitBtn1->setToolTip(tr("Выбрать файл прошивки"));
+    btnOk->setText(tr("OK"));
+    btnCancel->setText(tr("Cancel"));
+}
+
+void TformUpdateInsertion::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+        ShowPreview(preview_);
+    }
+    QDialog::changeEvent(event);
 }
 
 QString TformUpdateInsertion::Path() const {
@@ -116,8 +134,8 @@ void TformUpdateInsertion::Browse() {
     const QString folder = startFolder_.isEmpty() || !QFileInfo(startFolder_).isDir()
                                ? QDir::homePath()
                                : startFolder_;
-    const QString path = dialogs_.OpenFileName(this, QStringLiteral("Открыть"), folder,
-                                               QStringLiteral("HEX FILES (*.hex)"));
+    const QString path =
+        dialogs_.OpenFileName(this, tr("Открыть"), folder, tr("HEX FILES (*.hex)"));
     if (path.isEmpty())
         return;
     etPath->setText(path);
@@ -149,10 +167,10 @@ void TformUpdateInsertion::ShowPreview(const THexPreview& preview) {
     QString note;
     bool fault = false;
     if (!preview.Sound()) {
-        note = QString::fromStdString(preview.FaultText());
+        note = t3text::Shown(preview.FaultText());
         fault = true;
     } else if (preview.StopLine > 0) {
-        note = QStringLiteral("Просмотр кончается на строке %1: её адрес не продолжает предыдущие.")
+        note = tr("Просмотр кончается на строке %1: её адрес не продолжает предыдущие.")
                    .arg(preview.StopLine);
     }
     QPalette palette = lbFault->palette();
@@ -184,8 +202,8 @@ void TformUpdateInsertion::accept() {
         const THexPreview& preview = LoadFile(path);
         if (!preview.Sound()) {
             dialogs_.Error(this,
-                           QStringLiteral("Файл прошивки %1 не может быть записан в панель.\n%2")
-                               .arg(path, QString::fromStdString(preview.FaultText())),
+                           tr("Файл прошивки %1 не может быть записан в панель.\n%2")
+                               .arg(path, t3text::Shown(preview.FaultText())),
                            windowTitle());
             return;
         }

@@ -6,6 +6,7 @@
 
 #include "firmware/HexPreview.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,8 +45,10 @@ class TformUpdateInsertion : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void RetranslateUi();
     void Browse();
     void ShowPreview(const THexPreview& preview);
 
@@ -53,6 +56,7 @@ class TformUpdateInsertion : public QDialog {
     QString startFolder_;
     THexPreview preview_;
 
+    QGroupBox* group_ = nullptr;
     QLabel* lbPath;
     QLineEdit* etPath;
     QPushButton* RzBitBtn1;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,11 +23,14 @@
 
 #include "device/ValueCodec.h"
 #include "pages/IniFile.h"
+#include "pages/SessionTexts.h"
 #include "pages/Shape.h"
 
 namespace {
 
-QString KindProperty(const QObject* o) { return o->property("kind").toString(); }
+QString KindProperty(const QObject* o) {
+    return o->property("kind").toString();
+}
 
 bool IsSpeedButton(const QObject* o) {
     return qobject_cast<const QAbstractButton*>(o) && KindProperty(o) == QLatin1String("speed");
@@ -36,17 +40,21 @@ bool IsSpeedButton(const QObject* o) {
 std::optional<int> Decimal(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return v;
 }
 
-bool IsClick(const QString& text) { return text.compare(QLatin1String("CLICK"), Qt::CaseInsensitive) == 0; }
+bool IsClick(const QString& text) {
+    return text.compare(QLatin1String("CLICK"), Qt::CaseInsensitive) == 0;
+}
 
 const QString Repaint = QStringLiteral("Repaint12345");
 
 void ResetFontStyle(QWidget* w) {
     QFont f = w->font();
-    if (!f.bold() && !f.italic() && !f.underline()) return;
+    if (!f.bold() && !f.italic() && !f.underline())
+        return;
     f.setBold(false);
     f.setItalic(false);
     f.setUnderline(false);
@@ -61,7 +69,8 @@ void SetFontColour(QWidget* w, const QColor& colour) {
 
 // Back to the system's window-text colour.
 void ResetFontColour(QWidget* w) {
-    if (!w->testAttribute(Qt::WA_SetPalette)) return;
+    if (!w->testAttribute(Qt::WA_SetPalette))
+        return;
     w->setPalette(QPalette());
 }
 
@@ -78,15 +87,20 @@ void SetBackground(QWidget* w, const QColor& colour) {
 
 // A caption of exactly "!" is a mark, not a caption.
 void ClearExclamation(QAbstractButton* b) {
-    if (b->text() == QLatin1String("!")) b->setText(QString());
+    if (b->text() == QLatin1String("!"))
+        b->setText(QString());
 }
 
 void SelectIndex(QComboBox* box, int index) {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
-QTableWidget* Grid(QObject* o) { return qobject_cast<QTableWidget*>(o); }
-const QTableWidget* Grid(const QObject* o) { return qobject_cast<const QTableWidget*>(o); }
+QTableWidget* Grid(QObject* o) {
+    return qobject_cast<QTableWidget*>(o);
+}
+const QTableWidget* Grid(const QObject* o) {
+    return qobject_cast<const QTableWidget*>(o);
+}
 
 int FixedRows(const QObject* grid) {
     const QVariant v = grid->property("fixedRows");
@@ -103,37 +117,53 @@ int FixedCols(const QObject* grid) {
 // Telling kinds apart
 
 TControlKind KindOf(const QObject* o) {
-    if (!o) return TControlKind::Other;
+    if (!o)
+        return TControlKind::Other;
     const QString k = KindProperty(o);
-    if (k == QLatin1String("form")) return TControlKind::Form;
-    if (qobject_cast<const TShape*>(o)) return TControlKind::Shape;
+    if (k == QLatin1String("form"))
+        return TControlKind::Form;
+    if (qobject_cast<const TShape*>(o))
+        return TControlKind::Shape;
     if (qobject_cast<const QLabel*>(o)) {
-        if (k == QLatin1String("pane")) return TControlKind::StatusPane;
-        if (k == QLatin1String("panel")) return TControlKind::Panel;
+        if (k == QLatin1String("pane"))
+            return TControlKind::StatusPane;
+        if (k == QLatin1String("panel"))
+            return TControlKind::Panel;
         return TControlKind::Label;
     }
     if (auto* e = qobject_cast<const QLineEdit*>(o))
-        return (k == QLatin1String("masked") || !e->inputMask().isEmpty()) ? TControlKind::MaskedEdit
-                                                                            : TControlKind::Edit;
-    if (qobject_cast<const QSpinBox*>(o)) return TControlKind::SpinEdit;
+        return (k == QLatin1String("masked") || !e->inputMask().isEmpty())
+                   ? TControlKind::MaskedEdit
+                   : TControlKind::Edit;
+    if (qobject_cast<const QSpinBox*>(o))
+        return TControlKind::SpinEdit;
     if (qobject_cast<const QCheckBox*>(o))
         return k == QLatin1String("framed") ? TControlKind::FramedCheckBox : TControlKind::CheckBox;
     if (qobject_cast<const QRadioButton*>(o))
         return k == QLatin1String("framed") ? TControlKind::FramedRadioButton
                                             : TControlKind::RadioButton;
-    if (IsSpeedButton(o)) return TControlKind::SpeedButton;
-    if (qobject_cast<const QToolButton*>(o)) return TControlKind::ToolButton;
-    if (qobject_cast<const QPushButton*>(o)) return TControlKind::Button;
-    if (qobject_cast<const QAction*>(o)) return TControlKind::ToolbarButton;
+    if (IsSpeedButton(o))
+        return TControlKind::SpeedButton;
+    if (qobject_cast<const QToolButton*>(o))
+        return TControlKind::ToolButton;
+    if (qobject_cast<const QPushButton*>(o))
+        return TControlKind::Button;
+    if (qobject_cast<const QAction*>(o))
+        return TControlKind::ToolbarButton;
     if (qobject_cast<const QComboBox*>(o))
         return k == QLatin1String("image") ? TControlKind::ImageComboBox : TControlKind::ComboBox;
-    if (qobject_cast<const QProgressBar*>(o)) return TControlKind::ProgressBar;
-    if (qobject_cast<const QPlainTextEdit*>(o)) return TControlKind::Memo;
-    if (qobject_cast<const QTableWidget*>(o)) return TControlKind::StringGrid;
+    if (qobject_cast<const QProgressBar*>(o))
+        return TControlKind::ProgressBar;
+    if (qobject_cast<const QPlainTextEdit*>(o))
+        return TControlKind::Memo;
+    if (qobject_cast<const QTableWidget*>(o))
+        return TControlKind::StringGrid;
     if (qobject_cast<const QTreeWidget*>(o))
         return k == QLatin1String("list") ? TControlKind::ListView : TControlKind::TreeView;
-    if (qobject_cast<const QMenu*>(o)) return TControlKind::Menu;
-    if (qobject_cast<const QTimer*>(o)) return TControlKind::Timer;
+    if (qobject_cast<const QMenu*>(o))
+        return TControlKind::Menu;
+    if (qobject_cast<const QTimer*>(o))
+        return TControlKind::Timer;
     if (qobject_cast<const QDialog*>(o) || qobject_cast<const QMainWindow*>(o))
         return TControlKind::Form;
     return TControlKind::Other;
@@ -141,53 +171,87 @@ TControlKind KindOf(const QObject* o) {
 
 const char* KindName(TControlKind kind) {
     switch (kind) {
-        case TControlKind::Label: return "label";
-        case TControlKind::StatusPane: return "pane";
-        case TControlKind::Panel: return "panel";
-        case TControlKind::Edit: return "edit";
-        case TControlKind::MaskedEdit: return "masked";
-        case TControlKind::SpinEdit: return "spin";
-        case TControlKind::CheckBox: return "check";
-        case TControlKind::FramedCheckBox: return "framed-check";
-        case TControlKind::RadioButton: return "radio";
-        case TControlKind::FramedRadioButton: return "framed-radio";
-        case TControlKind::SpeedButton: return "speed";
-        case TControlKind::ToolButton: return "tool";
-        case TControlKind::Button: return "button";
-        case TControlKind::ToolbarButton: return "toolbar";
-        case TControlKind::ComboBox: return "combo";
-        case TControlKind::ImageComboBox: return "image-combo";
-        case TControlKind::Shape: return "shape";
-        case TControlKind::ProgressBar: return "progress";
-        case TControlKind::Memo: return "memo";
-        case TControlKind::ListView: return "list";
-        case TControlKind::TreeView: return "tree";
-        case TControlKind::StringGrid: return "grid";
-        case TControlKind::Menu: return "menu";
-        case TControlKind::Timer: return "timer";
-        case TControlKind::Form: return "form";
-        case TControlKind::Other: break;
+        case TControlKind::Label:
+            return "label";
+        case TControlKind::StatusPane:
+            return "pane";
+        case TControlKind::Panel:
+            return "panel";
+        case TControlKind::Edit:
+            return "edit";
+        case TControlKind::MaskedEdit:
+            return "masked";
+        case TControlKind::SpinEdit:
+            return "spin";
+        case TControlKind::CheckBox:
+            return "check";
+        case TControlKind::FramedCheckBox:
+            return "framed-check";
+        case TControlKind::RadioButton:
+            return "radio";
+        case TControlKind::FramedRadioButton:
+            return "framed-radio";
+        case TControlKind::SpeedButton:
+            return "speed";
+        case TControlKind::ToolButton:
+            return "tool";
+        case TControlKind::Button:
+            return "button";
+        case TControlKind::ToolbarButton:
+            return "toolbar";
+        case TControlKind::ComboBox:
+            return "combo";
+        case TControlKind::ImageComboBox:
+            return "image-combo";
+        case TControlKind::Shape:
+            return "shape";
+        case TControlKind::ProgressBar:
+            return "progress";
+        case TControlKind::Memo:
+            return "memo";
+        case TControlKind::ListView:
+            return "list";
+        case TControlKind::TreeView:
+            return "tree";
+        case TControlKind::StringGrid:
+            return "grid";
+        case TControlKind::Menu:
+            return "menu";
+        case TControlKind::Timer:
+            return "timer";
+        case TControlKind::Form:
+            return "form";
+        case TControlKind::Other:
+            break;
     }
     return "other";
 }
 
-QString HintOf(const QObject* control) { return control->property("hint").toString(); }
+QString HintOf(const QObject* control) {
+    return control->property("hint").toString();
+}
 
 // ---------------------------------------------------------------------------
 // Texts and colours
 
 bool TextAsBoolean(const QString& text) {
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
-    if (auto n = Decimal(text)) return *n != 0;
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (auto n = Decimal(text))
+        return *n != 0;
     return false;
 }
 
 std::optional<bool> HintBoolean(const QString& hint) {
     const QString h = hint.toUpper();
-    if (h == QLatin1String("TRUE")) return true;
-    if (h == QLatin1String("FALSE")) return false;
-    if (auto n = Decimal(h)) return *n != 0;
+    if (h == QLatin1String("TRUE"))
+        return true;
+    if (h == QLatin1String("FALSE"))
+        return false;
+    if (auto n = Decimal(h))
+        return *n != 0;
     return std::nullopt;
 }
 
@@ -199,25 +263,27 @@ struct TNamedColour {
 };
 
 const TNamedColour NamedColours[] = {
-    {"clBlack", qRgb(0, 0, 0)},          {"clMaroon", qRgb(128, 0, 0)},
-    {"clGreen", qRgb(0, 128, 0)},        {"clOlive", qRgb(128, 128, 0)},
-    {"clNavy", qRgb(0, 0, 128)},         {"clPurple", qRgb(128, 0, 128)},
-    {"clTeal", qRgb(0, 128, 128)},       {"clGray", qRgb(128, 128, 128)},
-    {"clSilver", qRgb(192, 192, 192)},   {"clRed", qRgb(255, 0, 0)},
-    {"clLime", qRgb(0, 255, 0)},         {"clYellow", qRgb(255, 255, 0)},
-    {"clBlue", qRgb(0, 0, 255)},         {"clFuchsia", qRgb(255, 0, 255)},
-    {"clAqua", qRgb(0, 255, 255)},       {"clWhite", qRgb(255, 255, 255)},
+    {"clBlack", qRgb(0, 0, 0)},        {"clMaroon", qRgb(128, 0, 0)},
+    {"clGreen", qRgb(0, 128, 0)},      {"clOlive", qRgb(128, 128, 0)},
+    {"clNavy", qRgb(0, 0, 128)},       {"clPurple", qRgb(128, 0, 128)},
+    {"clTeal", qRgb(0, 128, 128)},     {"clGray", qRgb(128, 128, 128)},
+    {"clSilver", qRgb(192, 192, 192)}, {"clRed", qRgb(255, 0, 0)},
+    {"clLime", qRgb(0, 255, 0)},       {"clYellow", qRgb(255, 255, 0)},
+    {"clBlue", qRgb(0, 0, 255)},       {"clFuchsia", qRgb(255, 0, 255)},
+    {"clAqua", qRgb(0, 255, 255)},     {"clWhite", qRgb(255, 255, 255)},
 };
 
 }  // namespace
 
 std::optional<QColor> ColorFromName(const QString& name) {
     for (const auto& c : NamedColours)
-        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return QColor(c.rgb);
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QColor(c.rgb);
     if (name.size() == 9 && name.startsWith(QLatin1Char('$'))) {
         bool ok = false;
         const uint v = name.mid(1).toUInt(&ok, 16);
-        if (!ok) return std::nullopt;
+        if (!ok)
+            return std::nullopt;
         return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                       static_cast<int>((v >> 16) & 0xFF));
     }
@@ -226,7 +292,8 @@ std::optional<QColor> ColorFromName(const QString& name) {
 
 QString ColorName(const QColor& colour) {
     for (const auto& c : NamedColours)
-        if (colour.rgb() == c.rgb) return QString::fromLatin1(c.name);
+        if (colour.rgb() == c.rgb)
+            return QString::fromLatin1(c.name);
     const uint v = static_cast<uint>(colour.red()) | (static_cast<uint>(colour.green()) << 8) |
                    (static_cast<uint>(colour.blue()) << 16);
     return QStringLiteral("$%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
@@ -237,11 +304,13 @@ QString ColorName(const QColor& colour) {
 
 QString GridCell(const QObject* grid, int row, int column) {
     const QTableWidget* g = Grid(grid);
-    if (!g || row < 0 || column < 0) return {};
+    if (!g || row < 0 || column < 0)
+        return {};
     const int fr = FixedRows(grid);
     const int fc = FixedCols(grid);
     const QTableWidgetItem* item = nullptr;
-    if (row < fr && column < fc) return g->property("cornerText").toString();
+    if (row < fr && column < fc)
+        return g->property("cornerText").toString();
     if (row < fr)
         item = g->horizontalHeaderItem(column - fc);
     else if (column < fc)
@@ -253,7 +322,8 @@ QString GridCell(const QObject* grid, int row, int column) {
 
 void SetGridCell(QObject* grid, int row, int column, const QString& text) {
     QTableWidget* g = Grid(grid);
-    if (!g || row < 0 || column < 0) return;
+    if (!g || row < 0 || column < 0)
+        return;
     const int fr = FixedRows(grid);
     const int fc = FixedCols(grid);
     if (row < fr && column < fc) {
@@ -261,19 +331,24 @@ void SetGridCell(QObject* grid, int row, int column, const QString& text) {
         return;
     }
     // A cell beyond the grid grows it, as far as the cell.
-    if (row >= fr && row - fr >= g->rowCount()) g->setRowCount(row - fr + 1);
-    if (column >= fc && column - fc >= g->columnCount()) g->setColumnCount(column - fc + 1);
+    if (row >= fr && row - fr >= g->rowCount())
+        g->setRowCount(row - fr + 1);
+    if (column >= fc && column - fc >= g->columnCount())
+        g->setColumnCount(column - fc + 1);
     if (row < fr) {
         auto* item = g->horizontalHeaderItem(column - fc);
-        if (!item) g->setHorizontalHeaderItem(column - fc, item = new QTableWidgetItem);
+        if (!item)
+            g->setHorizontalHeaderItem(column - fc, item = new QTableWidgetItem);
         item->setText(text);
     } else if (column < fc) {
         auto* item = g->verticalHeaderItem(row - fr);
-        if (!item) g->setVerticalHeaderItem(row - fr, item = new QTableWidgetItem);
+        if (!item)
+            g->setVerticalHeaderItem(row - fr, item = new QTableWidgetItem);
         item->setText(text);
     } else {
         auto* item = g->item(row - fr, column - fc);
-        if (!item) g->setItem(row - fr, column - fc, item = new QTableWidgetItem);
+        if (!item)
+            g->setItem(row - fr, column - fc, item = new QTableWidgetItem);
         item->setText(text);
     }
 }
@@ -281,6 +356,44 @@ void SetGridCell(QObject* grid, int row, int column, const QString& text) {
 int GridRowCount(const QObject* grid) {
     const QTableWidget* g = Grid(grid);
     return g ? g->rowCount() + FixedRows(grid) : 0;
+}
+
+QString ItemSourceText(const QComboBox* box, int index) {
+    if (!box || index < 0 || index >= box->count())
+        return {};
+    const QVariant source = box->itemData(index, ItemSourceRole);
+    return source.isValid() ? source.toString() : box->itemText(index);
+}
+
+void AddListRow(QTreeWidget* list, const QStringList& cells) {
+    auto* item = new QTreeWidgetItem(list);
+    for (int c = 0; c < cells.size(); ++c) {
+        const QString& cell = cells[c];
+        if (t3text::IsKnown(cell)) {
+            item->setData(c, ItemSourceRole, cell);
+            item->setText(c, t3text::Shown(cell));
+        } else {
+            item->setText(c, cell);
+        }
+    }
+}
+
+QString ListCellSource(const QTreeWidgetItem* item, int column) {
+    if (!item)
+        return {};
+    const QVariant source = item->data(column, ItemSourceRole);
+    return source.isValid() ? source.toString() : item->text(column);
+}
+
+void RetranslateListCells(QTreeWidget* list) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        for (int c = 0; c < item->columnCount(); ++c) {
+            const QVariant source = item->data(c, ItemSourceRole);
+            if (source.isValid())
+                item->setText(c, t3text::Shown(source.toString()));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -356,7 +469,8 @@ bool LoadControlDefault(QObject* o) {
             return true;
         case TControlKind::SpinEdit: {
             const auto v = Decimal(hint);
-            if (!v) return false;
+            if (!v)
+                return false;
             static_cast<QSpinBox*>(o)->setValue(*v);
             return true;
         }
@@ -365,15 +479,27 @@ bool LoadControlDefault(QObject* o) {
         case TControlKind::RadioButton:
         case TControlKind::FramedRadioButton: {
             const auto b = HintBoolean(hint);
-            if (!b) return false;
+            if (!b)
+                return false;
             static_cast<QAbstractButton*>(o)->setChecked(*b);
             return true;
         }
         case TControlKind::ComboBox: {
             auto* box = static_cast<QComboBox*>(o);
+            // The hint is the item as the form writes it; the item on screen
+            // may be its translation.
+            QString shown = hint;
+            for (const QObject* p = box->parent(); p; p = p->parent())
+                if (KindProperty(p) == QLatin1String("form")) {
+                    const QByteArray form = p->objectName().toUtf8();
+                    const QByteArray text = hint.toUtf8();
+                    shown = QCoreApplication::translate(form.constData(), text.constData());
+                    break;
+                }
             int found = -1;
             for (int i = 0; i < box->count(); ++i)
-                if (box->itemText(i).compare(hint, Qt::CaseInsensitive) == 0) {
+                if (ItemSourceText(box, i).compare(hint, Qt::CaseInsensitive) == 0 ||
+                    box->itemText(i).compare(shown, Qt::CaseInsensitive) == 0) {
                     found = i;
                     break;
                 }
@@ -463,7 +589,9 @@ void LoadControl(QObject* o, const TIniFile& ini, const QString& section) {
 
 namespace {
 
-bool IsNumberField(const QObject* o) { return o->property("number").toBool(); }
+bool IsNumberField(const QObject* o) {
+    return o->property("number").toBool();
+}
 
 // A whole number as the unit's writes take it.
 bool WholeNumber(const QString& text) {
@@ -475,7 +603,8 @@ bool WholeNumber(const QString& text) {
 std::optional<int> IniInteger(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return v;
 }
 
@@ -484,7 +613,8 @@ std::optional<int> IniInteger(const QString& text) {
 std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
                                            const QString& section) {
     const QString key = o->objectName();
-    if (!ini.ValueExists(section, key)) return std::nullopt;
+    if (!ini.ValueExists(section, key))
+        return std::nullopt;
     const QString value = ini.ReadString(section, key, QString());
     auto problem = [&](const QString& reason) {
         return std::optional<TValueProblem>(TValueProblem{section, key, value, reason});
@@ -492,10 +622,12 @@ std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
     const QString noNumber = QStringLiteral("is no whole number");
     switch (KindOf(o)) {
         case TControlKind::Edit:
-            if (IsNumberField(o) && !value.isEmpty() && !WholeNumber(value)) return problem(noNumber);
+            if (IsNumberField(o) && !value.isEmpty() && !WholeNumber(value))
+                return problem(noNumber);
             return std::nullopt;
         case TControlKind::MaskedEdit: {
-            if (IsNumberField(o) && !WholeNumber(value)) return problem(noNumber);
+            if (IsNumberField(o) && !WholeNumber(value))
+                return problem(noNumber);
             // The mask drops what it does not take: what is left must be the text.
             QLineEdit probe;
             probe.setInputMask(static_cast<QLineEdit*>(o)->inputMask());
@@ -507,7 +639,8 @@ std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
         }
         case TControlKind::SpinEdit: {
             const auto v = Decimal(value);
-            if (!v) return problem(noNumber);
+            if (!v)
+                return problem(noNumber);
             const auto* spin = static_cast<QSpinBox*>(o);
             if (*v < spin->minimum() || *v > spin->maximum())
                 return problem(QStringLiteral("lies outside %1 to %2")
@@ -520,12 +653,14 @@ std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
         case TControlKind::RadioButton:
         case TControlKind::FramedRadioButton:
         case TControlKind::SpeedButton:
-            if (!IniInteger(value)) return problem(QStringLiteral("is no whole number (1 or 0)"));
+            if (!IniInteger(value))
+                return problem(QStringLiteral("is no whole number (1 or 0)"));
             return std::nullopt;
         case TControlKind::ComboBox:
         case TControlKind::ImageComboBox: {
             const auto v = IniInteger(value);
-            if (!v) return problem(noNumber);
+            if (!v)
+                return problem(noNumber);
             const int count = static_cast<QComboBox*>(o)->count();
             // -1 is a list with nothing selected.
             if (*v < -1 || *v >= count)
@@ -541,7 +676,8 @@ QString SendProblem(QObject* o, QWidget* form) {
     auto* edit = qobject_cast<QLineEdit*>(o);
     if (!edit || !IsNumberField(o) || !edit->isVisibleTo(form) || !edit->isEnabledTo(form))
         return {};
-    if (WholeNumber(edit->text())) return {};
+    if (WholeNumber(edit->text()))
+        return {};
     return QStringLiteral("is no whole number");
 }
 
@@ -585,8 +721,13 @@ TControlState CopyControlState(QObject* o) {
         case TControlKind::ImageComboBox: {
             auto* box = static_cast<QComboBox*>(o);
             s.ItemIndex = box->currentIndex();
-            s.Text = box->currentText().toStdString();
-            for (int i = 0; i < box->count(); ++i) s.Items.push_back(box->itemText(i).toStdString());
+            // Items as they came, not as translated for the screen: the
+            // engine knows them by their captions.
+            s.Text = (box->currentIndex() >= 0 ? ItemSourceText(box, box->currentIndex())
+                                               : box->currentText())
+                         .toStdString();
+            for (int i = 0; i < box->count(); ++i)
+                s.Items.push_back(ItemSourceText(box, i).toStdString());
             break;
         }
         case TControlKind::StringGrid: {
@@ -626,7 +767,8 @@ bool ApplyControlText(QObject* o, const QString& text) {
     switch (KindOf(o)) {
         case TControlKind::Shape: {
             const auto c = ColorFromName(text);
-            if (!c) return false;
+            if (!c)
+                return false;
             static_cast<TShape*>(o)->SetBrushColor(*c);
             return true;
         }
@@ -640,7 +782,7 @@ bool ApplyControlText(QObject* o, const QString& text) {
                 SetFontColour(l, QColor(0, 128, 0));
             else if (text == QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"))
                 SetFontColour(l, QColor(255, 0, 0));
-            l->setText(text);
+            t3text::ShowText(l, text);
             return true;
         }
         case TControlKind::SpeedButton:
@@ -649,7 +791,8 @@ bool ApplyControlText(QObject* o, const QString& text) {
         case TControlKind::ComboBox:
         case TControlKind::ImageComboBox: {
             const auto v = Decimal(text);
-            if (!v) return false;
+            if (!v)
+                return false;
             SelectIndex(static_cast<QComboBox*>(o), *v);
             return true;
         }
@@ -659,7 +802,8 @@ bool ApplyControlText(QObject* o, const QString& text) {
             return true;
         case TControlKind::SpinEdit: {
             const auto v = Decimal(text);
-            if (!v) return false;
+            if (!v)
+                return false;
             static_cast<QSpinBox*>(o)->setValue(*v);
             return true;
         }
@@ -684,7 +828,7 @@ bool ApplyControlText(QObject* o, const QString& text) {
             return true;
         case TControlKind::StatusPane:
         case TControlKind::Panel:
-            static_cast<QLabel*>(o)->setText(text);
+            t3text::ShowText(o, text);
             return true;
         case TControlKind::ProgressBar: {
             auto* bar = static_cast<QProgressBar*>(o);
@@ -693,7 +837,8 @@ bool ApplyControlText(QObject* o, const QString& text) {
                 return true;
             }
             const auto v = Decimal(text);
-            if (!v) return false;
+            if (!v)
+                return false;
             bar->setValue(*v);
             return true;
         }
@@ -706,7 +851,8 @@ bool ApplyControlText(QObject* o, const QString& text) {
                     w->close();
                 return true;
             }
-            if (text != QLatin1String("Show")) return true;
+            if (text != QLatin1String("Show"))
+                return true;
             // A page comes to the front of its host; a dialog shows itself.
             if (o->metaObject()->indexOfMethod("BringToFront()") >= 0) {
                 QMetaObject::invokeMethod(o, "BringToFront");
@@ -745,7 +891,8 @@ bool ApplyControlText(QObject* o, const QString& text) {
 
 bool ApplyControlColor(QObject* o, const QString& colourName) {
     const auto c = ColorFromName(colourName);
-    if (!c) return false;
+    if (!c)
+        return false;
     switch (KindOf(o)) {
         case TControlKind::Edit:
         case TControlKind::MaskedEdit:
@@ -795,8 +942,10 @@ std::vector<QObject*> OwnedControls(QWidget* form) {
     const auto all = form->findChildren<QObject*>(QString(), Qt::FindChildrenRecursively);
     for (QObject* o : all) {
         const QString name = o->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
-        if (!o->isWidgetType() && !qobject_cast<QAction*>(o)) continue;
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        if (!o->isWidgetType() && !qobject_cast<QAction*>(o))
+            continue;
         out.push_back(o);
     }
     return out;
@@ -806,7 +955,8 @@ QString DumpControls(QWidget* form) {
     QStringList lines;
     for (QObject* o : OwnedControls(form)) {
         const TControlKind kind = KindOf(o);
-        if (kind == TControlKind::Other) continue;
+        if (kind == TControlKind::Other)
+            continue;
         const TControlState s = CopyControlState(o);
         QString line = o->objectName() + QLatin1Char(' ') + QLatin1String(KindName(kind));
         auto quoted = [](const std::string& t) {
@@ -818,7 +968,8 @@ QString DumpControls(QWidget* form) {
             case TControlKind::RadioButton:
             case TControlKind::FramedRadioButton:
                 line += s.Checked ? QLatin1String(" on") : QLatin1String(" off");
-                if (!s.Text.empty()) line += quoted(s.Text);
+                if (!s.Text.empty())
+                    line += quoted(s.Text);
                 break;
             case TControlKind::SpeedButton:
                 line += s.Down ? QLatin1String(" down") : QLatin1String(" up");
@@ -830,7 +981,8 @@ QString DumpControls(QWidget* form) {
             case TControlKind::StringGrid:
                 for (const auto& row : s.Cells) {
                     QStringList cells;
-                    for (const auto& c : row) cells << QString::fromStdString(c);
+                    for (const auto& c : row)
+                        cells << QString::fromStdString(c);
                     line += QLatin1String(" [") + cells.join(QLatin1Char('|')) + QLatin1Char(']');
                 }
                 break;
@@ -851,10 +1003,13 @@ QString DumpControls(QWidget* form) {
         if (auto* w = qobject_cast<QWidget*>(o)) {
             if (kind == TControlKind::Label && w->testAttribute(Qt::WA_SetPalette))
                 line += QLatin1Char(' ') + ColorName(w->palette().color(QPalette::WindowText));
-            if (w->font().bold()) line += QLatin1String(" bold");
+            if (w->font().bold())
+                line += QLatin1String(" bold");
         }
-        if (!s.Visible) line += QLatin1String(" hidden");
-        if (!s.Enabled) line += QLatin1String(" disabled");
+        if (!s.Visible)
+            line += QLatin1String(" hidden");
+        if (!s.Enabled)
+            line += QLatin1String(" disabled");
         lines << line;
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -873,7 +1028,8 @@ void OnCheckChange(QCheckBox* box, QObject* context, std::function<void()> handl
 
 void OnBecomeChecked(QRadioButton* radio, QObject* context, std::function<void()> handler) {
     QObject::connect(radio, &QAbstractButton::toggled, context, [h = std::move(handler)](bool on) {
-        if (on) h();
+        if (on)
+            h();
     });
 }
 

@@ -55,6 +55,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -66,6 +67,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class TIniFile;
 
@@ -99,6 +102,21 @@ enum class TControlKind {
 };
 
 TControlKind KindOf(const QObject* control);
+
+// Items of a drop-down list filled by code with texts the engine knows by
+// caption keep that caption under this role and show its translation.
+inline constexpr int ItemSourceRole = Qt::UserRole + 0x1551;
+// The item's caption as it came: the source kept under ItemSourceRole, else
+// the item's text.
+QString ItemSourceText(const QComboBox* box, int index);
+// A row of a list view from cells as they came: each shown translated where
+// the engine's texts know it ("По времени", "ДА"), the cell as it came kept
+// under ItemSourceRole for what is written to files.
+void AddListRow(QTreeWidget* list, const QStringList& cells);
+// A list cell as it came.
+QString ListCellSource(const QTreeWidgetItem* item, int column);
+// Every kept cell of the list shown anew in the language in force.
+void RetranslateListCells(QTreeWidget* list);
 const char* KindName(TControlKind kind);
 
 // ---- the five page operations, per control ----

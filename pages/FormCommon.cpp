@@ -59,3 +59,7 @@ void TformCommon::ClampPointsInterval() {
     else if (value > PointsIntervalMax)
         ui_->etPI->setText(QString::number(PointsIntervalMax));
 }
+
+void TformCommon::Retranslate() {
+    ui_->retranslateUi(this);
+}

@@ -27,6 +27,9 @@ class TformCommon : public TformIncl {
     // (t3cli's --points-interval).
     void ShowPointsInterval(bool on);
 
+  protected:
+    void Retranslate() override;
+
   private:
     // The interval is a byte: more than 255 becomes 255, no number 0.
     void ClampPointsInterval();

@@ -13,6 +13,7 @@
 #include "pages/Dialogs.h"
 #include "pages/IniFile.h"
 #include "pages/PageHost.h"
+#include "pages/SessionTexts.h"
 #include "session/Controller.h"
 #include "session/PageRules.h"
 #include "session/Targets.h"
@@ -20,9 +21,15 @@
 
 namespace {
 
-const QString ConfirmCaption = QStringLiteral("Подтверждение");
-const QString WarningCaption = QStringLiteral("Предупреждение");
+QString ConfirmCaption() {
+    return TformEvents::tr("Подтверждение");
+}
+QString WarningCaption() {
+    return TformEvents::tr("Предупреждение");
+}
 
+// The caption the engine knows the channel by (kept with the item) and
+// shows translated.
 QString ChannelCaption(int kind) {
     const std::string_view name = DevConst::AlarmChannelNames[static_cast<std::size_t>(kind - 1)];
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -217,7 +224,8 @@ void TformEvents::ModeRule() {
 
 void TformEvents::ChannelRule(bool gprsOn) {
     auto caption = [](const QComboBox* box) {
-        return box->currentIndex() >= 0 ? box->currentText().toStdString() : std::string();
+        return box->currentIndex() >= 0 ? ItemSourceText(box, box->currentIndex()).toStdString()
+                                        : std::string();
     };
     const TChannelLists lists =
         ::ChannelRule(offeredKinds_, gprsOn, caption(ui_->cb1), ui_->cb1->currentIndex(),
@@ -286,20 +294,18 @@ void TformEvents::ModeChange() {
 
 bool TformEvents::ConfirmSleep() {
     TDialogs& dialogs = Host()->Dialogs();
-    if (dialogs.Question(this,
-                         QStringLiteral("Вы уверены, что хотите перевести устройство в спящий "
-                                        "режим?"),
-                         ConfirmCaption,
+    if (dialogs.Question(this, tr("Вы уверены, что хотите перевести устройство в спящий режим?"),
+                         ConfirmCaption(),
                          TDialogs::Yes | TDialogs::No | TDialogs::Cancel) != TDialogs::Yes)
         return false;
     const std::string period = GprsPeriodText(
         {FieldText(gprsPeriod_[0]), FieldText(gprsPeriod_[1]), FieldText(gprsPeriod_[2])});
-    if (dialogs.Question(this,
-                         QStringLiteral("ВНИМАНИЕ! Устройство не будет доступно в течение ") +
-                             QString::fromStdString(period) + QStringLiteral(" !"),
-                         WarningCaption, TDialogs::Ok | TDialogs::Cancel) != TDialogs::Ok)
+    if (dialogs.Question(
+            this,
+            tr("ВНИМАНИЕ! Устройство не будет доступно в течение %1 !").arg(t3text::Shown(period)),
+            WarningCaption(), TDialogs::Ok | TDialogs::Cancel) != TDialogs::Ok)
         return false;
-    return dialogs.Question(this, QStringLiteral("Вы уверены?"), ConfirmCaption,
+    return dialogs.Question(this, tr("Вы уверены?"), ConfirmCaption(),
                             TDialogs::Yes | TDialogs::No | TDialogs::Cancel) == TDialogs::Yes;
 }
 
@@ -362,7 +368,17 @@ void TformEvents::SetModeButtonsEnabled(bool on) {
 
 void TformEvents::FillChannels(QComboBox* box, const std::vector<int>& kinds, int selected) {
     box->clear();
-    for (int kind : kinds)
-        box->addItem(channelIcons_[static_cast<std::size_t>(kind - 1)], ChannelCaption(kind));
+    for (int kind : kinds) {
+        const QString caption = ChannelCaption(kind);
+        box->addItem(channelIcons_[static_cast<std::size_t>(kind - 1)], t3text::Shown(caption));
+        box->setItemData(box->count() - 1, caption, ItemSourceRole);
+    }
     box->setCurrentIndex(selected >= 0 && selected < box->count() ? selected : -1);
+}
+
+void TformEvents::Retranslate() {
+    ui_->retranslateUi(this);
+    for (QComboBox* box : {ui_->cb1, ui_->cb2})
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemText(i, t3text::Shown(ItemSourceText(box, i)));
 }

@@ -57,6 +57,9 @@ class TformEvents : public TformIncl {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+  protected:
+    void Retranslate() override;
+
   private:
     using TButtons = std::array<bool, 4>;  // 00, 0F, FF, F0
 

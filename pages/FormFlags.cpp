@@ -12,7 +12,9 @@
 
 namespace {
 
-const QString BatteryCaption = QStringLiteral("Батарея разряжена");
+QString BatteryCaption() {
+    return TformFlags::tr("Батарея разряжена");
+}
 constexpr int InputColumnWidth = 64;
 constexpr int BatteryColumnWidth = 105;
 constexpr int BatteryColumn = 2;
@@ -38,8 +40,8 @@ TformFlags::TformFlags(QWidget* parent)
     const int rowHeight = fontMetrics().height() + 4;
     header->setRowHeight(0, rowHeight);
     header->setFixedHeight(rowHeight);
-    SetGridCell(header, 0, 0, QStringLiteral("Вход 1"));
-    SetGridCell(header, 0, 1, QStringLiteral("Вход 2"));
+    SetGridCell(header, 0, 0, tr("Вход 1"));
+    SetGridCell(header, 0, 1, tr("Вход 2"));
     SetGridCell(header, 0, BatteryColumn, QString());
     for (int c = 0; c < header->columnCount(); ++c)
         header->item(0, c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -74,10 +76,10 @@ void TformFlags::WhitenIndicators() {
 }
 
 void TformFlags::ShowBatteryColumn(bool on) {
-    SetGridCell(ui_->StringGrid1, 0, BatteryColumn, on ? BatteryCaption : QString());
+    SetGridCell(ui_->StringGrid1, 0, BatteryColumn, on ? BatteryCaption() : QString());
     // Wide enough for the caption also in a larger font than the usual one.
     const int width =
-        on ? qMax(BatteryColumnWidth, fontMetrics().horizontalAdvance(BatteryCaption) + 8) : 0;
+        on ? qMax(BatteryColumnWidth, fontMetrics().horizontalAdvance(BatteryCaption()) + 8) : 0;
     SetColumnWidth(BatteryColumn, width);
     ui_->sh->setVisible(on);
 }
@@ -98,4 +100,15 @@ void TformFlags::OnReset() {
         return;
     Host()->PostCommand(cmdResetFlags);
     WhitenIndicators();
+}
+
+void TformFlags::Retranslate() {
+    ui_->retranslateUi(this);
+    QTableWidget* header = ui_->StringGrid1;
+    SetGridCell(header, 0, 0, tr("Вход 1"));
+    SetGridCell(header, 0, 1, tr("Вход 2"));
+    for (int c = 0; c < BatteryColumn; ++c)
+        SetColumnWidth(
+            c, qMax(InputColumnWidth, fontMetrics().horizontalAdvance(GridCell(header, 0, c)) + 8));
+    ShowBatteryColumn(!ui_->sh->isHidden());
 }

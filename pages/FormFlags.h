@@ -22,6 +22,9 @@ class TformFlags : public TformIncl {
     // The battery column exists on units newer than build 26.
     void SetupForUnit(const TController& controller) override;
 
+  protected:
+    void Retranslate() override;
+
   private:
     void WhitenIndicators();
     void ShowBatteryColumn(bool on);

@@ -62,3 +62,9 @@ void TformGPRS::OnGprsSwitch() {
     if (events->metaObject()->indexOfMethod("ChannelRule(bool)") >= 0)
         QMetaObject::invokeMethod(events, "ChannelRule", Qt::DirectConnection, Q_ARG(bool, on));
 }
+
+void TformGPRS::Retranslate() {
+    ui_->retranslateUi(this);
+    RetranslateRevealButton(ui_->btnShowPswdGPRS);
+    RetranslateRevealButton(ui_->btnShowPswd);
+}

@@ -24,6 +24,9 @@ class TformGPRS : public TformIncl {
     // the deployment sets: access point, server address, both passwords.
     void LoadDefaults() override;
 
+  protected:
+    void Retranslate() override;
+
   private:
     // The restart list's hint is an item index, not an item text.
     void SelectRestartByHint();

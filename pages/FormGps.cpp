@@ -15,8 +15,12 @@
 
 namespace {
 
-const QString DialogCaption = QStringLiteral("Выбрать файл");
-const QString TextFilter = QStringLiteral("TXT (*.txt)");
+QString DialogCaption() {
+    return TformGPS::tr("Выбрать файл");
+}
+QString TextFilter() {
+    return TformGPS::tr("TXT (*.txt)");
+}
 
 }  // namespace
 
@@ -64,9 +68,9 @@ void TformGPS::ChooseFile(QLineEdit* edit, bool forSaving) {
         return;
     const QString folder = StartFolder(edit);
     const QString path =
-        forSaving ? Host()->Dialogs().SaveFileName(this, DialogCaption, folder, TextFilter,
+        forSaving ? Host()->Dialogs().SaveFileName(this, DialogCaption(), folder, TextFilter(),
                                                    QStringLiteral("txt"))
-                  : Host()->Dialogs().OpenFileName(this, DialogCaption, folder, TextFilter);
+                  : Host()->Dialogs().OpenFileName(this, DialogCaption(), folder, TextFilter());
     // A cancelled dialog leaves the field as it was.
     if (path.isEmpty())
         return;
@@ -77,4 +81,8 @@ void TformGPS::ChooseFile(QLineEdit* edit, bool forSaving) {
 void TformGPS::Post(std::uint8_t code) {
     if (Host() && Host()->SessionRunning())
         Host()->PostCommand(code);
+}
+
+void TformGPS::Retranslate() {
+    ui_->retranslateUi(this);
 }

@@ -27,6 +27,9 @@ class TformGPS : public TformIncl {
     // to the engineering phones page.
     void SetupForUnit(const TController& controller) override;
 
+  protected:
+    void Retranslate() override;
+
   private:
     void ChooseFile(QLineEdit* edit, bool forSaving);
     // The folder of the file chosen last, else of the field's file, else home.

@@ -24,6 +24,7 @@
 #include "pages/IniFile.h"
 #include "pages/InputController.h"
 #include "pages/PageHost.h"
+#include "pages/SessionTexts.h"
 #include "pages/TrackCharts.h"
 #include "pages/TrackView.h"
 #include "session/Controller.h"
@@ -35,11 +36,21 @@ const QString Caption = QStringLiteral("T3config");
 const QString SwitchSection = QStringLiteral("FormHistory");
 const QString FolderKind = QStringLiteral("History");
 
-const QString ExcelFilter = QStringLiteral("Microsoft Excel(*.xls)");
-const QString PageCsvFilter = QStringLiteral("CSV, UTF-8 с заголовком (*.csv)");
-const QString GpxFilter = QStringLiteral("GPX 1.1 (*.gpx)");
-const QString KmlFilter = QStringLiteral("KML (*.kml)");
-const QString TrackCsvFilter = QStringLiteral("CSV, UTF-8 (*.csv)");
+QString ExcelFilter() {
+    return TformHistory::tr("Microsoft Excel(*.xls)");
+}
+QString PageCsvFilter() {
+    return TformHistory::tr("CSV, UTF-8 с заголовком (*.csv)");
+}
+QString GpxFilter() {
+    return TformHistory::tr("GPX 1.1 (*.gpx)");
+}
+QString KmlFilter() {
+    return TformHistory::tr("KML (*.kml)");
+}
+QString TrackCsvFilter() {
+    return TformHistory::tr("CSV, UTF-8 (*.csv)");
+}
 
 // Widths of the base set at the font the page was laid out for; 0 is the
 // toolkit's default. Scaled by the font in use, and never narrower than a
@@ -85,8 +96,9 @@ int AddressOf(const QTreeWidgetItem* item) {
 
 std::vector<std::string> RowCells(const QTreeWidgetItem* item) {
     std::vector<std::string> row;
+    // As the unit's records gave them, whatever the language on screen.
     for (int c = 0; c < item->columnCount(); ++c)
-        row.push_back(item->text(c).toStdString());
+        row.push_back(ListCellSource(item, c).toStdString());
     return row;
 }
 
@@ -112,7 +124,7 @@ void UpperCase(QLineEdit* edit) {
 }
 
 QString Count(const THistoryProgress& p) {
-    return QStringLiteral("прочитано %1 из %2").arg(p.done).arg(p.total);
+    return TformHistory::tr("прочитано %1 из %2").arg(p.done).arg(p.total);
 }
 
 }  // namespace
@@ -120,7 +132,7 @@ QString Count(const THistoryProgress& p) {
 TformHistory::TformHistory(QWidget* parent)
     : TformIncl(parent), ui_(std::make_unique<Ui::formHistory>()) {
     ui_->setupUi(this);
-    ui_->cbFormat->setText(QStringLiteral("Формат координат XX ° XX ' XX.XX \" X"));
+    ui_->cbFormat->setText(tr("Формат координат XX ° XX ' XX.XX \" X"));
 
     ui_->RzToolButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     ui_->RzToolButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
@@ -262,8 +274,9 @@ void TformHistory::SetColumnSet(int columns) {
     const double scale = fontMetrics().averageCharWidth() / 5.0;
     const QFontMetrics metrics = list->fontMetrics();
     auto base = [&](int column) {
-        const int typical = metrics.horizontalAdvance(QString::fromUtf8(TypicalCells[column])) +
-                            metrics.averageCharWidth() * 2;
+        const int typical =
+            metrics.horizontalAdvance(t3text::Shown(QString::fromUtf8(TypicalCells[column]))) +
+            metrics.averageCharWidth() * 2;
         return std::max(static_cast<int>(BaseWidths[column] * scale + 0.5), typical);
     };
     // "КС" and "Запись" keep their widths from one set to the other.
@@ -280,7 +293,7 @@ void TformHistory::SetColumnSet(int columns) {
         std::unique_ptr<QTreeWidgetItem> item(list->takeTopLevelItem(0));
         QStringList cells;
         for (int c = 0; c < item->columnCount(); ++c)
-            cells << item->text(c);
+            cells << ListCellSource(item.get(), c);
         if (now == BaseColumns && wide && cells.size() > FirstAdded) {
             for (int i = 0; i < AddedCount; ++i)
                 cells.insert(FirstAdded, QString());
@@ -290,18 +303,15 @@ void TformHistory::SetColumnSet(int columns) {
         rows.push_back(cells);
     }
 
-    QStringList titles;
-    for (const std::string& t : HistoryColumnTitles(columns))
-        titles << QString::fromStdString(t);
     list->setColumnCount(columns);
-    list->setHeaderLabels(titles);
+    RetranslateTitles();
     const int fallback = list->header()->defaultSectionSize();
     for (int c = 0; c < columns - 2; ++c)
         list->setColumnWidth(c, c > 0 && c < FirstAdded ? base(c) : fallback);
     list->setColumnWidth(columns - 2, checksumWidth);
     list->setColumnWidth(columns - 1, recordWidth);
     for (const QStringList& cells : rows)
-        new QTreeWidgetItem(list, cells);
+        AddListRow(list, cells);
 }
 
 // ---------------------------------------------------------------------------
@@ -326,15 +336,13 @@ void TformHistory::Erase() {
         return;
     TDialogs& d = Host()->Dialogs();
     const int yesNoCancel = TDialogs::Yes | TDialogs::No | TDialogs::Cancel;
-    if (d.Question(this, QStringLiteral("Вы уверены, что хотите стереть историю?"),
-                   QStringLiteral("Подтверждение"), yesNoCancel) != TDialogs::Yes)
+    if (d.Question(this, tr("Вы уверены, что хотите стереть историю?"), tr("Подтверждение"),
+                   yesNoCancel) != TDialogs::Yes)
         return;
-    if (d.Question(this, QStringLiteral("Её невозможно будет восстановить!"),
-                   QStringLiteral("Предупреждение"),
+    if (d.Question(this, tr("Её невозможно будет восстановить!"), tr("Предупреждение"),
                    TDialogs::Ok | TDialogs::Cancel) != TDialogs::Ok)
         return;
-    if (d.Question(this, QStringLiteral("Точно?"), QStringLiteral("Подтверждение"), yesNoCancel) !=
-        TDialogs::Yes)
+    if (d.Question(this, tr("Точно?"), tr("Подтверждение"), yesNoCancel) != TDialogs::Yes)
         return;
     Host()->PostCommand(cmdEraseHistory);
 }
@@ -349,18 +357,18 @@ void TformHistory::ExportPage() {
     if (!Host())
         return;
     TDialogs& d = Host()->Dialogs();
-    QString filter = ExcelFilter;
+    QString filter = ExcelFilter();
     QString path = d.SaveFileName(
-        this, QStringLiteral("Экспорт открытой страницы истории"), Host()->LastFolder(FolderKind),
-        ExcelFilter + QStringLiteral(";;") + PageCsvFilter, QStringLiteral("xls"), &filter);
+        this, tr("Экспорт открытой страницы истории"), Host()->LastFolder(FolderKind),
+        ExcelFilter() + QStringLiteral(";;") + PageCsvFilter(), QStringLiteral("xls"), &filter);
     if (path.isEmpty())
         return;
-    const bool csv = filter == PageCsvFilter;
+    const bool csv = filter == PageCsvFilter();
     const QString chosen = path;
     path = WithSuffix(path, csv ? QStringLiteral("csv") : QStringLiteral("xls"),
                       {QStringLiteral("csv"), QStringLiteral("xls")});
     if (path != chosen && QFileInfo::exists(path) &&
-        d.Question(this, QStringLiteral("Файл %1 уже существует. Заменить его?").arg(path), Caption,
+        d.Question(this, tr("Файл %1 уже существует. Заменить его?").arg(path), Caption,
                    TDialogs::Yes | TDialogs::No) != TDialogs::Yes)
         return;
     Host()->RememberFolder(FolderKind, path);
@@ -374,7 +382,7 @@ void TformHistory::ExportPage() {
     const bool ok = csv ? WriteHistoryPageCsv(file, titles, rows, error)
                         : WriteHistorySheet(file, titles, rows, error);
     if (!ok)
-        d.Error(this, QString::fromStdString(error), Caption);
+        d.Error(this, t3text::Shown(error), Caption);
 }
 
 void TformHistory::DownloadAll() {
@@ -389,8 +397,8 @@ void TformHistory::DownloadAll() {
         Host()->RegisterOutputForm(dialog_);
     }
     const QString first = download_->Started()
-                              ? QStringLiteral("Продолжение: ") + Count(download_->Progress())
-                              : QStringLiteral("Чтение указателя истории…");
+                              ? tr("Продолжение: %1").arg(Count(download_->Progress()))
+                              : tr("Чтение указателя истории…");
     dialog_->Begin(
         first,
         [this] {
@@ -414,15 +422,15 @@ void TformHistory::DownloadAll() {
     TDialogs& d = Host()->Dialogs();
     if (!download_->Finished()) {
         d.Warning(this,
-                  QStringLiteral("Скачивание не завершено: %1. Нажмите «Скачать всю историю…» "
-                                 "ещё раз (после нового подключения, если связь прервалась): "
-                                 "скачивание продолжится с места остановки.")
+                  tr("Скачивание не завершено: %1. Нажмите «Скачать всю историю…» "
+                     "ещё раз (после нового подключения, если связь прервалась): "
+                     "скачивание продолжится с места остановки.")
                       .arg(Count(download_->Progress())),
                   Caption);
         return;
     }
     if (download_->SlotCount() == 0) {
-        d.Message(this, QStringLiteral("История пуста"), Caption);
+        d.Message(this, tr("История пуста"), Caption);
         return;
     }
     SaveTrack();
@@ -432,25 +440,25 @@ void TformHistory::SaveTrack() {
     if (!Host() || !download_ || download_->SlotCount() == 0)
         return;
     TDialogs& d = Host()->Dialogs();
-    QString filter = GpxFilter;
+    QString filter = GpxFilter();
     const QString suggested =
         Host()->LastFolder(FolderKind) + QStringLiteral("/tarvik3-history-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
         QStringLiteral(".gpx");
     QString path = d.SaveFileName(
-        this, QStringLiteral("Сохранить скачанную историю"), suggested,
-        GpxFilter + QStringLiteral(";;") + KmlFilter + QStringLiteral(";;") + TrackCsvFilter,
+        this, tr("Сохранить скачанную историю"), suggested,
+        GpxFilter() + QStringLiteral(";;") + KmlFilter() + QStringLiteral(";;") + TrackCsvFilter(),
         QStringLiteral("gpx"), &filter);
     if (path.isEmpty())
         return;
-    const QString suffix = filter == KmlFilter        ? QStringLiteral("kml")
-                           : filter == TrackCsvFilter ? QStringLiteral("csv")
-                                                      : QStringLiteral("gpx");
+    const QString suffix = filter == KmlFilter()        ? QStringLiteral("kml")
+                           : filter == TrackCsvFilter() ? QStringLiteral("csv")
+                                                        : QStringLiteral("gpx");
     const QString chosen = path;
     path = WithSuffix(path, suffix,
                       {QStringLiteral("gpx"), QStringLiteral("kml"), QStringLiteral("csv")});
     if (path != chosen && QFileInfo::exists(path) &&
-        d.Question(this, QStringLiteral("Файл %1 уже существует. Заменить его?").arg(path), Caption,
+        d.Question(this, tr("Файл %1 уже существует. Заменить его?").arg(path), Caption,
                    TDialogs::Yes | TDialogs::No) != TDialogs::Yes)
         return;
     Host()->RememberFolder(FolderKind, path);
@@ -463,7 +471,7 @@ void TformHistory::SaveTrack() {
     options.displayMoment = std::time(nullptr);
     std::string error;
     if (!WriteTrackFile(path.toStdString(), download_->Slots(), options, error))
-        d.Error(this, QString::fromStdString(error), Caption);
+        d.Error(this, t3text::Shown(error), Caption);
 }
 
 // ---------------------------------------------------------------------------
@@ -571,9 +579,7 @@ void TformHistory::ShowInfo() {
     }
     QString text;
     if (!shownPoints_.empty())
-        text = QStringLiteral("Записей: %1, с координатами: %2")
-                   .arg(shownPoints_.size())
-                   .arg(fixes.size());
+        text = tr("Записей: %1, с координатами: %2").arg(shownPoints_.size()).arg(fixes.size());
     if (!fixes.empty()) {
         const std::time_t now = std::time(nullptr);
         const QString from = QString::fromStdString(HistoryDateText(first->fields.dateTime, now));
@@ -581,11 +587,28 @@ void TformHistory::ShowInfo() {
         // The same day is not written twice.
         if (to.size() > 11 && to.left(10) == from.left(10))
             to = to.mid(11);
-        text += QStringLiteral(", путь %1 км\n%2 — %3")
+        text += tr(", путь %1 км\n%2 — %3")
                     .arg(QString::number(PathLengthM(fixes) / 1000.0, 'f', 2), from, to);
     }
     if (chosen)
-        text += QStringLiteral("\nВыбрана: ") + TrackPointSummary(*chosen);
+        text += tr("\nВыбрана: %1").arg(TrackPointSummary(*chosen));
     ui_->lbTrackInfo->setText(text);
     ui_->lbTrackInfo->setToolTip(text);
+}
+
+void TformHistory::RetranslateTitles() {
+    QTreeWidget* list = ui_->lv1;
+    const std::vector<std::string>& titles = HistoryColumnTitles(list->columnCount());
+    QStringList shown;
+    for (const std::string& t : titles)
+        shown << t3text::Shown(t);
+    list->setHeaderLabels(shown);
+}
+
+void TformHistory::Retranslate() {
+    ui_->retranslateUi(this);
+    ui_->cbFormat->setText(tr("Формат координат XX ° XX ' XX.XX \" X"));
+    RetranslateTitles();
+    RetranslateListCells(ui_->lv1);
+    ShowInfo();
 }

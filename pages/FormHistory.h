@@ -68,6 +68,13 @@ class TformHistory : public TformIncl {
     // after the event loop has run).
     void RefreshTrack();
 
+  protected:
+    void Retranslate() override;
+
+  private:
+    // The list's column titles in the language in force.
+    void RetranslateTitles();
+
   private:
     std::vector<TTrackPoint> PagePoints() const;
     void ScheduleTrackRefresh();

@@ -106,8 +106,7 @@ void TformPhones::SetTimeEditable(bool on) {
 
 void TformPhones::ResetGrid() {
     QTableWidget* grid = ui_->SG1;
-    SetGridCell(grid, 0, 0, QStringLiteral("№"));
-    SetGridCell(grid, 0, PhoneColumn, QStringLiteral("Телефон"));
+    RetranslateGridTitles();
     for (int row = 1; row <= PhoneCount; ++row) {
         SetGridCell(grid, row, 0, QString::number(row));
         SetGridCell(grid, row, PhoneColumn, QString());
@@ -132,4 +131,17 @@ bool TformPhones::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return TformIncl::eventFilter(watched, event);
+}
+
+void TformPhones::RetranslateGridTitles() {
+    QTableWidget* grid = ui_->SG1;
+    SetGridCell(grid, 0, 0, tr("№"));
+    SetGridCell(grid, 0, PhoneColumn, tr("Телефон"));
+    if (auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        corner->update();
+}
+
+void TformPhones::Retranslate() {
+    ui_->retranslateUi(this);
+    RetranslateGridTitles();
 }

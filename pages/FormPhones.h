@@ -38,6 +38,13 @@ class TformPhones : public TformIncl {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+  protected:
+    void Retranslate() override;
+
+  private:
+    // The grid's titles ("№", "Телефон").
+    void RetranslateGridTitles();
+
   private:
     void ResetGrid();
     void SetTimeEditable(bool on);

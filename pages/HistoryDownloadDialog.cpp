@@ -1,24 +1,26 @@
 #include "pages/HistoryDownloadDialog.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "pages/SessionTexts.h"
+
 TdlgHistoryDownload::TdlgHistoryDownload(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgHistoryDownload"));
-    setWindowTitle(QStringLiteral("Скачивание истории"));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("Скачивается вся история устройства"));
-    heading->setObjectName(QStringLiteral("lbHeading"));
-    QFont bold = heading->font();
+    heading_ = new QLabel;
+    heading_->setObjectName(QStringLiteral("lbHeading"));
+    QFont bold = heading_->font();
     bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
+    heading_->setFont(bold);
+    layout->addWidget(heading_);
 
     bar_ = new QProgressBar;
     bar_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -33,11 +35,8 @@ TdlgHistoryDownload::TdlgHistoryDownload(QWidget* parent) : QDialog(parent) {
     layout->addWidget(text_);
 
     auto* buttons = new QDialogButtonBox;
-    cancel_ = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel_ = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     cancel_->setObjectName(QStringLiteral("btnCancel"));
-    cancel_->setToolTip(
-        QStringLiteral("Прервать скачивание; прочитанное сохранится, и "
-                       "следующее скачивание продолжит с этого места"));
     connect(cancel_, &QPushButton::clicked, this, &TdlgHistoryDownload::AskCancel);
     layout->addWidget(buttons);
 
@@ -48,6 +47,22 @@ TdlgHistoryDownload::TdlgHistoryDownload(QWidget* parent) : QDialog(parent) {
             accept();
     });
     connect(this, &QDialog::finished, watch_, &QTimer::stop);
+    RetranslateUi();
+}
+
+void TdlgHistoryDownload::RetranslateUi() {
+    setWindowTitle(tr("Скачивание истории"));
+    heading_->setText(tr("Скачивается вся история устройства"));
+    cancel_->setText(cancelAsked_ ? tr("Прерывается…") : tr("Отмена"));
+    cancel_->setToolTip(
+        tr("Прервать скачивание; прочитанное сохранится, и "
+           "следующее скачивание продолжит с этого места"));
+}
+
+void TdlgHistoryDownload::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void TdlgHistoryDownload::Begin(const QString& text, std::function<void()> cancel,
@@ -56,9 +71,10 @@ void TdlgHistoryDownload::Begin(const QString& text, std::function<void()> cance
     sessionRunning_ = std::move(sessionRunning);
     cancelAsked_ = false;
     bar_->setValue(0);
+    t3text::ForgetSource(text_);
     text_->setText(text);
     cancel_->setEnabled(true);
-    cancel_->setText(QStringLiteral("Отмена"));
+    cancel_->setText(tr("Отмена"));
     watch_->start();
 }
 
@@ -79,7 +95,7 @@ void TdlgHistoryDownload::AskCancel() {
         return;
     cancelAsked_ = true;
     cancel_->setEnabled(false);
-    cancel_->setText(QStringLiteral("Прерывается…"));
+    cancel_->setText(tr("Прерывается…"));
     if (onCancel_)
         onCancel_();
     // Without a session nobody would send "Close".

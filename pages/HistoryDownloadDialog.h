@@ -32,9 +32,14 @@ class TdlgHistoryDownload : public QDialog {
 
     void reject() override;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void AskCancel();
+    void RetranslateUi();
 
+    QLabel* heading_ = nullptr;
     QLabel* text_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QPushButton* cancel_ = nullptr;

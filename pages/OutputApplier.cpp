@@ -115,7 +115,7 @@ bool TOutputApplier::ApplyOne(const TOutElement& element) {
             QStringList columns{Text(e.Value)};
             for (const auto& s : e.SubItems)
                 columns << Text(s);
-            new QTreeWidgetItem(list, columns);
+            AddListRow(list, columns);
             return true;
         }
         case okClearList: {

@@ -1,10 +1,21 @@
 #include "pages/PageBase.h"
 
+#include <QEvent>
+
 #include "pages/ControlKinds.h"
 #include "pages/IniFile.h"
+#include "pages/SessionTexts.h"
 
 TformIncl::TformIncl(QWidget* parent) : QWidget(parent) {
     setProperty("kind", QStringLiteral("form"));
+}
+
+void TformIncl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        Retranslate();
+        t3text::RetranslateShown(this);
+    }
+    QWidget::changeEvent(event);
 }
 
 void TformIncl::ClearValues() {

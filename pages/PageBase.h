@@ -58,6 +58,14 @@ class TformIncl : public QWidget {
   protected:
     QString Section() const { return objectName(); }
 
+    // On QEvent::LanguageChange: Retranslate, then the texts that came as
+    // data shown anew (pages/SessionTexts.h).
+    void changeEvent(QEvent* event) override;
+    // The page's captions in the language in force: its form's
+    // retranslateUi and the captions the page sets from code. Values,
+    // checks, selections and marks stay as they are.
+    virtual void Retranslate() {}
+
   private:
     TPageHost* host_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "pages/RevealButton.h"
 
+#include <QCoreApplication>
+
 #include <QAbstractButton>
 #include <QIcon>
 #include <QLineEdit>
@@ -38,10 +40,15 @@ void AttachRevealButton(QAbstractButton* button, QLineEdit* edit) {
         icon.addPixmap(EyePixmap(size, ink));
     button->setIcon(icon);
     button->setCheckable(false);
-    button->setToolTip(QStringLiteral("Показать пароль, пока кнопка нажата"));
+    RetranslateRevealButton(button);
     edit->setEchoMode(QLineEdit::Password);
     QObject::connect(button, &QAbstractButton::pressed, edit,
                      [edit] { edit->setEchoMode(QLineEdit::Normal); });
     QObject::connect(button, &QAbstractButton::released, edit,
                      [edit] { edit->setEchoMode(QLineEdit::Password); });
+}
+
+void RetranslateRevealButton(QAbstractButton* button) {
+    button->setToolTip(
+        QCoreApplication::translate("RevealButton", "Показать пароль, пока кнопка нажата"));
 }

@@ -7,3 +7,5 @@ class QLineEdit;
 // button is held down (by the mouse or the space key) and hides it again
 // when released.
 void AttachRevealButton(QAbstractButton* button, QLineEdit* edit);
+// The button's tooltip in the language in force.
+void RetranslateRevealButton(QAbstractButton* button);

@@ -91,10 +91,8 @@ TTrackCharts::TTrackCharts(QWidget* parent) : QWidget(parent) {
     chart_->legend()->setFont(small);
 
     speed_ = new QLineSeries;
-    speed_->setName(QStringLiteral("Скорость, км/ч"));
     speed_->setPen(QPen(SpeedColour, 2));
     altitude_ = new QLineSeries;
-    altitude_->setName(QStringLiteral("Высота, м"));
     altitude_->setPen(QPen(AltitudeColour, 2));
     speedMark_ = MarkSeries(HighlightColour);
     altitudeMark_ = MarkSeries(HighlightColour);
@@ -139,12 +137,23 @@ TTrackCharts::TTrackCharts(QWidget* parent) : QWidget(parent) {
     view_ = new QChartView(chart_, this);
     view_->setObjectName(QStringLiteral("TrackChartView"));
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->setToolTip(
-        QStringLiteral("Скорость и высота по времени; щелчок по линии выбирает запись"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    RetranslateUi();
     SetTrack({});
+}
+
+void TTrackCharts::RetranslateUi() {
+    speed_->setName(tr("Скорость, км/ч"));
+    altitude_->setName(tr("Высота, м"));
+    view_->setToolTip(tr("Скорость и высота по времени; щелчок по линии выбирает запись"));
+}
+
+void TTrackCharts::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void TTrackCharts::SetTrack(const std::vector<TTrackPoint>& points) {

@@ -44,8 +44,11 @@ class TTrackCharts : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void RetranslateUi();
+
     struct TSample {
         qint64 msecs = 0;
         int address = -1;

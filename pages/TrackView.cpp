@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "device/HistoryRow.h"
+#include "pages/SessionTexts.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ QString TrackPointSummary(const TTrackPoint& point) {
     if (r.dateTimeValid)
         text += QStringLiteral(", ") +
                 QString::fromStdString(HistoryDateText(r.dateTime, std::time(nullptr)));
-    text += QStringLiteral(", %1 км/ч").arg(Number(r.speedKmh, 1));
+    text += TTrackView::tr(", %1 км/ч").arg(Number(r.speedKmh, 1));
     if (point.HasAltitude())
-        text += QStringLiteral(", высота %1 м").arg(Number(point.altitudeM, 0));
+        text += TTrackView::tr(", высота %1 м").arg(Number(point.altitudeM, 0));
     return text;
 }
 
@@ -83,9 +84,21 @@ TTrackView::TTrackView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    RetranslateUi();
+}
+
+void TTrackView::RetranslateUi() {
     setToolTip(
-        QStringLiteral("Трек: щелчок по точке выбирает её запись в списке; "
-                       "стрелки влево и вправо переходят к соседним точкам"));
+        tr("Трек: щелчок по точке выбирает её запись в списке; "
+           "стрелки влево и вправо переходят к соседним точкам"));
+}
+
+void TTrackView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TTrackView::SetTrack(const std::vector<TTrackPoint>& points) {
@@ -233,8 +246,7 @@ void TTrackView::paintEvent(QPaintEvent*) {
 
     if (drawn_.empty()) {
         p.setPen(palette().color(QPalette::PlaceholderText));
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                   QStringLiteral("Нет записей с координатами"));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, tr("Нет записей с координатами"));
         return;
     }
 
@@ -274,10 +286,10 @@ void TTrackView::paintEvent(QPaintEvent*) {
     DrawMarker(p, first.at, StartColour, 6);
     const QRectF bounds = area.adjusted(2, 2, -2, -2);
     if (FixCount() == 1) {
-        DrawCaption(p, first.at, QStringLiteral("Начало и конец"), StartColour, bounds);
+        DrawCaption(p, first.at, tr("Начало и конец"), StartColour, bounds);
     } else {
-        DrawCaption(p, first.at, QStringLiteral("Начало"), StartColour, bounds);
-        DrawCaption(p, last.at, QStringLiteral("Конец"), EndColour, bounds);
+        DrawCaption(p, first.at, tr("Начало"), StartColour, bounds);
+        DrawCaption(p, last.at, tr("Конец"), EndColour, bounds);
     }
 
     if (const int h = IndexOf(highlight_); h >= 0) {
@@ -300,7 +312,7 @@ void TTrackView::paintEvent(QPaintEvent*) {
     p.drawLine(left, left - QPointF(0, 6));
     p.drawLine(right, right - QPointF(0, 6));
     p.setPen(palette().color(QPalette::Text));
-    p.drawText(left + QPointF(0, -9), QString::fromStdString(bar.text));
+    p.drawText(left + QPointF(0, -9), t3text::Shown(bar.text));
 
     // The north, top right.
     const QPointF tip(area.right() - 16, area.top() + 8);
@@ -314,7 +326,7 @@ void TTrackView::paintEvent(QPaintEvent*) {
     p.setBrush(palette().color(QPalette::Text));
     p.drawPath(arrow);
     const QFontMetricsF fm(p.font());
-    const QString north = QStringLiteral("С");
+    const QString north = tr("С", "north");
     p.setPen(palette().color(QPalette::Text));
     p.drawText(tip + QPointF(-fm.horizontalAdvance(north) / 2, 14 + fm.ascent()), north);
 }

@@ -48,8 +48,11 @@ class TTrackView : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void RetranslateUi();
+
     struct TDrawn {
         TTrackPoint point;
         TGeoPoint geo;
