@@ -258,9 +258,12 @@ TEST(HistoryWindow, DownloadBrokenOffByALostCallGoesOnOverTheNextCall) {
     options.history = 600;
     THistoryWindow w(options, true);
     ASSERT_TRUE(w.Connect());
+    // Once the first records are in, the call is lost at the next exchange,
+    // before the unit answers it: a call lost in the middle of an answer
+    // would have the unit send part of that read again on the next call.
     w.dialogs.execHandlers[QStringLiteral("dlgHistoryDownload")] =
         RunDialog([&](TdlgHistoryDownload&) {
-            w.sim->DropCall();
+            EXPECT_TRUE(w.sim->AddFault("drop@after:0"));
             return true;
         });
     w.Button("btnHistoryDownload")->click();
