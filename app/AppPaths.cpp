@@ -8,7 +8,8 @@ namespace {
 QString XdgDir(const char* variable, const char* fallbackUnderHome) {
     const QString value = qEnvironmentVariable(variable);
     // The base directory specification ignores relative paths.
-    if (!value.isEmpty() && QDir::isAbsolutePath(value)) return value;
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return value;
     return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
 }
 
@@ -39,8 +40,10 @@ TAppPaths TAppPaths::FromEnvironment(const QString& executableDir) {
 
 bool TAppPaths::MakePrivateDir(const QString& path) {
     QDir dir(path);
-    if (dir.exists()) return true;
-    if (!QDir().mkpath(path)) return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+    if (dir.exists())
+        return true;
+    if (!QDir().mkpath(path))
+        return false;
+    return QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -13,7 +13,7 @@
 //    executable or in ../share/t3config/; one in the settings folder
 //    overrides them key by key.
 class TAppPaths {
-public:
+  public:
     // From the environment and the executable's folder.
     static TAppPaths FromEnvironment(const QString& executableDir);
 
@@ -28,7 +28,7 @@ public:
     // Creates a folder (and its parents) readable by its owner only.
     static bool MakePrivateDir(const QString& path);
 
-private:
+  private:
     QString configDir_;
     QString dataDir_;
     QString currentIni_;

@@ -4,12 +4,17 @@
 
 TBuiltinSimulator::TBuiltinSimulator(QString stateFile) : stateFile_(std::move(stateFile)) {}
 
-TBuiltinSimulator::~TBuiltinSimulator() { Stop(); }
+TBuiltinSimulator::~TBuiltinSimulator() {
+    Stop();
+}
 
-void TBuiltinSimulator::Stop() { sim_.reset(); }
+void TBuiltinSimulator::Stop() {
+    sim_.reset();
+}
 
 bool TBuiltinSimulator::Start(bool modem, QString* devicePath, QString* error) {
-    if (sim_ && modem_ != modem) Stop();
+    if (sim_ && modem_ != modem)
+        Stop();
     if (!sim_) {
         t3sim::Options options;
         options.modem = modem;
@@ -20,12 +25,14 @@ bool TBuiltinSimulator::Start(bool modem, QString* devicePath, QString* error) {
         auto sim = std::make_unique<t3sim::Simulator>(options);
         std::string why;
         if (!sim->Start(&why)) {
-            if (error) *error = QString::fromStdString(why);
+            if (error)
+                *error = QString::fromStdString(why);
             return false;
         }
         sim_ = std::move(sim);
         modem_ = modem;
     }
-    if (devicePath) *devicePath = QString::fromStdString(sim_->DevicePath());
+    if (devicePath)
+        *devicePath = QString::fromStdString(sim_->DevicePath());
     return true;
 }

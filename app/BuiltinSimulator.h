@@ -13,7 +13,7 @@ class Simulator;
 // and runs (its memory file lives in the data folder). With a phone number it
 // plays a GSM modem in front of the unit.
 class TBuiltinSimulator {
-public:
+  public:
     explicit TBuiltinSimulator(QString stateFile);
     ~TBuiltinSimulator();
 
@@ -21,7 +21,7 @@ public:
     bool Start(bool modem, QString* devicePath, QString* error);
     void Stop();
 
-private:
+  private:
     QString stateFile_;
     bool modem_ = false;
     std::unique_ptr<t3sim::Simulator> sim_;

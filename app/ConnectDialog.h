@@ -12,11 +12,11 @@ class TIniFile;
 class TPortBox : public QComboBox {
     Q_OBJECT
 
-public:
+  public:
     using QComboBox::QComboBox;
     void showPopup() override;
 
-signals:
+  signals:
     void AboutToShowPopup();
 };
 
@@ -25,7 +25,7 @@ signals:
 class TdlgConnect : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // The port list ends with this entry, which runs the built-in simulated unit.
     static QString SimulatorEntry();
 
@@ -55,7 +55,7 @@ public:
     // The device a port text names (the text up to its first ':').
     static QString DeviceOf(const QString& portText);
 
-private:
+  private:
     void ComPortsDropDown();
 
     TPortBox* ComPorts;

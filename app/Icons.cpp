@@ -66,7 +66,8 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour) {
 }
 
 void PageArrow(QPainter& p, bool all, bool down) {
-    if (all) Sheet(p, QRectF(7.5, 1.5, 12, 15));
+    if (all)
+        Sheet(p, QRectF(7.5, 1.5, 12, 15));
     Sheet(p, QRectF(3.5, 4.5, 12, 15));
     const QColor c = down ? Green : Blue;
     if (down)
@@ -76,7 +77,8 @@ void PageArrow(QPainter& p, bool all, bool down) {
 }
 
 void Restore(QPainter& p, bool all) {
-    if (all) Sheet(p, QRectF(7.5, 1.5, 12, 15));
+    if (all)
+        Sheet(p, QRectF(7.5, 1.5, 12, 15));
     Sheet(p, QRectF(3.5, 4.5, 12, 15));
     p.setPen(QPen(Red, 2.2, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
@@ -141,12 +143,24 @@ QIcon Disconnect() {
     });
 }
 
-QIcon Read() { return Drawn([](QPainter& p) { PageArrow(p, false, true); }); }
-QIcon ReadAll() { return Drawn([](QPainter& p) { PageArrow(p, true, true); }); }
-QIcon Write() { return Drawn([](QPainter& p) { PageArrow(p, false, false); }); }
-QIcon WriteAll() { return Drawn([](QPainter& p) { PageArrow(p, true, false); }); }
-QIcon Default() { return Drawn([](QPainter& p) { Restore(p, false); }); }
-QIcon DefaultAll() { return Drawn([](QPainter& p) { Restore(p, true); }); }
+QIcon Read() {
+    return Drawn([](QPainter& p) { PageArrow(p, false, true); });
+}
+QIcon ReadAll() {
+    return Drawn([](QPainter& p) { PageArrow(p, true, true); });
+}
+QIcon Write() {
+    return Drawn([](QPainter& p) { PageArrow(p, false, false); });
+}
+QIcon WriteAll() {
+    return Drawn([](QPainter& p) { PageArrow(p, true, false); });
+}
+QIcon Default() {
+    return Drawn([](QPainter& p) { Restore(p, false); });
+}
+QIcon DefaultAll() {
+    return Drawn([](QPainter& p) { Restore(p, true); });
+}
 
 QPixmap Unit(int size) {
     QPixmap pm(size, size);
@@ -159,7 +173,8 @@ QPixmap Unit(int size) {
 
 QIcon Application() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(Unit(size));
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(Unit(size));
     return icon;
 }
 

@@ -15,7 +15,8 @@ void WaitWithProgress(int totalMs, QProgressBar* bar, int stepMs) {
         const qint64 now = clock.elapsed();
         if (bar && stepMs > 0 && now - lastStep >= stepMs) {
             lastStep = now;
-            if (bar->value() < bar->maximum()) bar->setValue(bar->value() + 1);
+            if (bar->value() < bar->maximum())
+                bar->setValue(bar->value() + 1);
         }
     }
 }

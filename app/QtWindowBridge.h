@@ -20,7 +20,7 @@ class TformMain;
 class TQtWindowBridge : public QObject, public TWindowBridge {
     Q_OBJECT
 
-public:
+  public:
     explicit TQtWindowBridge(TformMain& window);
 
     void SetupPages(const TController& controller) override;
@@ -45,7 +45,7 @@ public:
     // Runs fn on the window thread and waits for it.
     void OnWindow(const std::function<void()>& fn);
 
-private:
+  private:
     // A page rule the page offers as an invokable method (ModeRule(), ...).
     void RunPageStep(const char* page, const char* signature);
 

@@ -23,23 +23,23 @@ namespace t3bench {
 
 inline int Arg(int argc, char** argv, const char* name, int fallback) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
     return fallback;
 }
 
 inline bool Flag(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return true;
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
     return false;
 }
 
 class TCableSession {
-public:
+  public:
     // Opens the device and says "CABLE CONNECT"; Ready() tells whether the unit took it.
     TCableSession(const std::string& device, int build)
-        : log_(queue_),
-          port_(device, true, &log_, false),
-          drain_([this] {
+        : log_(queue_), port_(device, true, &log_, false), drain_([this] {
               while (!stop_.load()) {
                   while (queue_.Take()) {
                   }
@@ -67,7 +67,7 @@ public:
     TController& Controller() { return *controller_; }
     TOutArray& Queue() { return queue_; }
 
-private:
+  private:
     TOutArray queue_;
     THeadlessWindow window_;
     TLogMemoWriter log_;

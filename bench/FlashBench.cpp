@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "firmware/FirmwareImages.h"
 #include "firmware/UpdateThread.h"
 #include "link/ComPortWorker.h"
@@ -29,11 +30,9 @@
 #include "session/HeadlessWindow.h"
 #include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
-#include "bench/BenchSupport.h"
 #include "sim/Simulator.h"
 
 namespace {
-
 
 constexpr double ByteMs = 2.0;
 constexpr int PollMs = 50;

@@ -32,17 +32,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
 #include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
-#include "bench/BenchSupport.h"
 #include "sim/Simulator.h"
 
 namespace {
-
 
 constexpr double ByteMs = 2.0;
 constexpr double PollMs = 50.0;

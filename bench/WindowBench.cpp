@@ -42,13 +42,16 @@ long long CpuTicks(pid_t pid) {
     std::string all;
     std::getline(f, all);
     const auto close = all.rfind(')');
-    if (close == std::string::npos) return -1;
+    if (close == std::string::npos)
+        return -1;
     std::istringstream rest(all.substr(close + 2));
     std::string field;
     long long utime = 0, stime = 0;
     for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::atoll(field.c_str());
-        if (i == 15) stime = std::atoll(field.c_str());
+        if (i == 14)
+            utime = std::atoll(field.c_str());
+        if (i == 15)
+            stime = std::atoll(field.c_str());
     }
     return utime + stime;
 }
@@ -57,7 +60,8 @@ long ResidentKb(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
     return -1;
 }
 
@@ -71,7 +75,8 @@ struct TRun {
 TRun RunOnce(const std::string& device, int idleSeconds) {
     TRun run;
     int err[2];
-    if (pipe(err) != 0) return run;
+    if (pipe(err) != 0)
+        return run;
     const long long start = MonotonicNs();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -79,7 +84,8 @@ TRun RunOnce(const std::string& device, int idleSeconds) {
         close(err[0]);
         close(err[1]);
         setenv("T3CONFIG_TRACE", "1", 1);
-        if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         execl(T3CONFIG_PATH, "t3config", "--port", device.c_str(), "--phone", "", "--connect",
               static_cast<char*>(nullptr));
         _exit(127);
@@ -132,7 +138,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<TRun> all;
-    for (int i = 0; i < runs; ++i) all.push_back(RunOnce(sim.DevicePath(), idle));
+    for (int i = 0; i < runs; ++i)
+        all.push_back(RunOnce(sim.DevicePath(), idle));
     std::printf("%-4s %14s %12s %10s %14s\n", "run", "first-paint", "connected", "rss", "idle-cpu");
     bool ok = true;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -141,8 +148,9 @@ int main(int argc, char** argv) {
                     r.connectMs, r.rssKb / 1024.0, r.idleCpuPercent);
         ok = ok && r.connectMs > 0;
     }
-    std::printf("targets: first paint < 300 ms, resident < 80 MB, idle CPU < 1 %% of a core "
-                "(idle measured over %d s, connection includes the unit's 6 s RTS pulse)\n",
-                idle);
+    std::printf(
+        "targets: first paint < 300 ms, resident < 80 MB, idle CPU < 1 %% of a core "
+        "(idle measured over %d s, connection includes the unit's 6 s RTS pulse)\n",
+        idle);
     return ok ? 0 : 1;
 }

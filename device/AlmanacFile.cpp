@@ -65,7 +65,9 @@ std::vector<std::string> TAlmanacFile::Lines() const {
     return lines;
 }
 
-std::string TAlmanacFile::Drift() const { return driftLine.size() == 11 ? driftLine : std::string(); }
+std::string TAlmanacFile::Drift() const {
+    return driftLine.size() == 11 ? driftLine : std::string();
+}
 
 bool TAlmanacFile::AlmanacComplete() const {
     return almanac.size() == static_cast<std::size_t>(sirf::kSatellites);
@@ -172,7 +174,8 @@ bool WriteAlmanacFile(const std::string& path, const TAlmanacFile& file, std::st
         text += "\r\n";
     }
     const auto slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    const std::string dir =
+        slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
     // Created like any new file, so the user's umask decides who may read
     // it (it holds nothing secret); a file replaced keeps its own mode.
     std::string tmp;

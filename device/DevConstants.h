@@ -10,15 +10,15 @@ namespace DevConst {
 inline constexpr const char* AnswerOk = "OK";  // every answer ends in it
 inline constexpr char ValueSeparator = '>';    // text '>' value "OK"; also address '>' record
 
-inline constexpr int QueryTimeoutMs = 4500;  // QueryValue and SendSetting, per attempt
-inline constexpr int QueryAttempts = 3;      // QueryValue, QueryValueTimed, SendSetting
-inline constexpr int RawTimeoutMs = 2500;    // SendRaw
+inline constexpr int QueryTimeoutMs = 4500;     // QueryValue and SendSetting, per attempt
+inline constexpr int QueryAttempts = 3;         // QueryValue, QueryValueTimed, SendSetting
+inline constexpr int RawTimeoutMs = 2500;       // SendRaw
 inline constexpr int RawLongTimeoutMs = 15000;  // SendRawLong
 inline constexpr int RawAttempts = 1;
 inline constexpr int EraseTimeoutMs = 25000;  // history erase
 
 // ---- Value widths in hexadecimal digits ----
-inline constexpr int ObjectDigits = 4;  // decimal, "%.4d"
+inline constexpr int ObjectDigits = 4;      // decimal, "%.4d"
 inline constexpr int CoordinateDigits = 4;  // latit, longit
 inline constexpr int ByteDigits = 2;
 inline constexpr int WordDigits = 4;

@@ -17,7 +17,8 @@ bool TDevTarvik::Exchange(const std::string& text, std::string& answer, int atte
 bool TDevTarvik::QueryValue(const std::string& text, std::string& value) {
     value.clear();
     std::string answer;
-    if (!Exchange(text, answer, DevConst::QueryAttempts, DevConst::QueryTimeoutMs, true)) return false;
+    if (!Exchange(text, answer, DevConst::QueryAttempts, DevConst::QueryTimeoutMs, true))
+        return false;
     value = ExtractValue(answer);
     return true;
 }
@@ -28,7 +29,8 @@ bool TDevTarvik::QueryValueTimed(const std::string& text, std::string& answer, b
     std::string raw;
     const bool ok = Exchange(text, raw, DevConst::QueryAttempts, timeoutMs, true);
     if (extract) {
-        if (ok) answer = ExtractValue(raw);
+        if (ok)
+            answer = ExtractValue(raw);
     } else {
         answer = raw;
     }

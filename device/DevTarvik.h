@@ -14,7 +14,7 @@
 // an answer that does not convert is a failed operation, not an error.
 // TModemException / EDeviceError from the line pass through unchanged.
 class TDevTarvik {
-public:
+  public:
     explicit TDevTarvik(TModemWorker& modem);
 
     // ---- Command channel (DevTarvik.cpp; the pure rules in CommandCodec.cpp) ----
@@ -84,15 +84,15 @@ public:
     bool WriteGapn(const std::string& text);
     bool ReadGprsname(std::string& text);
     bool WriteGprsname(const std::string& text);
-    bool ReadGprspswd(std::string& text);  // not logged
+    bool ReadGprspswd(std::string& text);         // not logged
     bool WriteGprspswd(const std::string& text);  // not logged
     bool ReadIPadr(std::string& text);
     // Applies ServerAddressRule: only Send exchanges; Refuse returns false and
     // Skip true, both without sending. `action` tells the caller which.
     bool WriteIPadr(int serverNameMode, const std::string& text, TServerAddressAction& action);
     bool ReadIPport(int& port);
-    bool WriteIPport(int port);  // decimal
-    bool ReadServpswd(std::string& text);  // not logged
+    bool WriteIPport(int port);                   // decimal
+    bool ReadServpswd(std::string& text);         // not logged
     bool WriteServpswd(const std::string& text);  // not logged
     bool ReadTimegpres(int& itemIndex);
     bool WriteTimegpres(int itemIndex);
@@ -130,9 +130,9 @@ public:
     bool WriteGprssms(bool on);
     bool ReadDontsleep(std::string& code);  // the answer; SleepButtonOfAnswer picks the button
     bool WriteSleepMode(bool down00, bool down0F, bool downFF, bool downF0);  // sent as a query
-    bool ReadMflag(TRaisedFlags& flags);  // "MFLAG"
-    bool ResetFlags();  // "mflag"
-    bool PollGps();     // "PGPS"; the answer is not used
+    bool ReadMflag(TRaisedFlags& flags);                                      // "MFLAG"
+    bool ResetFlags();                                                        // "mflag"
+    bool PollGps();  // "PGPS"; the answer is not used
 
     // ---- History memory (DevTarvikHistory.cpp) ----
     // "point": the write pointer; fails unless the answer is four hex digits.
@@ -176,13 +176,14 @@ public:
     bool GpsInitDataSource(const std::string& drift, const std::string& tow,
                            const std::string& week);
 
-private:
-  // Tells late replies to other commands from the reply to `text`.
-  static TModemWorker::TLateReply LateReplyTo(const std::string& text) {
-      return [text](const std::string& reply) { return IsLateReply(text, reply); };
-  }
+  private:
+    // Tells late replies to other commands from the reply to `text`.
+    static TModemWorker::TLateReply LateReplyTo(const std::string& text) {
+        return [text](const std::string& reply) { return IsLateReply(text, reply); };
+    }
     // One framed exchange expecting "OK"; secrets are never logged.
-    bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs, bool log);
+    bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
+                  bool log);
     // A write that the unit takes as a query: QueryValue, answer unused.
     bool SendAsQuery(const std::string& text);
     // A text value after its name; refused unsent when it holds a control character.

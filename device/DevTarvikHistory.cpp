@@ -42,7 +42,9 @@ bool TDevTarvik::ReadPoint(int& pointer) {
     return true;
 }
 
-bool TDevTarvik::ReadNsPoint(std::string& text) { return QueryValue(DevCmd::Nspoint, text); }
+bool TDevTarvik::ReadNsPoint(std::string& text) {
+    return QueryValue(DevCmd::Nspoint, text);
+}
 
 bool TDevTarvik::WriteNsPoint(int pointer) {
     return SendAsQuery(std::string(DevCmd::Nspoint) + HexText(pointer, DevConst::AddressDigits));

@@ -7,9 +7,13 @@
 
 namespace {
 
-std::string Name(const char* command) { return command; }
+std::string Name(const char* command) {
+    return command;
+}
 
-bool ValidDigit(int digit, int count) { return digit >= 0 && digit < count; }
+bool ValidDigit(int digit, int count) {
+    return digit >= 0 && digit < count;
+}
 
 // A query whose extracted answer goes through `decode`; an answer that does
 // not convert fails the read and leaves `out` as it was.
@@ -28,18 +32,29 @@ bool TDevTarvik::SendAsQuery(const std::string& text) {
 }
 
 bool TDevTarvik::SendText(const std::string& name, const std::string& text) {
-    if (!IsSafeTextValue(text)) return false;
+    if (!IsSafeTextValue(text))
+        return false;
     return SendSetting(name + text);
 }
 
 // ---- Identification and link ----
 
-bool TDevTarvik::ReadVersion(std::string& version) { return QueryValue(DevCmd::Version, version); }
-bool TDevTarvik::ReadTypepan(std::string& answer) { return QueryValue(DevCmd::HardwareType, answer); }
-bool TDevTarvik::ReadImei(std::string& imei) { return QueryValue(DevCmd::Imei, imei); }
+bool TDevTarvik::ReadVersion(std::string& version) {
+    return QueryValue(DevCmd::Version, version);
+}
+bool TDevTarvik::ReadTypepan(std::string& answer) {
+    return QueryValue(DevCmd::HardwareType, answer);
+}
+bool TDevTarvik::ReadImei(std::string& imei) {
+    return QueryValue(DevCmd::Imei, imei);
+}
 
-bool TDevTarvik::CableConnect() { return SendAsQuery(DevCmd::CableConnect); }
-bool TDevTarvik::CableDisconnect() { return SendAsQuery(DevCmd::CableDisconnect); }
+bool TDevTarvik::CableConnect() {
+    return SendAsQuery(DevCmd::CableConnect);
+}
+bool TDevTarvik::CableDisconnect() {
+    return SendAsQuery(DevCmd::CableDisconnect);
+}
 
 // ---- Common page ----
 
@@ -50,12 +65,16 @@ bool TDevTarvik::WriteObject(int number) {
     return SendSetting(Name(DevCmd::Object) + DecimalText(number, DevConst::ObjectDigits));
 }
 
-bool TDevTarvik::ReadLatit(int& value) { return QueryAs(*this, DevCmd::Latit, value, ParseHex); }
+bool TDevTarvik::ReadLatit(int& value) {
+    return QueryAs(*this, DevCmd::Latit, value, ParseHex);
+}
 bool TDevTarvik::WriteLatit(int value) {
     return SendSetting(Name(DevCmd::Latit) + HexText(value, DevConst::CoordinateDigits));
 }
 
-bool TDevTarvik::ReadLongit(int& value) { return QueryAs(*this, DevCmd::Longit, value, ParseHex); }
+bool TDevTarvik::ReadLongit(int& value) {
+    return QueryAs(*this, DevCmd::Longit, value, ParseHex);
+}
 bool TDevTarvik::WriteLongit(int value) {
     return SendSetting(Name(DevCmd::Longit) + HexText(value, DevConst::CoordinateDigits));
 }
@@ -67,10 +86,16 @@ bool TDevTarvik::WriteTimefix(int value) {
     return SendSetting(Name(DevCmd::Timefix) + HexText(value, DevConst::ByteDigits));
 }
 
-bool TDevTarvik::ReadTurn(bool& on) { return QueryAs(*this, DevCmd::Turn, on, ParseOnOff); }
-bool TDevTarvik::WriteTurn(bool on) { return SendSetting(Name(DevCmd::Turn) + OnOffText(on)); }
+bool TDevTarvik::ReadTurn(bool& on) {
+    return QueryAs(*this, DevCmd::Turn, on, ParseOnOff);
+}
+bool TDevTarvik::WriteTurn(bool on) {
+    return SendSetting(Name(DevCmd::Turn) + OnOffText(on));
+}
 
-bool TDevTarvik::ReadFixtrid(bool& on) { return QueryAs(*this, DevCmd::Fixtrid, on, ParseOnOff); }
+bool TDevTarvik::ReadFixtrid(bool& on) {
+    return QueryAs(*this, DevCmd::Fixtrid, on, ParseOnOff);
+}
 bool TDevTarvik::WriteFixtrid(bool on) {
     return SendSetting(Name(DevCmd::Fixtrid) + OnOffText(on));
 }
@@ -84,20 +109,39 @@ bool TDevTarvik::WriteGprsena(bool on) {
     return SendSetting(Name(DevCmd::Gprsena) + OnOffText(on));
 }
 
-bool TDevTarvik::ReadGphone(std::string& text) { return QueryValue(DevCmd::Gphone, text); }
-bool TDevTarvik::WriteGphone(const std::string& text) { return SendText(DevCmd::Gphone, text); }
+bool TDevTarvik::ReadGphone(std::string& text) {
+    return QueryValue(DevCmd::Gphone, text);
+}
+bool TDevTarvik::WriteGphone(const std::string& text) {
+    return SendText(DevCmd::Gphone, text);
+}
 
-bool TDevTarvik::ReadGapn(std::string& text) { return QueryValue(DevCmd::Gapn, text); }
-bool TDevTarvik::WriteGapn(const std::string& text) { return SendText(DevCmd::Gapn, text); }
+bool TDevTarvik::ReadGapn(std::string& text) {
+    return QueryValue(DevCmd::Gapn, text);
+}
+bool TDevTarvik::WriteGapn(const std::string& text) {
+    return SendText(DevCmd::Gapn, text);
+}
 
-bool TDevTarvik::ReadGprsname(std::string& text) { return QueryValue(DevCmd::Gprsname, text); }
-bool TDevTarvik::WriteGprsname(const std::string& text) { return SendText(DevCmd::Gprsname, text); }
+bool TDevTarvik::ReadGprsname(std::string& text) {
+    return QueryValue(DevCmd::Gprsname, text);
+}
+bool TDevTarvik::WriteGprsname(const std::string& text) {
+    return SendText(DevCmd::Gprsname, text);
+}
 
-bool TDevTarvik::ReadGprspswd(std::string& text) { return QueryValue(DevCmd::Gprspswd, text); }
-bool TDevTarvik::WriteGprspswd(const std::string& text) { return SendText(DevCmd::Gprspswd, text); }
+bool TDevTarvik::ReadGprspswd(std::string& text) {
+    return QueryValue(DevCmd::Gprspswd, text);
+}
+bool TDevTarvik::WriteGprspswd(const std::string& text) {
+    return SendText(DevCmd::Gprspswd, text);
+}
 
-bool TDevTarvik::ReadIPadr(std::string& text) { return QueryValue(DevCmd::IPadr, text); }
-bool TDevTarvik::WriteIPadr(int serverNameMode, const std::string& text, TServerAddressAction& action) {
+bool TDevTarvik::ReadIPadr(std::string& text) {
+    return QueryValue(DevCmd::IPadr, text);
+}
+bool TDevTarvik::WriteIPadr(int serverNameMode, const std::string& text,
+                            TServerAddressAction& action) {
     action = ServerAddressRule(serverNameMode, text);
     switch (action) {
         case TServerAddressAction::Send:
@@ -117,8 +161,12 @@ bool TDevTarvik::WriteIPport(int port) {
     return SendSetting(Name(DevCmd::IPport) + std::to_string(port));
 }
 
-bool TDevTarvik::ReadServpswd(std::string& text) { return QueryValue(DevCmd::Servpswd, text); }
-bool TDevTarvik::WriteServpswd(const std::string& text) { return SendText(DevCmd::Servpswd, text); }
+bool TDevTarvik::ReadServpswd(std::string& text) {
+    return QueryValue(DevCmd::Servpswd, text);
+}
+bool TDevTarvik::WriteServpswd(const std::string& text) {
+    return SendText(DevCmd::Servpswd, text);
+}
 
 bool TDevTarvik::ReadTimegpres(int& itemIndex) {
     return QueryAs(*this, DevCmd::Timegpres, itemIndex, DecodeTimegpres);
@@ -129,16 +177,22 @@ bool TDevTarvik::WriteTimegpres(int itemIndex) {
 
 // ---- Engineering phones page ----
 
-bool TDevTarvik::ReadEnaing(bool& on) { return QueryAs(*this, DevCmd::Enaing, on, ParseZeroIsOn); }
-bool TDevTarvik::WriteEnaing(bool on) { return SendSetting(Name(DevCmd::Enaing) + OnOffText(on)); }
+bool TDevTarvik::ReadEnaing(bool& on) {
+    return QueryAs(*this, DevCmd::Enaing, on, ParseZeroIsOn);
+}
+bool TDevTarvik::WriteEnaing(bool on) {
+    return SendSetting(Name(DevCmd::Enaing) + OnOffText(on));
+}
 
 bool TDevTarvik::ReadIng(int digit, std::string& number) {
     number.clear();
-    if (!ValidDigit(digit, DevConst::EngineeringPhoneCount)) return false;
+    if (!ValidDigit(digit, DevConst::EngineeringPhoneCount))
+        return false;
     return QueryValue(Name(DevCmd::Ing) + std::to_string(digit), number);
 }
 bool TDevTarvik::WriteIng(int digit, const std::string& number) {
-    if (!ValidDigit(digit, DevConst::EngineeringPhoneCount)) return false;
+    if (!ValidDigit(digit, DevConst::EngineeringPhoneCount))
+        return false;
     return SendText(Name(DevCmd::Ing) + std::to_string(digit), EncodeEngineeringPhone(number));
 }
 
@@ -163,17 +217,20 @@ bool TDevTarvik::ReadFlagact(TFlagEvents& events) {
 }
 bool TDevTarvik::WriteFlagact(const TFlagEvents& events, bool batteryFlagSupported) {
     std::string value;
-    if (!EncodeFlagact(events, batteryFlagSupported, value)) return false;
+    if (!EncodeFlagact(events, batteryFlagSupported, value))
+        return false;
     return SendSetting(Name(DevCmd::Flagact) + value);
 }
 
 bool TDevTarvik::ReadAlphon(int phone, std::string& number) {
     number.clear();
-    if (!ValidDigit(phone, 2)) return false;
+    if (!ValidDigit(phone, 2))
+        return false;
     return QueryValue(AlarmPhoneCommand(phone), number);
 }
 bool TDevTarvik::WriteAlphon(int phone, const std::string& number) {
-    if (!ValidDigit(phone, 2)) return false;
+    if (!ValidDigit(phone, 2))
+        return false;
     return SendText(AlarmPhoneCommand(phone), number);
 }
 
@@ -207,7 +264,8 @@ bool TDevTarvik::WritePeriodgps(long long minutes) {
 
 bool TDevTarvik::ReadActivetime(int& itemIndex) {
     std::string answer;
-    if (!QueryValue(DevCmd::Activetime, answer)) return false;
+    if (!QueryValue(DevCmd::Activetime, answer))
+        return false;
     itemIndex = DecodeActivetime(answer);
     return true;
 }
@@ -222,12 +280,16 @@ bool TDevTarvik::WriteActivegsm(int minutes) {
     return SendAsQuery(Name(DevCmd::Activegsm) + EncodeActivegsm(minutes));
 }
 
-bool TDevTarvik::ReadGprssms(bool& on) { return QueryAs(*this, DevCmd::Gprssms, on, ParseOnOff); }
+bool TDevTarvik::ReadGprssms(bool& on) {
+    return QueryAs(*this, DevCmd::Gprssms, on, ParseOnOff);
+}
 bool TDevTarvik::WriteGprssms(bool on) {
     return SendSetting(Name(DevCmd::Gprssms) + OnOffText(on));
 }
 
-bool TDevTarvik::ReadDontsleep(std::string& code) { return QueryValue(DevCmd::Dontsleep, code); }
+bool TDevTarvik::ReadDontsleep(std::string& code) {
+    return QueryValue(DevCmd::Dontsleep, code);
+}
 bool TDevTarvik::WriteSleepMode(bool down00, bool down0F, bool downFF, bool downF0) {
     return SendAsQuery(Name(DevCmd::Dontsleep) + EncodeSleepMode(down00, down0F, downFF, downF0));
 }
@@ -236,6 +298,10 @@ bool TDevTarvik::ReadMflag(TRaisedFlags& flags) {
     return QueryAs(*this, DevCmd::ReadFlags, flags, DecodeRaisedFlags);
 }
 
-bool TDevTarvik::ResetFlags() { return SendSetting(DevCmd::ClearFlags); }
+bool TDevTarvik::ResetFlags() {
+    return SendSetting(DevCmd::ClearFlags);
+}
 
-bool TDevTarvik::PollGps() { return SendAsQuery(DevCmd::PollGps); }
+bool TDevTarvik::PollGps() {
+    return SendAsQuery(DevCmd::PollGps);
+}

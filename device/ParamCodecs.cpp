@@ -6,13 +6,15 @@
 #include "device/ValueCodec.h"
 
 std::string EncodeTimegpres(int itemIndex) {
-    return HexText(static_cast<long long>(itemIndex) + DevConst::TimegpresOffset, DevConst::ByteDigits);
+    return HexText(static_cast<long long>(itemIndex) + DevConst::TimegpresOffset,
+                   DevConst::ByteDigits);
 }
 
 bool DecodeTimegpres(const std::string& answer, int& itemIndex) {
     int value = 0;
     // A wild answer must not wrap the index round.
-    if (!ParseHex(answer, value) || value < INT_MIN + DevConst::TimegpresOffset) return false;
+    if (!ParseHex(answer, value) || value < INT_MIN + DevConst::TimegpresOffset)
+        return false;
     itemIndex = value - DevConst::TimegpresOffset;
     return true;
 }
@@ -31,7 +33,8 @@ std::string EncodeDisp(const TDispatcher& disp) {
 
 bool DecodeDisp(const std::string& answer, TDispatcher& disp) {
     int value = 0;
-    if (!ParseHex(answer, value)) return false;
+    if (!ParseHex(answer, value))
+        return false;
     if (value == DevConst::DispAlwaysOn) {
         disp = {TDispatcher::AlwaysOn, 0};
     } else if (value == DevConst::DispOff) {
@@ -42,13 +45,16 @@ bool DecodeDisp(const std::string& answer, TDispatcher& disp) {
     return true;
 }
 
-std::string EncodeEngineeringPhone(const std::string& number) { return number.empty() ? " " : number; }
+std::string EncodeEngineeringPhone(const std::string& number) {
+    return number.empty() ? " " : number;
+}
 
 TServerAddressAction ServerAddressRule(int serverNameMode, const std::string& text) {
     switch (serverNameMode) {
         case 0:
             for (char c : text) {
-                if ((c < '0' || c > '9') && c != '.') return TServerAddressAction::Refuse;
+                if ((c < '0' || c > '9') && c != '.')
+                    return TServerAddressAction::Refuse;
             }
             return TServerAddressAction::Send;
         case 1:
@@ -59,13 +65,15 @@ TServerAddressAction ServerAddressRule(int serverNameMode, const std::string& te
 }
 
 std::string ServerAddressWarning(const std::string& text) {
-    return "Ваш модем не поддерживает имя сервера в виде " + text + "\r\nЗначение не было записано!!!";
+    return "Ваш модем не поддерживает имя сервера в виде " + text +
+           "\r\nЗначение не было записано!!!";
 }
 
 bool IsSafeTextValue(const std::string& text) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) return false;
+        if (byte < 0x20 || byte == 0x7F)
+            return false;
     }
     return true;
 }

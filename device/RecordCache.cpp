@@ -1,8 +1,8 @@
 // The record cache: lines "AAAA>record", looked up by their address name
 // through an index kept beside the lines.
 #include "device/DevConstants.h"
-#include "link/HexDigit.h"
 #include "device/DevTarvik.h"
+#include "link/HexDigit.h"
 
 namespace {
 

@@ -17,12 +17,14 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Reads hex pairs one at a time from a text, each ended by a blank or the
 // end of the text.
 class TPairReader {
-public:
+  public:
     TPairReader(const std::string& text, std::size_t pos) : text_(text), pos_(pos) {}
 
     bool Next(std::uint8_t& byte) {
@@ -54,7 +56,7 @@ public:
 
     std::size_t Pos() const { return pos_; }
 
-private:
+  private:
     const std::string& text_;
     std::size_t pos_;
 };
@@ -314,8 +316,8 @@ bool BuildSetEphemeris(const std::string& ephemerisLine, std::string& frame) {
     return true;
 }
 
-bool BuildInitDataSource(const std::string& drift, const std::string& tow,
-                         const std::string& week, std::string& frame) {
+bool BuildInitDataSource(const std::string& drift, const std::string& tow, const std::string& week,
+                         std::string& frame) {
     frame.clear();
     std::vector<std::uint8_t> d, t, w;
     if (!ParseHexPairs(drift, d) || !ParseHexPairs(tow, t) || !ParseHexPairs(week, w) ||

@@ -19,13 +19,13 @@ inline constexpr const char* kSwitchToNmea =
     "B0 B3";
 
 // Frame heads of the receiver's answers, as text.
-inline constexpr const char* kClockHead = "A0 A2 00 14 07";     // Clock Status Data
-inline constexpr const char* kAlmanacHead = "A0 A2 00 1E 0E";   // Almanac Data
-inline constexpr const char* kEphemerisHead = "A0 A2 00 5C 0F"; // Ephemeris Data
+inline constexpr const char* kClockHead = "A0 A2 00 14 07";      // Clock Status Data
+inline constexpr const char* kAlmanacHead = "A0 A2 00 1E 0E";    // Almanac Data
+inline constexpr const char* kEphemerisHead = "A0 A2 00 5C 0F";  // Ephemeris Data
 
 inline constexpr int kSatellites = 32;
-inline constexpr int kAlmanacPayload = 0x1E;     // ID, satellite, 28 data bytes
-inline constexpr int kEphemerisPayload = 0x5C;   // ID, satellite, 90 data bytes
+inline constexpr int kAlmanacPayload = 0x1E;    // ID, satellite, 28 data bytes
+inline constexpr int kEphemerisPayload = 0x5C;  // ID, satellite, 90 data bytes
 inline constexpr int kAlmanacData = 28;
 inline constexpr int kEphemerisData = 90;
 
@@ -79,5 +79,5 @@ bool BuildSetAlmanac(const std::vector<std::string>& almanacLines, std::string& 
 bool BuildSetEphemeris(const std::string& ephemerisLine, std::string& frame);
 // Initialize Data Source with drift (4 pairs), time of week (4 pairs) and
 // week (2 pairs).
-bool BuildInitDataSource(const std::string& drift, const std::string& tow,
-                         const std::string& week, std::string& frame);
+bool BuildInitDataSource(const std::string& drift, const std::string& tow, const std::string& week,
+                         std::string& frame);

@@ -18,6 +18,10 @@ std::int64_t LocalToUtc(std::int64_t local, std::time_t displayMoment) {
     return local + static_cast<std::int64_t>(LocalBiasMinutes(displayMoment)) * 60;
 }
 
-std::int64_t UtcToLocal(std::int64_t utc) { return UtcToLocal(utc, std::time(nullptr)); }
+std::int64_t UtcToLocal(std::int64_t utc) {
+    return UtcToLocal(utc, std::time(nullptr));
+}
 
-std::int64_t LocalToUtc(std::int64_t local) { return LocalToUtc(local, std::time(nullptr)); }
+std::int64_t LocalToUtc(std::int64_t local) {
+    return LocalToUtc(local, std::time(nullptr));
+}

@@ -1,15 +1,18 @@
 #include "device/ValueCodec.h"
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
 int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -20,7 +23,8 @@ std::string HexText(long long value, int width) {
     // Negative numbers that fit 32 bits go out as their 32-bit pattern, as the
     // unit's 32-bit fields expect; larger magnitudes keep every digit.
     auto bits = static_cast<std::uint64_t>(value);
-    if (value < 0 && value >= INT32_MIN) bits &= 0xFFFFFFFFu;
+    if (value < 0 && value >= INT32_MIN)
+        bits &= 0xFFFFFFFFu;
     std::string text;
     do {
         text.insert(text.begin(), digits[bits & 0xFu]);
@@ -33,12 +37,15 @@ std::string HexText(long long value, int width) {
 }
 
 bool ParseHex(const std::string& text, int& value) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     std::uint32_t result = 0;
     for (char c : text) {
         const int digit = HexDigitValue(c);
-        if (digit < 0) return false;
-        if (result > 0x0FFFFFFFu) return false;  // a fifth nibble would not fit
+        if (digit < 0)
+            return false;
+        if (result > 0x0FFFFFFFu)
+            return false;  // a fifth nibble would not fit
         result = (result << 4) | static_cast<std::uint32_t>(digit);
     }
     value = static_cast<int>(static_cast<std::int32_t>(result));
@@ -52,16 +59,21 @@ bool ParseDecimal(const std::string& text, int& value) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i == text.size()) return false;
+    if (i == text.size())
+        return false;
     long long result = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         result = result * 10 + (c - '0');
-        if (result > 2147483648LL) return false;
+        if (result > 2147483648LL)
+            return false;
     }
-    if (negative) result = -result;
-    if (result > 2147483647LL) return false;
+    if (negative)
+        result = -result;
+    if (result > 2147483647LL)
+        return false;
     value = static_cast<int>(result);
     return true;
 }
@@ -72,14 +84,17 @@ std::string DecimalText(int value, int width) {
     return buffer;
 }
 
-std::string OnOffText(bool on) { return on ? "00" : "FF"; }
+std::string OnOffText(bool on) {
+    return on ? "00" : "FF";
+}
 
 bool ParseOnOff(const std::string& text, bool& on) {
     if (text == "00") {
         on = true;
         return true;
     }
-    if (text.size() == 2 && (text[0] == 'F' || text[0] == 'f') && (text[1] == 'F' || text[1] == 'f')) {
+    if (text.size() == 2 && (text[0] == 'F' || text[0] == 'f') &&
+        (text[1] == 'F' || text[1] == 'f')) {
         on = false;
         return true;
     }
@@ -88,7 +103,8 @@ bool ParseOnOff(const std::string& text, bool& on) {
 
 bool ParseZeroIsOn(const std::string& text, bool& on) {
     int value = 0;
-    if (!ParseHex(text, value)) return false;
+    if (!ParseHex(text, value))
+        return false;
     on = value == 0;
     return true;
 }

@@ -13,10 +13,13 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 }  // namespace
 
@@ -32,14 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int number = 0;
     if (ParseHex(value, number)) {
-        Check(!value.empty() && value.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos);
+        Check(!value.empty() &&
+              value.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos);
     }
     if (ParseDecimal(value, number)) {
         Check(std::to_string(number) == value || value[0] == '+' || value[0] == '0' ||
               value.rfind("-0", 0) == 0);
     }
     bool on = false;
-    if (ParseOnOff(value, on)) Check(value.size() == 2);
+    if (ParseOnOff(value, on))
+        Check(value.size() == 2);
     ParseZeroIsOn(value, on);
 
     TDispatcher disp;
@@ -48,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     THistoryEvents history;
     DecodeZact(value, history);
     TFlagEvents flags;
-    if (DecodeFlagact(value, flags)) Check(flags.mode >= 1 && flags.mode <= 256);
+    if (DecodeFlagact(value, flags))
+        Check(flags.mode >= 1 && flags.mode <= 256);
     TAlarmLogic logic;
     if (DecodeAllogic(value, logic)) {
         Check(logic.code1 >= 0 && logic.code1 < 8 && logic.code2 >= 0 && logic.code2 < 8);
@@ -56,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!name.empty());
     }
     DecodePresstime(value, number);
-    if (DecodePeriod(value, number)) MinutesToPeriod(number);
+    if (DecodePeriod(value, number))
+        MinutesToPeriod(number);
     const int item = DecodeActivetime(value);
     Check(item >= -1 && item < 4);
     DecodeActivegsm(value, number);

@@ -11,13 +11,15 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     // The first byte picks the build the hardware type is decoded for.
     const int build = data[0];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int buildNumber = -1;
     if (ParseVersion(text, shell, buildNumber)) {
         Check(shell >= 0 && shell <= 999 && buildNumber >= 0 && buildNumber <= 999);
-        if (supported) Check(shell > 499);
+        if (supported)
+            Check(shell > 499);
     }
 
     for (int b : {build, build + 62, build + 256}) {

@@ -101,7 +101,8 @@ void PauseAfterByte() {
     constexpr auto awake = std::chrono::microseconds(300);
     const auto until = Clock::now() + kBytePause;
     std::this_thread::sleep_for(kBytePause - awake);
-    while (Clock::now() < until) std::this_thread::yield();
+    while (Clock::now() < until)
+        std::this_thread::yield();
 }
 
 }  // namespace

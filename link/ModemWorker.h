@@ -11,7 +11,7 @@ class TComPortWorker;
 
 // A line failure reported by the modem engine; only the message matters.
 class TModemException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -19,69 +19,70 @@ public:
 // send-and-wait primitive for text lines and hex frames, and the AT commands
 // of a GSM circuit-switched data call built on it.
 class TModemWorker {
-public:
-  // Given the text of an answer up to and including the expected word,
-  // tells whether it is the late reply to an earlier command rather than
-  // the reply to the one just sent.
-  using TLateReply = std::function<bool(const std::string& reply)>;
+  public:
+    // Given the text of an answer up to and including the expected word,
+    // tells whether it is the late reply to an earlier command rather than
+    // the reply to the one just sent.
+    using TLateReply = std::function<bool(const std::string& reply)>;
 
-  TModemWorker(TComPortWorker* port, bool ownsPort, TLogWriter* log, std::string phoneNumber,
-               bool waitRegistration);
-  ~TModemWorker();
-  TModemWorker(const TModemWorker&) = delete;
-  TModemWorker& operator=(const TModemWorker&) = delete;
+    TModemWorker(TComPortWorker* port, bool ownsPort, TLogWriter* log, std::string phoneNumber,
+                 bool waitRegistration);
+    ~TModemWorker();
+    TModemWorker(const TModemWorker&) = delete;
+    TModemWorker& operator=(const TModemWorker&) = delete;
 
-  // Sends text + CR LF and collects the raw answer until it contains
-  // `expected` (case-insensitive; empty = until CR LF) or the time-out ends.
-  // A reply that `isLate` names is dropped from the answer (and logged on
-  // a line of its own) and the wait goes on for the command's own reply.
-  bool SendCommand(const std::string& text, std::string& answer, const std::string& expected,
-                   int attempts, int timeoutMs, bool logLines, const TLateReply& isLate = {});
-  // Sends hex pairs ("A0 A2 00 18") and collects the answer as hex pairs.
-  // An empty `expected` collects for the whole time-out and then succeeds.
-  bool SendHexCommand(const std::string& hexText, std::string& answer, const std::string& expected,
-                      int attempts, int timeoutMs);
+    // Sends text + CR LF and collects the raw answer until it contains
+    // `expected` (case-insensitive; empty = until CR LF) or the time-out ends.
+    // A reply that `isLate` names is dropped from the answer (and logged on
+    // a line of its own) and the wait goes on for the command's own reply.
+    bool SendCommand(const std::string& text, std::string& answer, const std::string& expected,
+                     int attempts, int timeoutMs, bool logLines, const TLateReply& isLate = {});
+    // Sends hex pairs ("A0 A2 00 18") and collects the answer as hex pairs.
+    // An empty `expected` collects for the whole time-out and then succeeds.
+    bool SendHexCommand(const std::string& hexText, std::string& answer,
+                        const std::string& expected, int attempts, int timeoutMs);
 
-  bool ResetModem();     // ATZ
-  bool CheckModem();     // AT
-  bool SetDataBearer();  // AT+CBST=7,0,1
-  bool IsRegistered();   // AT+CREG?
-  bool Dial();           // ATD <number>
-  bool HangUp();         // ATH
-  bool EscapeOnline();   // +++
-  void PulseRTS();
-  void DropRTS();
+    bool ResetModem();     // ATZ
+    bool CheckModem();     // AT
+    bool SetDataBearer();  // AT+CBST=7,0,1
+    bool IsRegistered();   // AT+CREG?
+    bool Dial();           // ATD <number>
+    bool HangUp();         // ATH
+    bool EscapeOnline();   // +++
+    void PulseRTS();
+    void DropRTS();
 
-  void Abort() { aborted_.store(true); }
-  void ClearAbort() { aborted_.store(false); }
-  bool Aborted() const { return aborted_.load(); }
+    void Abort() { aborted_.store(true); }
+    void ClearAbort() { aborted_.store(false); }
+    bool Aborted() const { return aborted_.load(); }
 
-  const std::string& PhoneNumber() const { return phoneNumber_; }
-  bool WaitRegistration() const { return waitRegistration_; }
-  int ErrorCount() const { return errorCount_; }
-  TComPortWorker* PortWorker() const { return port_; }
+    const std::string& PhoneNumber() const { return phoneNumber_; }
+    bool WaitRegistration() const { return waitRegistration_; }
+    int ErrorCount() const { return errorCount_; }
+    TComPortWorker* PortWorker() const { return port_; }
 
-private:
+  private:
     // One send-and-wait of a text line or a hex frame, with its attempts.
-  bool Exchange(const std::string& line, bool hex, std::string& answer, const std::string& expected,
-                int attempts, int timeoutMs, bool logLines, const TLateReply& isLate);
-  bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected, bool hex,
-                  bool logLines, const TLateReply& isLate);
-  // True once `answer` holds `expected` in a reply that is not late; late
-  // replies in front of it are taken off.
-  bool HoldsOwnReply(std::string& answer, const std::string& expected, bool logLines,
-                     const TLateReply& isLate);
-  void DrainInput();
-  void CheckLineFailure(const std::string& text);
-  bool CheckError(const std::string& text);
-  void Log(const std::string& text);
-  bool SleepUnlessAborted(int ms);
+    bool Exchange(const std::string& line, bool hex, std::string& answer,
+                  const std::string& expected, int attempts, int timeoutMs, bool logLines,
+                  const TLateReply& isLate);
+    bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected, bool hex,
+                    bool logLines, const TLateReply& isLate);
+    // True once `answer` holds `expected` in a reply that is not late; late
+    // replies in front of it are taken off.
+    bool HoldsOwnReply(std::string& answer, const std::string& expected, bool logLines,
+                       const TLateReply& isLate);
+    void DrainInput();
+    void CheckLineFailure(const std::string& text);
+    bool CheckError(const std::string& text);
+    void Log(const std::string& text);
+    bool SleepUnlessAborted(int ms);
 
-  TComPortWorker* port_;
-  bool ownsPort_;
-  TLogWriter* log_;
-  std::string phoneNumber_;
-  bool waitRegistration_;
-  int errorCount_ = 0;
-  std::atomic<bool> aborted_{false};
+    TComPortWorker* port_;
+    bool ownsPort_;
+    TLogWriter* log_;
+    std::string phoneNumber_;
+    bool waitRegistration_;
+    int errorCount_ = 0;
+    std::atomic<bool> aborted_{false};
 };

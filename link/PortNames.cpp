@@ -7,7 +7,8 @@
 namespace {
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -15,12 +16,15 @@ std::string Lower(std::string s) {
 
 int PortNumber(const std::string& name) {
     std::size_t i = 0;
-    while (i < name.size() && !std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
-    if (i == name.size()) return -1;
+    while (i < name.size() && !std::isdigit(static_cast<unsigned char>(name[i])))
+        ++i;
+    if (i == name.size())
+        return -1;
     long long value = 0;
     while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) {
         value = value * 10 + (name[i] - '0');
-        if (value > INT_MAX) return INT_MAX;
+        if (value > INT_MAX)
+            return INT_MAX;
         ++i;
     }
     return static_cast<int>(value);
@@ -29,9 +33,12 @@ int PortNumber(const std::string& name) {
 int ComparePortNumbers(const std::string& a, const std::string& b) {
     const int na = PortNumber(a);
     const int nb = PortNumber(b);
-    if (na == nb) return 0;
-    if (na < 0) return 1;
-    if (nb < 0) return -1;
+    if (na == nb)
+        return 0;
+    if (na < 0)
+        return 1;
+    if (nb < 0)
+        return -1;
     return na < nb ? -1 : 1;
 }
 
@@ -49,10 +56,13 @@ std::string DeviceOfPortText(const std::string& text) {
 }
 
 void AddRecentPhone(std::vector<std::string>& list, const std::string& number) {
-    if (number.empty()) return;
+    if (number.empty())
+        return;
     const std::string key = Lower(number);
     for (const auto& entry : list)
-        if (Lower(entry) == key) return;
-    if (list.size() >= 10) list.pop_back();
+        if (Lower(entry) == key)
+            return;
+    if (list.size() >= 10)
+        list.pop_back();
     list.insert(list.begin(), number);
 }

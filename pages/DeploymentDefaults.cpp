@@ -17,7 +17,8 @@ bool TDeploymentDefaults::Has(const QString& section, const QString& key) const 
 
 QString TDeploymentDefaults::Value(const QString& section, const QString& key,
                                    const QString& def) const {
-    if (user_ && user_->ValueExists(section, key)) return user_->ReadString(section, key, def);
+    if (user_ && user_->ValueExists(section, key))
+        return user_->ReadString(section, key, def);
     if (installed_ && installed_->ValueExists(section, key))
         return installed_->ReadString(section, key, def);
     return def;

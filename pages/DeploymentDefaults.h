@@ -10,7 +10,7 @@ class TIniFile;
 // code. They come from the defaults file installed with the program; a
 // defaults file in the user's settings folder overrides it key by key.
 class TDeploymentDefaults {
-public:
+  public:
     TDeploymentDefaults();
     TDeploymentDefaults(const QString& installedPath, const QString& userPath);
     ~TDeploymentDefaults();
@@ -19,7 +19,7 @@ public:
     QString Value(const QString& section, const QString& key, const QString& def = {}) const;
     bool Has(const QString& section, const QString& key) const;
 
-private:
+  private:
     std::unique_ptr<TIniFile> installed_;
     std::unique_ptr<TIniFile> user_;
 };

@@ -8,10 +8,14 @@ namespace {
 
 QMessageBox::StandardButtons ToQt(int buttons) {
     QMessageBox::StandardButtons b;
-    if (buttons & TDialogs::Ok) b |= QMessageBox::Ok;
-    if (buttons & TDialogs::Cancel) b |= QMessageBox::Cancel;
-    if (buttons & TDialogs::Yes) b |= QMessageBox::Yes;
-    if (buttons & TDialogs::No) b |= QMessageBox::No;
+    if (buttons & TDialogs::Ok)
+        b |= QMessageBox::Ok;
+    if (buttons & TDialogs::Cancel)
+        b |= QMessageBox::Cancel;
+    if (buttons & TDialogs::Yes)
+        b |= QMessageBox::Yes;
+    if (buttons & TDialogs::No)
+        b |= QMessageBox::No;
     return b;
 }
 
@@ -29,16 +33,22 @@ void TQtDialogs::Error(QWidget* parent, const QString& text, const QString& capt
     QMessageBox::critical(parent, caption, text);
 }
 
-TDialogs::TButton TQtDialogs::Question(QWidget* parent, const QString& text,
-                                       const QString& caption, int buttons) {
+TDialogs::TButton TQtDialogs::Question(QWidget* parent, const QString& text, const QString& caption,
+                                       int buttons) {
     QMessageBox box(QMessageBox::Question, caption, text, ToQt(buttons), parent);
-    if (buttons & Cancel) box.setEscapeButton(QMessageBox::Cancel);
+    if (buttons & Cancel)
+        box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
-        case QMessageBox::Ok: return Ok;
-        case QMessageBox::Yes: return Yes;
-        case QMessageBox::No: return No;
-        case QMessageBox::Cancel: return Cancel;
-        default: return (buttons & Cancel) ? Cancel : No;
+        case QMessageBox::Ok:
+            return Ok;
+        case QMessageBox::Yes:
+            return Yes;
+        case QMessageBox::No:
+            return No;
+        case QMessageBox::Cancel:
+            return Cancel;
+        default:
+            return (buttons & Cancel) ? Cancel : No;
     }
 }
 
@@ -49,9 +59,12 @@ QString TQtDialogs::SaveFileName(QWidget* parent, const QString& caption, const 
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);  // asks before overwriting, as Qt does for saves
-    if (selectedFilter && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().first();
 }
 
@@ -60,4 +73,6 @@ QString TQtDialogs::OpenFileName(QWidget* parent, const QString& caption, const 
     return QFileDialog::getOpenFileName(parent, caption, folder, filter, selectedFilter);
 }
 
-int TQtDialogs::Exec(QDialog& dialog) { return dialog.exec(); }
+int TQtDialogs::Exec(QDialog& dialog) {
+    return dialog.exec();
+}

@@ -8,7 +8,7 @@ class QWidget;
 // Every modal box and file dialog of the program goes through this one
 // interface, so that tests answer them instead of blocking in exec().
 class TDialogs {
-public:
+  public:
     enum TButton { Ok = 1, Cancel = 2, Yes = 4, No = 8 };
 
     virtual ~TDialogs() = default;
@@ -34,7 +34,7 @@ public:
 
 // The real boxes and dialogs.
 class TQtDialogs : public TDialogs {
-public:
+  public:
     void Message(QWidget* parent, const QString& text, const QString& caption) override;
     void Warning(QWidget* parent, const QString& text, const QString& caption) override;
     void Error(QWidget* parent, const QString& text, const QString& caption) override;

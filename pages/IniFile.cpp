@@ -14,7 +14,9 @@ struct TIniFile::TImpl {
 
 namespace {
 
-std::string Bytes1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
+std::string Bytes1251(const QString& text) {
+    return Utf8ToCp1251(text.toStdString());
+}
 
 QString FromBytes1251(const char* bytes) {
     return bytes ? QString::fromStdString(Cp1251ToUtf8(bytes)) : QString();
@@ -23,7 +25,8 @@ QString FromBytes1251(const char* bytes) {
 bool ParseInt(const QString& text, int& out) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (ok) out = v;
+    if (ok)
+        out = v;
     return ok;
 }
 
@@ -34,7 +37,8 @@ TIniFile::TIniFile(const QString& path) : impl_(std::make_unique<TImpl>()), path
     impl_->ini.SetMultiKey(false);
     impl_->ini.SetSpaces(false);
     QFile file(path);
-    if (!file.exists()) return;
+    if (!file.exists())
+        return;
     if (!file.open(QIODevice::ReadOnly)) {
         loaded_ = false;
         return;
@@ -58,7 +62,8 @@ namespace {
 QStringList Names(CSimpleIniA::TNamesDepend names) {
     names.sort(CSimpleIniA::Entry::LoadOrder());
     QStringList out;
-    for (const auto& n : names) out << FromBytes1251(n.pItem);
+    for (const auto& n : names)
+        out << FromBytes1251(n.pItem);
     return out;
 }
 
@@ -83,7 +88,8 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
     int v = def;
-    if (!ValueExists(section, key) || !ParseInt(ReadString(section, key, {}), v)) return def;
+    if (!ValueExists(section, key) || !ParseInt(ReadString(section, key, {}), v))
+        return def;
     return v;
 }
 
@@ -114,17 +120,21 @@ bool TIniFile::Save(bool ownerOnly, QString* error) const {
     const bool existed = QFileInfo::exists(path_);
     QSaveFile file(path_);
     auto fail = [&](const QString& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
     // Before any value is written: a new file holding passwords is never
     // readable by others, not even for a moment.
     if (ownerOnly && !existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = Bytes();
-    if (file.write(bytes) != bytes.size()) return fail(file.errorString());
-    if (!file.commit()) return fail(file.errorString());
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
     return true;
 }

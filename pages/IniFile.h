@@ -12,7 +12,7 @@
 // same folder and renames it over the old one, so a crash never leaves half
 // a file.
 class TIniFile {
-public:
+  public:
     // Loads the file if it exists; a missing or unreadable file reads as empty.
     explicit TIniFile(const QString& path);
     ~TIniFile();
@@ -47,7 +47,7 @@ public:
     // its mode. On failure `error` says why.
     bool Save(bool ownerOnly, QString* error = nullptr) const;
 
-private:
+  private:
     struct TImpl;
     std::unique_ptr<TImpl> impl_;
     QString path_;

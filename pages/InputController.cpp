@@ -12,8 +12,10 @@ void TInputController::HexKeyFilter(QWidget* edit) {
 }
 
 bool TInputController::Passes(TFilter filter, QChar c) {
-    if (c == QChar(8)) return true;
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return true;
+    if (c == QChar(8))
+        return true;
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return true;
     if (filter == HexKeys)
         return (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
                (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
@@ -21,7 +23,8 @@ bool TInputController::Passes(TFilter filter, QChar c) {
 }
 
 bool TInputController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     // Keys that type nothing (arrows, Delete, shortcuts with Ctrl) are not
@@ -32,6 +35,7 @@ bool TInputController::eventFilter(QObject* watched, QEvent* event) {
         key->key() == Qt::Key_Escape || key->key() == Qt::Key_Delete)
         return false;
     for (QChar c : text)
-        if (!Passes(filter_, c)) return true;
+        if (!Passes(filter_, c))
+            return true;
     return false;
 }

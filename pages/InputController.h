@@ -10,7 +10,7 @@ class QWidget;
 class TInputController : public QObject {
     Q_OBJECT
 
-public:
+  public:
     enum TFilter { DigitKeys, HexKeys };
 
     // Backspace and "0" to "9".
@@ -21,10 +21,10 @@ public:
     // Whether a typed character passes the filter.
     static bool Passes(TFilter filter, QChar c);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     explicit TInputController(TFilter filter, QObject* parent) : QObject(parent), filter_(filter) {}
     TFilter filter_;
 };

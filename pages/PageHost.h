@@ -13,7 +13,7 @@ class TformIncl;
 
 // What a page needs of the window that hosts it.
 class TPageHost {
-public:
+  public:
     virtual ~TPageHost() = default;
 
     // A connection is open (the worker thread exists).

@@ -8,7 +8,8 @@ TShape::TShape(QWidget* parent) : QWidget(parent) {
 }
 
 void TShape::SetBrushColor(const QColor& colour) {
-    if (brush_ == colour) return;
+    if (brush_ == colour)
+        return;
     brush_ = colour;
     update();
 }

@@ -10,7 +10,7 @@ class TShape : public QWidget {
     Q_PROPERTY(QColor brushColor READ BrushColor WRITE SetBrushColor)
     Q_PROPERTY(QString shape READ ShapeName WRITE SetShapeName)
 
-public:
+  public:
     explicit TShape(QWidget* parent = nullptr);
 
     QColor BrushColor() const { return brush_; }
@@ -20,10 +20,10 @@ public:
 
     QSize sizeHint() const override { return {17, 17}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QColor brush_ = Qt::white;
     QString shape_ = QStringLiteral("circle");
 };

@@ -52,7 +52,9 @@ void TController::Abort() {
     modem_.Abort();
 }
 
-void TController::ClearModemAbort() { modem_.ClearAbort(); }
+void TController::ClearModemAbort() {
+    modem_.ClearAbort();
+}
 
 bool TController::SendBootShort(const std::string& text, std::string& answer, bool log) {
     return device_->SendRaw(text, answer, log);
@@ -66,16 +68,22 @@ bool TController::SendBootLine(const std::string& text, std::string& answer, boo
     return device_->SendRawLong(text, answer, log);
 }
 
-void TController::Log(const std::string& text) { output_.PutMemo(t3target::Log, text, true, true); }
+void TController::Log(const std::string& text) {
+    output_.PutMemo(t3target::Log, text, true, true);
+}
 
-void TController::Status(const std::string& text) { output_.PutText(t3target::SplashStatus, text); }
+void TController::Status(const std::string& text) {
+    output_.PutText(t3target::SplashStatus, text);
+}
 
 bool TController::SleepUnlessAborted(int ms) {
     const auto end = TClock::now() + std::chrono::milliseconds(ms);
     while (!Aborted.load()) {
         const auto now = TClock::now();
-        if (now >= end) return true;
-        std::this_thread::sleep_for(std::min<TClock::duration>(end - now, std::chrono::milliseconds(50)));
+        if (now >= end)
+            return true;
+        std::this_thread::sleep_for(
+            std::min<TClock::duration>(end - now, std::chrono::milliseconds(50)));
     }
     return false;
 }
@@ -86,7 +94,8 @@ long long TController::TicksSince(TClock::time_point since) const {
 }
 
 void TController::Poll() {
-    if (PollSuspended.load()) return;
+    if (PollSuspended.load())
+        return;
     std::string answer;
     if (TicksSince(lastKeepAlive_) > timing_.KeepAliveTicks) {
         device_->QueryValue("v", answer);  // keeps the data call alive; answer unused
@@ -99,7 +108,8 @@ void TController::Poll() {
 }
 
 void TController::Disconnect() {
-    if (window_.UpdateDialogVisible()) return;
+    if (window_.UpdateDialogVisible())
+        return;
     if (!CableSession.load() && !modem_.PhoneNumber().empty()) {
         try {
             modem_.ClearAbort();
@@ -111,7 +121,8 @@ void TController::Disconnect() {
             Log(std::string("Ошибка при отключении: ") + e.what());
         }
     }
-    if (window_.DisconnectEnabled()) output_.PutText(t3target::Disconnect, "CLICK");
+    if (window_.DisconnectEnabled())
+        output_.PutText(t3target::Disconnect, "CLICK");
 }
 
 void TController::SetCurrentPage(const std::string& page) {
@@ -147,7 +158,8 @@ void TController::RegisterOperation(std::uint8_t code, TOperation operation) {
 
 bool TController::RunOperation(std::uint8_t code) {
     auto it = operations_.find(code);
-    if (it == operations_.end()) return false;
+    if (it == operations_.end())
+        return false;
     // Copy: an operation may register another in its place.
     TOperation op = it->second;
     op(*this);

@@ -52,7 +52,7 @@ struct TPollTiming {
 
 // A conversion error: a text that should be a number is not.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -63,7 +63,7 @@ bool IsLineFailure(const std::exception& e);
 // the teardown and the idle poll, and orchestrates page reads and writes.
 // Reaches the window only through the output queue and the window bridge.
 class TController {
-public:
+  public:
     using TOperation = std::function<void(TController&)>;
 
     TController(TModemWorker& modem, TOutArray& output, TWindowBridge& window,

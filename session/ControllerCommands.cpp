@@ -28,7 +28,8 @@ void TController::HistoryPointer() {
     }
     bool ok = text.size() <= 8;
     for (char ch : text)
-        if (!std::isxdigit(static_cast<unsigned char>(ch))) ok = false;
+        if (!std::isxdigit(static_cast<unsigned char>(ch)))
+            ok = false;
     if (ok) {
         try {
             char hex[16];
@@ -38,13 +39,18 @@ void TController::HistoryPointer() {
             ok = false;
         }
     }
-    if (!ok) Log("Ошибка при записи указателя не переданной истории!");
+    if (!ok)
+        Log("Ошибка при записи указателя не переданной истории!");
 }
 
-void TController::ResetFlags() { device_->ResetFlags(); }
+void TController::ResetFlags() {
+    device_->ResetFlags();
+}
 
 void TController::SleepMode() {
-    const auto down = [this](const char* button) { return values_.Down(t3target::PageEvents, button); };
+    const auto down = [this](const char* button) {
+        return values_.Down(t3target::PageEvents, button);
+    };
     try {
         device_->WriteSleepMode(down("btnDontsleep00"), down("btnDontsleep0F"),
                                 down("btnDontsleepFF"), down("btnDontsleepF0"));

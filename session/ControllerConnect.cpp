@@ -4,7 +4,6 @@
 #include "session/Controller.h"
 #include "session/Targets.h"
 
-
 bool TController::Connect() {
     HardwareVariant = 0;
     FlashType = 0;
@@ -22,20 +21,25 @@ bool TController::Connect() {
                 ConnectFailedAt = "CABLE CONNECT";
             CableSession.store(true);
         } else {
-            if (Aborted.load()) return false;
+            if (Aborted.load())
+                return false;
             Status("Инициализация модема: ATZ");
             modem_.ResetModem();
-            if (Aborted.load()) return false;
+            if (Aborted.load())
+                return false;
             Status("Инициализация модема: AT");
             modem_.CheckModem();
             modem_.SetDataBearer();
-            if (Aborted.load()) return false;
+            if (Aborted.load())
+                return false;
             if (modem_.WaitRegistration()) {
                 Status("Ожидания регистрации в сети: AT+CREG");
                 // No overall limit: the user ends the wait with "Отмена".
-                while (!modem_.IsRegistered() && !Aborted.load()) SleepUnlessAborted(50);
+                while (!modem_.IsRegistered() && !Aborted.load())
+                    SleepUnlessAborted(50);
             }
-            if (Aborted.load()) return false;
+            if (Aborted.load())
+                return false;
             Status("Набор номера: " + modem_.PhoneNumber());
             SleepUnlessAborted(5000);
             result = modem_.Dial();
@@ -93,13 +97,16 @@ bool TController::Connect() {
 
 bool TController::CheckVersion() {
     std::string version;
-    if (!device_->ReadVersion(version)) return false;
-    if (!TDevTarvik::IsSupportedVersion(version)) return false;
+    if (!device_->ReadVersion(version))
+        return false;
+    if (!TDevTarvik::IsSupportedVersion(version))
+        return false;
     int shell = -1;
     int build = -1;
     // Accepted, yet the build number is no number: a conversion error.
     if (!ParseVersion(version, shell, build))
-        throw EConvertError("'" + (version.size() >= 3 ? version.substr(version.size() - 3) : version) +
+        throw EConvertError("'" +
+                            (version.size() >= 3 ? version.substr(version.size() - 3) : version) +
                             "' is not a valid integer value");
     ShellVersion = shell;
     BuildNumber = build;
@@ -109,13 +116,16 @@ bool TController::CheckVersion() {
 }
 
 void TController::ReadHardwareType() {
-    if (BuildNumber < 63 || BuildNumber > 255) return;
+    if (BuildNumber < 63 || BuildNumber > 255)
+        return;
     std::string answer;
     THardwareType type;
     // An answer that does not decode leaves the hardware type as it was.
     if (device_->ReadTypepan(answer) && DecodeHardwareType(BuildNumber, answer, type)) {
-        if (type.hasServerNameMode) ServerNameMode = static_cast<std::uint8_t>(type.serverNameMode);
-        if (type.hasHardwareVariant) HardwareVariant = type.hardwareVariant;
+        if (type.hasServerNameMode)
+            ServerNameMode = static_cast<std::uint8_t>(type.serverNameMode);
+        if (type.hasHardwareVariant)
+            HardwareVariant = type.hardwareVariant;
         if (type.hasFlash) {
             FlashType = type.flashType;
             FlashName = type.FlashName();
@@ -149,4 +159,6 @@ bool TController::ReadModeAndSleep() {
     return true;
 }
 
-bool TController::PollGps() { return device_->PollGps(); }
+bool TController::PollGps() {
+    return device_->PollGps();
+}

@@ -18,13 +18,17 @@ const TOutTarget* const BusyMenus[] = {
 
 void TController::BeginBusy() {
     output_.PutText(t3target::Cursor, "crHourGlass");
-    for (const auto* t : BusyControls) output_.PutText(*t, "false");
-    for (const auto* t : BusyMenus) output_.PutComponent(*t, "false");
+    for (const auto* t : BusyControls)
+        output_.PutText(*t, "false");
+    for (const auto* t : BusyMenus)
+        output_.PutComponent(*t, "false");
 }
 
 void TController::EndBusy() {
-    for (const auto* t : BusyControls) output_.PutText(*t, "true");
-    for (const auto* t : BusyMenus) output_.PutComponent(*t, "true");
+    for (const auto* t : BusyControls)
+        output_.PutText(*t, "true");
+    for (const auto* t : BusyMenus)
+        output_.PutComponent(*t, "true");
     output_.PutText(t3target::Cursor, "crDefault");
 }
 
@@ -38,7 +42,8 @@ void TController::RunPageOperation(bool write) {
         auto it = pages_.find(CurrentPage());
         if (it != pages_.end()) {
             const TOperation& op = write ? it->second.Writer : it->second.Reader;
-            if (op) op(*this);
+            if (op)
+                op(*this);
         }
     } catch (const TModemException& e) {
         Log(e.what());
@@ -51,9 +56,13 @@ void TController::RunPageOperation(bool write) {
     EndBusy();
 }
 
-void TController::ReadPage() { RunPageOperation(false); }
+void TController::ReadPage() {
+    RunPageOperation(false);
+}
 
-void TController::WritePage() { RunPageOperation(true); }
+void TController::WritePage() {
+    RunPageOperation(true);
+}
 
 void TController::ReadAll() {
     BeginBusy();
@@ -64,7 +73,8 @@ void TController::ReadAll() {
     };
     try {
         for (const auto& page : PageOrder()) {
-            if (Aborted.load()) break;
+            if (Aborted.load())
+                break;
             SetCurrentPage(page);
             output_.PutText({page, ""}, "Show");
             // Earlier pages' values may have changed this one (the GPRS
@@ -87,8 +97,10 @@ void TController::WriteAll() {
     };
     try {
         for (const auto& page : PageOrder()) {
-            if (Aborted.load()) break;
-            if (page == t3target::PageFlags || page == t3target::PageHistory) continue;
+            if (Aborted.load())
+                break;
+            if (page == t3target::PageFlags || page == t3target::PageHistory)
+                continue;
             SetCurrentPage(page);
             output_.PutText({page, ""}, "Show");
             RefreshValues();

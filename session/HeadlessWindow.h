@@ -9,7 +9,7 @@
 // is offered, the Disconnect button counts as enabled and the status panels
 // are empty. Front ends override what they do show.
 class THeadlessWindow : public TWindowBridge {
-public:
+  public:
     void SetupPages(const TController&) override {}
     void ShowUnitMode(int, const std::string&) override {}
     void ResetUpdateDialog() override {}
@@ -24,6 +24,6 @@ public:
     std::string StatusPanelText(int) const override { return {}; }
     TFlashResume& FlashResume() override { return flashResume_; }
 
-private:
+  private:
     TFlashResume flashResume_;
 };

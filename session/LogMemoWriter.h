@@ -10,13 +10,13 @@
 // the output queue, each with the local date and time in front. It never
 // touches the memo itself, so any thread may write.
 class TLogMemoWriter : public TLogWriter {
-public:
+  public:
     explicit TLogMemoWriter(TOutArray& output, TOutTarget memo = {"formMain", "Memo1"})
         : output_(output), memo_(std::move(memo)) {}
 
-private:
-  void Write(const std::string& text) override;
+  private:
+    void Write(const std::string& text) override;
 
-  TOutArray& output_;
-  TOutTarget memo_;
+    TOutArray& output_;
+    TOutTarget memo_;
 };

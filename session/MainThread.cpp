@@ -16,13 +16,15 @@ TMainThread::~TMainThread() {
 
 void TMainThread::Start() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (started_) return;
+    if (started_)
+        return;
     started_ = true;
     thread_ = std::thread([this] { Execute(); });
 }
 
 void TMainThread::WaitFor() {
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 std::string TMainThread::ExitError() const {
@@ -32,7 +34,8 @@ std::string TMainThread::ExitError() const {
 
 bool TMainThread::PostTask(std::function<void(TController&)> fn) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!running_.load() || terminated_.load() || task_) return false;
+    if (!running_.load() || terminated_.load() || task_)
+        return false;
     task_ = std::move(fn);
     wake_.notify_all();
     return true;
@@ -53,10 +56,12 @@ void TMainThread::Stop() {
         // The abort ends the worker's current exchange. Once the worker has
         // begun its own teardown, an abort would only cut its hang-up short
         // and leave the call up; decided under the lock that Teardown takes.
-        if (!cablePointPassed_) controller_.Abort();
+        if (!cablePointPassed_)
+            controller_.Abort();
         terminated_.store(true);
     }
-    if (sendHere) SendCableDisconnect();
+    if (sendHere)
+        SendCableDisconnect();
     wake_.notify_all();
 }
 
@@ -97,7 +102,8 @@ void TMainThread::Execute() {
     }
     Loop();
     Teardown();
-    if (controller_.DisconnectOnExit.load()) controller_.Disconnect();
+    if (controller_.DisconnectOnExit.load())
+        controller_.Disconnect();
     finished_.store(true);
 }
 

@@ -15,7 +15,7 @@
 // polls the unit or runs the one command the window posted last, until it
 // is stopped or an error ends the session; then tears the session down.
 class TMainThread {
-public:
+  public:
     TMainThread(TController& controller, TWindowBridge& window);
     // Waits for the thread if it still runs (after Stop).
     ~TMainThread();
@@ -48,7 +48,7 @@ public:
 
     std::atomic<std::uint8_t> Command{cmdIdle};
 
-private:
+  private:
     void Execute();
     void Loop();
     void Teardown();
@@ -66,7 +66,7 @@ private:
 
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable wake_;
-    bool cableRequested_ = false;  // Stop asked for "CABLE DISCONNECT"
+    bool cableRequested_ = false;    // Stop asked for "CABLE DISCONNECT"
     bool cablePointPassed_ = false;  // the worker will send nothing more
     bool started_ = false;
     std::function<void(TController&)> task_;

@@ -15,7 +15,8 @@ TOutArray::~TOutArray() {
 }
 
 void TOutArray::Put(std::unique_ptr<TOutElement> element) {
-    if (!element) return;
+    if (!element)
+        return;
     std::lock_guard<std::mutex> lock(producerMutex_);
     const std::uint32_t write = writeIndex_.load(std::memory_order_relaxed);
     const std::uint32_t read = readIndex_.load(std::memory_order_acquire);
@@ -36,7 +37,8 @@ void TOutArray::Put(std::unique_ptr<TOutElement> element) {
 
 std::uint8_t TOutArray::HasPending() const {
     const std::uint32_t read = readIndex_.load(std::memory_order_relaxed);
-    if (read != writeIndex_.load(std::memory_order_acquire)) return slots_[read]->Kind;
+    if (read != writeIndex_.load(std::memory_order_acquire))
+        return slots_[read]->Kind;
     const TNode* next = overflowHead_->Next.load(std::memory_order_acquire);
     return next ? next->Element->Kind : std::uint8_t{okNone};
 }
@@ -50,7 +52,8 @@ std::unique_ptr<TOutElement> TOutArray::Take() {
         return element;
     }
     TNode* next = overflowHead_->Next.load(std::memory_order_acquire);
-    if (!next) return nullptr;
+    if (!next)
+        return nullptr;
     std::unique_ptr<TOutElement> element(next->Element);
     next->Element = nullptr;
     delete overflowHead_;
@@ -88,7 +91,9 @@ void TOutArray::PutClearList(const TOutTarget& listView) {
     Put(std::make_unique<TClearListOut>(listView));
 }
 
-void TOutArray::PutMessage(const std::string& text) { Put(std::make_unique<TMsgOut>(text)); }
+void TOutArray::PutMessage(const std::string& text) {
+    Put(std::make_unique<TMsgOut>(text));
+}
 
 void TOutArray::PutStatus(const std::string& text, int panel) {
     Put(std::make_unique<TStatusOut>(text, panel));
@@ -104,11 +109,16 @@ void TOutArray::PutGridCell(const TOutTarget& grid, const std::string& text, int
 
 std::string TOutArray::ColorName(std::uint32_t colour) {
     switch (colour) {
-        case clBlue: return "clBlue";
-        case clRed: return "clRed";
-        case clLime: return "clLime";
-        case clGreen: return "clGreen";
-        default: break;
+        case clBlue:
+            return "clBlue";
+        case clRed:
+            return "clRed";
+        case clLime:
+            return "clLime";
+        case clGreen:
+            return "clGreen";
+        default:
+            break;
     }
     char buf[16];
     std::snprintf(buf, sizeof buf, "$%08X", static_cast<unsigned>(colour));

@@ -28,7 +28,7 @@ inline constexpr std::uint32_t clGreen = 0x008000;
 // overflow holds anything, later puts go there too until it is empty, so the
 // order of puts is the order of takes.
 class TOutArray {
-public:
+  public:
     static constexpr std::uint32_t SlotCount = 1024;
 
     TOutArray();
@@ -64,7 +64,7 @@ public:
     // The local date and time as the log shows it: "dd.MM.yyyy HH:mm:ss".
     static std::string TimeStamp();
 
-private:
+  private:
     struct TNode {
         TOutElement* Element = nullptr;
         std::atomic<TNode*> Next{nullptr};

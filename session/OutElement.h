@@ -31,7 +31,7 @@ enum TOutKind : std::uint8_t {
 };
 
 class TOutElement {
-public:
+  public:
     explicit TOutElement(std::uint8_t kind) : Kind(kind) {}
     virtual ~TOutElement() = default;
     TOutElement(const TOutElement&) = delete;
@@ -42,7 +42,7 @@ public:
 
 // Kind 1: a line for a memo, shown when Show is set.
 class TMemoOut : public TOutElement {
-public:
+  public:
     TMemoOut(TOutTarget target, std::string value, bool show)
         : TOutElement(okMemo), Target(std::move(target)), Value(std::move(value)), Show(show) {}
     TOutTarget Target;
@@ -53,7 +53,7 @@ public:
 // Kind 2 (set a control from text) and kind 11 (colour mark); only Kind
 // tells them apart.
 class TControlOut : public TOutElement {
-public:
+  public:
     TControlOut(std::uint8_t kind, TOutTarget target, std::string value)
         : TOutElement(kind), Target(std::move(target)), Value(std::move(value)) {}
     TOutTarget Target;
@@ -62,7 +62,7 @@ public:
 
 // Kind 3: enabled state of a menu, timer or tree ("true"/"false").
 class TCompOut : public TOutElement {
-public:
+  public:
     TCompOut(TOutTarget target, std::string value)
         : TOutElement(okComp), Target(std::move(target)), Value(std::move(value)) {}
     TOutTarget Target;
@@ -71,7 +71,7 @@ public:
 
 // Kind 7: one row for a list view.
 class TFullListOut : public TOutElement {
-public:
+  public:
     TFullListOut(TOutTarget target, std::string value, std::vector<std::string> subItems)
         : TOutElement(okFullList),
           Target(std::move(target)),
@@ -84,7 +84,7 @@ public:
 
 // Kind 8: empty a list view.
 class TClearListOut : public TOutElement {
-public:
+  public:
     explicit TClearListOut(TOutTarget target)
         : TOutElement(okClearList), Target(std::move(target)) {}
     TOutTarget Target;
@@ -92,16 +92,18 @@ public:
 
 // Kind 9: a modal message box with an OK button.
 class TMsgOut : public TOutElement {
-public:
+  public:
     explicit TMsgOut(std::string value) : TOutElement(okMsg), Value(std::move(value)) {}
     std::string Value;
 };
 
 // Kind 10: text of one panel of the main window's status bar.
 class TStatusOut : public TOutElement {
-public:
+  public:
     TStatusOut(std::string value, int panel)
-        : TOutElement(okStatus), Target{"formMain", "StatusBar1"}, Value(std::move(value)),
+        : TOutElement(okStatus),
+          Target{"formMain", "StatusBar1"},
+          Value(std::move(value)),
           Panel(panel) {}
     TOutTarget Target;
     std::string Value;
@@ -110,9 +112,12 @@ public:
 
 // Kind 13: one string grid cell; rows and columns count from 0, fixed ones included.
 class TOutStringGrid : public TOutElement {
-public:
+  public:
     TOutStringGrid(TOutTarget target, int row, int column, std::string value)
-        : TOutElement(okStringGrid), Target(std::move(target)), Row(row), Column(column),
+        : TOutElement(okStringGrid),
+          Target(std::move(target)),
+          Row(row),
+          Column(column),
           Value(std::move(value)) {}
     TOutTarget Target;
     int Row;

@@ -23,7 +23,7 @@ struct TControlState {
 // Keys are "form.control"; a control the window did not copy reads as a
 // default state (empty text, unchecked, no item).
 class TPageSnapshot {
-public:
+  public:
     void Set(const std::string& form, const std::string& control, TControlState state) {
         controls_[Key(form, control)] = std::move(state);
     }
@@ -71,9 +71,11 @@ public:
     std::string Cell(const std::string& form, const std::string& control, int row,
                      int column) const {
         const auto& cells = State(form, control).Cells;
-        if (row < 0 || static_cast<std::size_t>(row) >= cells.size()) return {};
+        if (row < 0 || static_cast<std::size_t>(row) >= cells.size())
+            return {};
         const auto& r = cells[static_cast<std::size_t>(row)];
-        if (column < 0 || static_cast<std::size_t>(column) >= r.size()) return {};
+        if (column < 0 || static_cast<std::size_t>(column) >= r.size())
+            return {};
         return r[static_cast<std::size_t>(column)];
     }
 
@@ -110,7 +112,7 @@ public:
         return form + "." + control;
     }
 
-private:
+  private:
     void NoteUsed(const std::string& form, const std::string& control) const {
         std::lock_guard<std::mutex> lock(missingMutex_);
         used_.insert(Key(form, control));

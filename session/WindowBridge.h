@@ -40,7 +40,7 @@ struct TFlashResume {
 // The GUI implements this with blocking queued calls; t3cli and the tests
 // implement it directly.
 class TWindowBridge {
-public:
+  public:
     virtual ~TWindowBridge() = default;
 
     // ---- window calls, in the order the worker makes them after a connection ----

@@ -14,8 +14,8 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
-#include "app/SplashDialog.h"
 #include "app/OutputApplier.h"
+#include "app/SplashDialog.h"
 #include "pages/ControlKinds.h"
 #include "pages/PageBase.h"
 #include "session/OutArray.h"
@@ -75,34 +75,34 @@ TEST_P(ApplyText, SetsTheControlByItsKind) {
     const QString prefix = QString::fromLatin1(c.control) + QLatin1Char(' ');
     QString line;
     for (const QString& l : lines)
-        if (l.startsWith(prefix)) line = l;
+        if (l.startsWith(prefix))
+            line = l;
     EXPECT_EQ(line, QString::fromUtf8(c.dumpLine));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ApplyText,
-    ::testing::Values(
-        TextCase{"etText", "+79001112233", "etText edit \"+79001112233\""},
-        TextCase{"meMask", "12", "meMask masked \"12\""},
-        TextCase{"seNum", "12", "seNum spin \"12\""},
-        TextCase{"seNum", "x", "seNum spin \"0\""},  // no number: unchanged
-        TextCase{"cbCheck", "-1", "cbCheck check on \"Флажок\""},
-        TextCase{"cbCheck", "TRUE", "cbCheck check on \"Флажок\""},
-        TextCase{"cbCheck", "yes", "cbCheck check off \"Флажок\""},  // neither: false
-        TextCase{"rbTwo", "7", "rbTwo radio on"},
-        TextCase{"fcbFramed", "true", "fcbFramed framed-check on"},
-        // Only the exact text "false" releases a speed button.
-        TextCase{"sbSpeed", "False", "sbSpeed speed down"},
-        TextCase{"sbSpeed", "0", "sbSpeed speed down"},
-        TextCase{"sbSpeed", "false", "sbSpeed speed up"},
-        TextCase{"cbList", "2", "cbList combo #2 \"C\""},
-        TextCase{"cbList", "9", "cbList combo #-1 \"\""},
-        TextCase{"cbList", "B", "cbList combo #0 \"A\""},  // no number: unchanged
-        TextCase{"cbImage", "3", "cbImage image-combo #3 \"i3\""},
-        TextCase{"shLamp", "clLime", "shLamp shape clLime"},
-        TextCase{"shLamp", "$00FF0000", "shLamp shape clBlue"},
-        TextCase{"btnGo", "false", "btnGo button disabled"},
-        TextCase{"btnGo", "Show", "btnGo button disabled"}),  // "Show" is no boolean
+    ::testing::Values(TextCase{"etText", "+79001112233", "etText edit \"+79001112233\""},
+                      TextCase{"meMask", "12", "meMask masked \"12\""},
+                      TextCase{"seNum", "12", "seNum spin \"12\""},
+                      TextCase{"seNum", "x", "seNum spin \"0\""},  // no number: unchanged
+                      TextCase{"cbCheck", "-1", "cbCheck check on \"Флажок\""},
+                      TextCase{"cbCheck", "TRUE", "cbCheck check on \"Флажок\""},
+                      TextCase{"cbCheck", "yes", "cbCheck check off \"Флажок\""},  // neither: false
+                      TextCase{"rbTwo", "7", "rbTwo radio on"},
+                      TextCase{"fcbFramed", "true", "fcbFramed framed-check on"},
+                      // Only the exact text "false" releases a speed button.
+                      TextCase{"sbSpeed", "False", "sbSpeed speed down"},
+                      TextCase{"sbSpeed", "0", "sbSpeed speed down"},
+                      TextCase{"sbSpeed", "false", "sbSpeed speed up"},
+                      TextCase{"cbList", "2", "cbList combo #2 \"C\""},
+                      TextCase{"cbList", "9", "cbList combo #-1 \"\""},
+                      TextCase{"cbList", "B", "cbList combo #0 \"A\""},  // no number: unchanged
+                      TextCase{"cbImage", "3", "cbImage image-combo #3 \"i3\""},
+                      TextCase{"shLamp", "clLime", "shLamp shape clLime"},
+                      TextCase{"shLamp", "$00FF0000", "shLamp shape clBlue"},
+                      TextCase{"btnGo", "false", "btnGo button disabled"},
+                      TextCase{"btnGo", "Show", "btnGo button disabled"}),  // "Show" is no boolean
     [](const ::testing::TestParamInfo<TextCase>& p) {
         return std::string(p.param.control) + "Case" + std::to_string(p.index);
     });
@@ -156,7 +156,8 @@ TEST_F(TWindowFixture, MainWindowTargets) {
     EXPECT_TRUE(window.Bridge().DisconnectEnabled()) << "the worker's copy follows the button";
     EXPECT_FALSE(read->isEnabled());
     EXPECT_FALSE(window.findChild<QTreeWidget*>(QStringLiteral("tv1"))->isEnabled());
-    EXPECT_FALSE(window.findChild<QMenu*>(QStringLiteral("mnuSettings"))->menuAction()->isEnabled());
+    EXPECT_FALSE(
+        window.findChild<QMenu*>(QStringLiteral("mnuSettings"))->menuAction()->isEnabled());
     EXPECT_EQ(window.PanelText(4), QStringLiteral("IMEI: 356938035643809"));
     EXPECT_EQ(window.Bridge().StatusPanelText(4), "IMEI: 356938035643809");
     EXPECT_EQ(window.Log().toPlainText(), QStringLiteral("#Modem<-: +v"));
@@ -173,7 +174,8 @@ TEST_F(TWindowFixture, CursorListsGridsAndMessages) {
     Q().PutMessage("Чтение настроек завершено");
     Drain();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(dialogs.Take(), QStringList{QStringLiteral("message T3config: Чтение настроек завершено")});
+    EXPECT_EQ(dialogs.Take(),
+              QStringList{QStringLiteral("message T3config: Чтение настроек завершено")});
 
     // A list and a grid of the test page's form.
     auto* list = new QTreeWidget(&page);
@@ -213,13 +215,16 @@ TEST_F(TWindowFixture, UnknownTargetsAreSkippedAndCountedNeverACrash) {
 }
 
 TEST_F(TWindowFixture, OneDrainAppliesEverythingPendingInOrder) {
-    for (int i = 0; i < 1023; ++i) Q().PutMemo(t3target::Log, std::to_string(i), true, false);
+    for (int i = 0; i < 1023; ++i)
+        Q().PutMemo(t3target::Log, std::to_string(i), true, false);
     // Beyond the ring: the overflow keeps the order too.
-    for (int i = 1023; i < 1500; ++i) Q().PutMemo(t3target::Log, std::to_string(i), true, false);
+    for (int i = 1023; i < 1500; ++i)
+        Q().PutMemo(t3target::Log, std::to_string(i), true, false);
     Drain();
     const QStringList lines = window.Log().toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 1500);
-    for (int i = 0; i < 1500; ++i) ASSERT_EQ(lines[i], QString::number(i));
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(lines[i], QString::number(i));
     EXPECT_EQ(Q().HasPending(), 0);
 }
 

@@ -14,7 +14,8 @@ namespace {
 QStringList Items(const TdlgConnect& dlg) {
     QStringList out;
     auto* box = dlg.findChild<QComboBox*>(QStringLiteral("ComPorts"));
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
@@ -41,7 +42,8 @@ TEST(ConnectDialog, WithNoPortAtAllTheSimulatedUnitIsOfferedFirstButNeverOverAUs
     EXPECT_EQ(dlg.PortText(), TdlgConnect::SimulatorEntry());
     EXPECT_TRUE(TdlgConnect::IsSimulator(dlg.PortText()));
 
-    ini.WriteString(QStringLiteral("Connect"), QStringLiteral("ComPort"), QStringLiteral("/dev/ttyS0"));
+    ini.WriteString(QStringLiteral("Connect"), QStringLiteral("ComPort"),
+                    QStringLiteral("/dev/ttyS0"));
     TdlgConnect again;
     again.SetPorts({});
     again.LoadSettings(ini);
@@ -52,9 +54,9 @@ TEST(ConnectDialog, PortsAreSortedAsTheBoxSortsAndEndWithTheSimulator) {
     TdlgConnect dlg;
     dlg.SetPorts({QStringLiteral("COM2"), QStringLiteral("COM10"), QStringLiteral("com1"),
                   QStringLiteral("/dev/ttyUSB0: CP2102")});
-    EXPECT_EQ(Items(dlg), (QStringList{QStringLiteral("/dev/ttyUSB0: CP2102"), QStringLiteral("com1"),
-                                       QStringLiteral("COM10"), QStringLiteral("COM2"),
-                                       TdlgConnect::SimulatorEntry()}));
+    EXPECT_EQ(Items(dlg), (QStringList{QStringLiteral("/dev/ttyUSB0: CP2102"),
+                                       QStringLiteral("com1"), QStringLiteral("COM10"),
+                                       QStringLiteral("COM2"), TdlgConnect::SimulatorEntry()}));
 }
 
 TEST(ConnectDialog, ThePortTextUpToItsFirstColonIsTheDevice) {
@@ -93,7 +95,8 @@ TEST(ConnectDialog, PhoneListMostRecentFirstUpToTen) {
     ASSERT_TRUE(ini.Save(true));
     TIniFile back(path);
     const QString s = QStringLiteral("Connect");
-    EXPECT_EQ(back.ReadString(s, QStringLiteral("ComPort"), {}), QStringLiteral("/dev/ttyUSB1: FT232R"));
+    EXPECT_EQ(back.ReadString(s, QStringLiteral("ComPort"), {}),
+              QStringLiteral("/dev/ttyUSB1: FT232R"));
     EXPECT_EQ(back.ReadInteger(s, QStringLiteral("PhonesN"), 0), 10);
     EXPECT_EQ(back.ReadString(s, QStringLiteral("Phone1"), {}), QStringLiteral("+79000000011"));
     EXPECT_EQ(back.ReadString(s, QStringLiteral("Phone"), {}), QStringLiteral("+79000000005"));

@@ -14,8 +14,8 @@
 TEST(Pictures, DISABLED_Dialogs) {
     const QString dir = qEnvironmentVariable("T3_SHOTS_DIR", QDir::tempPath());
     TdlgConnect connect;
-    connect.SetPorts({QStringLiteral("/dev/ttyUSB0: CP2102 USB to UART Bridge"),
-                      QStringLiteral("/dev/ttyS0")});
+    connect.SetPorts(
+        {QStringLiteral("/dev/ttyUSB0: CP2102 USB to UART Bridge"), QStringLiteral("/dev/ttyS0")});
     connect.SetPortText(QStringLiteral("/dev/ttyUSB0: CP2102 USB to UART Bridge"));
     connect.SetPhoneText(QStringLiteral("+79001234567"));
     connect.show();

@@ -35,7 +35,8 @@ TRun RunProgram(const QStringList& args, const QProcessEnvironment& env) {
 
 QProcessEnvironment NoDisplay() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(v));
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
     return env;
 }
 
@@ -54,8 +55,10 @@ TEST(Program, CommandLine) {
     EXPECT_TRUE(o.connect);
     EXPECT_EQ(o.screenshot, QStringLiteral("x.png"));
     EXPECT_EQ(o.page, QStringLiteral("formEvents"));
-    EXPECT_FALSE(ParseAppCommandLine({QStringLiteral("t3config"), QStringLiteral("--port")}).error.isEmpty());
-    EXPECT_FALSE(ParseAppCommandLine({QStringLiteral("t3config"), QStringLiteral("--bogus")}).error.isEmpty());
+    EXPECT_FALSE(ParseAppCommandLine({QStringLiteral("t3config"), QStringLiteral("--port")})
+                     .error.isEmpty());
+    EXPECT_FALSE(ParseAppCommandLine({QStringLiteral("t3config"), QStringLiteral("--bogus")})
+                     .error.isEmpty());
 }
 
 TEST(Program, WithoutADisplayItSaysHowToRunItInsteadOfAborting) {
@@ -75,8 +78,8 @@ TEST(Program, RendersAScreenshotWithoutADisplay) {
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     const QString shot = dir.filePath(QStringLiteral("window.png"));
     const TRun r = RunProgram({QStringLiteral("--screenshot"), shot, QStringLiteral("--page"),
-                        QStringLiteral("formFlags")},
-                       env);
+                               QStringLiteral("formFlags")},
+                              env);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("window.png")));
     const QImage image(shot);

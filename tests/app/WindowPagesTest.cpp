@@ -43,12 +43,14 @@ struct TPagesSession {
         options.faults = setup.faults;
         sim = std::make_unique<t3sim::Simulator>(options);
         std::string error;
-        if (!sim->Start(&error)) ADD_FAILURE() << error;
+        if (!sim->Start(&error))
+            ADD_FAILURE() << error;
         const TAppPaths paths = TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath());
         if (!currentIni.isEmpty()) {
             TAppPaths::MakePrivateDir(paths.ConfigDir());
             QFile f(paths.CurrentIni());
-            if (f.open(QIODevice::WriteOnly)) f.write(currentIni);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(currentIni);
         }
         window = std::make_unique<TformMain>(paths, dialogs);
         window->show();
@@ -99,7 +101,8 @@ TEST_P(WindowPages, WriteAllAndReadAllMarkEveryParameterBlueAndFindEveryName) {
     TPagesSession s({GetParam(), 82, {}});
     ASSERT_TRUE(s.Connect());
     // The pages' defaults, then a value of our own, go to the unit.
-    for (TformIncl* page : s.window->Pages()) page->LoadDefaults();
+    for (TformIncl* page : s.window->Pages())
+        page->LoadDefaults();
     s.window->Page(QStringLiteral("formCommon"))
         ->findChild<QLineEdit*>(QStringLiteral("etObjNum"))
         ->setText(QStringLiteral("77"));
@@ -155,7 +158,8 @@ TEST(WindowPagesGps, TheGpsEntryComesForNewerUnitsAndGoesForAnOlderOne) {
     auto entries = [](TformMain& w) {
         QStringList out;
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tv1"));
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) out << tree->topLevelItem(i)->text(0);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            out << tree->topLevelItem(i)->text(0);
         return out;
     };
     const QString gps = QStringLiteral("GPS фиксация");

@@ -3,8 +3,8 @@
 // that drops, Cancel during registration, closing while connected, and
 // ports that do not open. Each connection pays the unit's 6 s RTS pulse;
 // ctest runs the cases in parallel.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -20,8 +20,8 @@
 #include "app/MainWindow.h"
 #include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
-#include "pages/PageBase.h"
 #include "pages/IniFile.h"
+#include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
 #include "sim/Simulator.h"
@@ -45,7 +45,8 @@ struct TWindowSession {
         options.history = 64;
         sim = std::make_unique<t3sim::Simulator>(options);
         std::string error;
-        if (!sim->Start(&error)) ADD_FAILURE() << error;
+        if (!sim->Start(&error))
+            ADD_FAILURE() << error;
         window = std::make_unique<TformMain>(
             TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath()), dialogs);
         window->show();
@@ -119,9 +120,12 @@ TEST_P(WindowSession, ReadAllReadsThePagesAndReports) {
     TWindowSession s(GetParam());
     ASSERT_TRUE(s.Connect());
     s.window->ReadAll();
-    ASSERT_TRUE(WaitUntil([&] {
-        return s.dialogs.notes.contains(QStringLiteral("message T3config: Чтение настроек завершено"));
-    }, 120000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return s.dialogs.notes.contains(
+                QStringLiteral("message T3config: Чтение настроек завершено"));
+        },
+        120000));
     for (const char* line : {"+object", "+gprsena", "+zact", "+MFLAG", "+enaing"})
         EXPECT_TRUE(s.Sent(line)) << line;
     EXPECT_TRUE(s.window->Connected());
@@ -152,7 +156,8 @@ TEST_P(WindowSession, AnErrorInsideAnOperationEndsTheSessionAndTheWindowFollows)
     ASSERT_TRUE(s.Connect());
     // A page text that is no number is a conversion error: it ends the
     // worker while the busy marks have the Disconnect button disabled.
-    auto* lat = s.window->Page(QStringLiteral("formCommon"))->findChild<QLineEdit*>(QStringLiteral("etLat"));
+    auto* lat = s.window->Page(QStringLiteral("formCommon"))
+                    ->findChild<QLineEdit*>(QStringLiteral("etLat"));
     ASSERT_NE(lat, nullptr);
     lat->setText(QStringLiteral("north"));  // and the object number is empty
     s.window->SelectPage(s.window->Page(QStringLiteral("formCommon")));
@@ -161,7 +166,8 @@ TEST_P(WindowSession, AnErrorInsideAnOperationEndsTheSessionAndTheWindowFollows)
     EXPECT_TRUE(s.Action("tbtnConnect")->isEnabled());
     s.window->DrainNow();
     // The first field the write converts is the object number, empty here.
-    EXPECT_TRUE(s.Log().contains(QStringLiteral("Сеанс связи прерван: '' is not a valid integer value")))
+    EXPECT_TRUE(
+        s.Log().contains(QStringLiteral("Сеанс связи прерван: '' is not a valid integer value")))
         << s.Log().toStdString();
     if (GetParam() == TLink::Cable)
         EXPECT_TRUE(s.Sent("CABLE DISCONNECT"));
@@ -202,8 +208,9 @@ TEST(WindowConnect, ClosingWhileConnectedSavesCurrentIniFirstThenDisconnects) {
     TWindowSession s(TLink::Cable);
     ASSERT_TRUE(s.Connect());
     bool sessionUpWhenSaved = false;
-    QObject::connect(s.window.get(), &TformMain::CurrentIniSaved,
-                     [&] { sessionUpWhenSaved = s.window->Worker() != nullptr && !s.Sent("CABLE DISCONNECT"); });
+    QObject::connect(s.window.get(), &TformMain::CurrentIniSaved, [&] {
+        sessionUpWhenSaved = s.window->Worker() != nullptr && !s.Sent("CABLE DISCONNECT");
+    });
     s.window->close();
     EXPECT_TRUE(sessionUpWhenSaved);
     EXPECT_TRUE(s.Sent("CABLE DISCONNECT"));
@@ -247,8 +254,9 @@ TEST(WindowConnect, PortsThatDoNotOpenSayWhyInPlainWords) {
         EXPECT_FALSE(window.Connected()) << c.name;
         const QStringList notes = dialogs.Take();
         ASSERT_EQ(notes.size(), 1) << c.name;
-        EXPECT_TRUE(notes[0].startsWith(QStringLiteral(
-            "error T3config: Ошибка при открытии Com порта! Cannot open device ") + c.device()))
+        EXPECT_TRUE(notes[0].startsWith(
+            QStringLiteral("error T3config: Ошибка при открытии Com порта! Cannot open device ") +
+            c.device()))
             << notes[0].toStdString();
         EXPECT_TRUE(notes[0].contains(QString::fromUtf8(c.advice))) << notes[0].toStdString();
         // The window stays disconnected; the panels keep their texts.

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class AlmanacFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/t3almanac.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -2,8 +2,8 @@
 // shared conversions: pure rules, no line.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 #include "device/Convert.h"
 #include "device/DevTarvik.h"
@@ -27,15 +27,15 @@ TEST(ExtractValue, TakesTheTrimmedTextBetweenSeparatorAndOk) {
     } cases[] = {
         {">1234 OK", "1234"},
         {"abc>  56\r\nOK\r\n", "56"},
-        {"  78 \r\nOK", "78"},        // no '>': the text before "OK"
+        {"  78 \r\nOK", "78"},  // no '>': the text before "OK"
         {">OK", ""},
         {"+object\r\n>0050\r\nOK\r\n", "0050"},
-        {">12 ok", ""},               // only upper-case "OK" ends the value
-        {">12 34", ""},               // no "OK" at all
+        {">12 ok", ""},  // only upper-case "OK" ends the value
+        {">12 34", ""},  // no "OK" at all
         {"", ""},
         {">", ""},
-        {"a>b>c OK", "b>c"},          // the first '>' separates
-        {"OK>5 OK", "5"},             // an "OK" before '>' does not count
+        {"a>b>c OK", "b>c"},                  // the first '>' separates
+        {"OK>5 OK", "5"},                     // an "OK" before '>' does not count
         {">\t\x01 x y \x7f OK", "x y \x7f"},  // DEL is not blank
         {">\xD0\x9F\xD1\x80\xD0\xB8 OK", "\xD0\x9F\xD1\x80\xD0\xB8"},  // UTF-8 kept whole
     };
@@ -49,16 +49,11 @@ TEST(IsSupportedVersion, NeedsRev07AndShellAbove499) {
         const char* text;
         bool supported;
     } cases[] = {
-        {"REV 07.600.082", true},
-        {"REV 07.500.000", true},
-        {"REV 07.499.100", false},
-        {"REV 06.600.082", false},
-        {"REV 07.6x0.082", false},
-        {"REV 07.60", false},
-        {"REV 07.", false},
-        {"REV 07", false},
-        {"rev 07.600.082", false},
-        {"", false},
+        {"REV 07.600.082", true},  {"REV 07.500.000", true},
+        {"REV 07.499.100", false}, {"REV 06.600.082", false},
+        {"REV 07.6x0.082", false}, {"REV 07.60", false},
+        {"REV 07.", false},        {"REV 07", false},
+        {"rev 07.600.082", false}, {"", false},
         {"x.700 REV 07", true},  // the first '.' of the whole text counts
     };
     for (const auto& c : cases) {
@@ -70,9 +65,9 @@ TEST(RecordChecksumOk, SumsAddressAndRecordBytesToZero) {
     EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0001, "01FE"));
     EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0000, ""));
     EXPECT_FALSE(TDevTarvik::RecordChecksumOk(0x0000, std::string(54, 'F')));
-    EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0102, "FD"));     // 01 + 02 + FD = 0x100
-    EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0102, "FD7"));    // odd trailing digit ignored
-    EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0102, "fd"));     // either letter case
+    EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0102, "FD"));   // 01 + 02 + FD = 0x100
+    EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0102, "FD7"));  // odd trailing digit ignored
+    EXPECT_TRUE(TDevTarvik::RecordChecksumOk(0x0102, "fd"));   // either letter case
     EXPECT_FALSE(TDevTarvik::RecordChecksumOk(0x0102, "FE"));
     EXPECT_FALSE(TDevTarvik::RecordChecksumOk(0x0000, "00G0"));  // does not convert
     EXPECT_FALSE(TDevTarvik::RecordChecksumOk(0x0000, "0 00"));
@@ -103,10 +98,13 @@ TEST(ParseHex, ReadsSigned32BitHexOrFails) {
         bool ok;
         int value;
     } cases[] = {
-        {"00E6", true, 230}, {"00e6", true, 230}, {"0", true, 0},
-        {"7FFFFFFF", true, 0x7FFFFFFF}, {"FFFFFFFF", true, -1}, {"000000001", true, 1},
-        {"100000000", false, 0}, {"", false, 0}, {"$10", false, 0}, {"0x10", false, 0},
-        {"-1", false, 0}, {" 1", false, 0}, {"1 ", false, 0}, {"G", false, 0},
+        {"00E6", true, 230},     {"00e6", true, 230},
+        {"0", true, 0},          {"7FFFFFFF", true, 0x7FFFFFFF},
+        {"FFFFFFFF", true, -1},  {"000000001", true, 1},
+        {"100000000", false, 0}, {"", false, 0},
+        {"$10", false, 0},       {"0x10", false, 0},
+        {"-1", false, 0},        {" 1", false, 0},
+        {"1 ", false, 0},        {"G", false, 0},
     };
     for (const auto& c : cases) {
         int value = 12345;
@@ -121,10 +119,19 @@ TEST(ParseDecimal, ReadsSigned32BitDecimalOrFails) {
         bool ok;
         int value;
     } cases[] = {
-        {"0050", true, 50}, {"50", true, 50}, {"-7", true, -7}, {"+7", true, 7},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0}, {"99999999999999999999", false, 0}, {"", false, 0},
-        {"-", false, 0}, {"12a", false, 0}, {" 12", false, 0}, {"0x10", false, 0},
+        {"0050", true, 50},
+        {"50", true, 50},
+        {"-7", true, -7},
+        {"+7", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"12a", false, 0},
+        {" 12", false, 0},
+        {"0x10", false, 0},
     };
     for (const auto& c : cases) {
         int value = 12345;
@@ -140,8 +147,9 @@ TEST(OnOff, ExactlyZeroZeroIsOnAndFfInAnyCaseIsOff) {
         const char* text;
         bool ok;
         bool on;
-    } cases[] = {{"00", true, true}, {"FF", true, false}, {"ff", true, false}, {"fF", true, false},
-                 {"0", false, false}, {"000", false, false}, {"FE", false, false}, {"", false, false}};
+    } cases[] = {{"00", true, true},   {"FF", true, false}, {"ff", true, false},
+                 {"fF", true, false},  {"0", false, false}, {"000", false, false},
+                 {"FE", false, false}, {"", false, false}};
     for (const auto& c : cases) {
         bool on = false;
         EXPECT_EQ(ParseOnOff(c.text, on), c.ok) << c.text;

@@ -23,12 +23,14 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-std::string Answer(const std::string& value) { return "\r\n>" + value + "\r\nOK\r\n"; }
+std::string Answer(const std::string& value) {
+    return "\r\n>" + value + "\r\nOK\r\n";
+}
 
 // The program's port, engine and device object on one end of the line, a
 // scripted unit on the other; everything the engine logs is recorded.
 class ChannelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         link_ = std::make_unique<DeviceOnPty>(unit_.Path(), &log_);
         modem_ = link_->modem.get();
@@ -169,8 +171,11 @@ TEST_F(ChannelTest, QueryValueTimedUsesTheCallersTimeOutAndExtractsOnRequest) {
 }
 
 TEST_F(ChannelTest, SecretsNeverReachTheLog) {
-    AnswerFrom({{"+gprspswd", "s3cr3tA"}, {"+servpswd", "s3cr3tB"}, {"+gprspswds3cr3tC", ""},
-                {"+servpswds3cr3tD", ""}, {"+gprsname", "user"}});
+    AnswerFrom({{"+gprspswd", "s3cr3tA"},
+                {"+servpswd", "s3cr3tB"},
+                {"+gprspswds3cr3tC", ""},
+                {"+servpswds3cr3tD", ""},
+                {"+gprsname", "user"}});
     std::string value;
     ASSERT_TRUE(device_->ReadGprspswd(value));
     EXPECT_EQ(value, "s3cr3tA");
@@ -218,22 +223,36 @@ TEST_F(ChannelTest, WritesOfTheCatalogueGoOutEncoded) {
     ASSERT_TRUE(device_->WriteSleepMode(false, false, false, false));
     ASSERT_TRUE(device_->ResetFlags());
     ASSERT_TRUE(device_->PollGps());
-    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{
-                                 "+object0050", "+longit11170", "+timefix1E", "+turnFF", "+fixtrid00",
-                                 "+gprsena00", "+GAPNinternet", "+IPport8080", "+timegpres0A",
-                                 "+enaingFF", "+ing3 ", "+ing9+79001234567", "+disp1E", "+zact03",
-                                 "+flagact4104", "+alphon1+79007654321", "+allogicFA", "+presstime05",
-                                 "+periodgsm000A", "+periodgps05A0", "+activetime0258", "+activetime",
-                                 "+activegsmFFF0", "+gprssms00", "+dontsleepF0", "+dontsleep", "+mflag",
-                                 "+PGPS"}));
+    EXPECT_EQ(unit_.Received(),
+              (std::vector<std::string>{
+                  "+object0050",     "+longit11170", "+timefix1E",     "+turnFF",
+                  "+fixtrid00",      "+gprsena00",   "+GAPNinternet",  "+IPport8080",
+                  "+timegpres0A",    "+enaingFF",    "+ing3 ",         "+ing9+79001234567",
+                  "+disp1E",         "+zact03",      "+flagact4104",   "+alphon1+79007654321",
+                  "+allogicFA",      "+presstime05", "+periodgsm000A", "+periodgps05A0",
+                  "+activetime0258", "+activetime",  "+activegsmFFF0", "+gprssms00",
+                  "+dontsleepF0",    "+dontsleep",   "+mflag",         "+PGPS"}));
 }
 
 TEST_F(ChannelTest, ReadsDecodeTheirAnswers) {
-    AnswerFrom({{"+object", "0050"}, {"+latit", "00E6"}, {"+turn", "ff"}, {"+gprsena", "01"},
-                {"+timegpres", "14"}, {"+enaing", "00"}, {"+ing0", "+7900"}, {"+disp", "0"},
-                {"+flagact", "4302"}, {"+allogic", "11"}, {"+presstime", "0A"}, {"+periodgsm", "05A0"},
-                {"+activetime", "1234"}, {"+activegsm", "0078"}, {"+dontsleep", "FFFF"},
-                {"+MFLAG", "1005"}, {"+v", "REV 07.600.082"}, {"+typepan", "010038"}});
+    AnswerFrom({{"+object", "0050"},
+                {"+latit", "00E6"},
+                {"+turn", "ff"},
+                {"+gprsena", "01"},
+                {"+timegpres", "14"},
+                {"+enaing", "00"},
+                {"+ing0", "+7900"},
+                {"+disp", "0"},
+                {"+flagact", "4302"},
+                {"+allogic", "11"},
+                {"+presstime", "0A"},
+                {"+periodgsm", "05A0"},
+                {"+activetime", "1234"},
+                {"+activegsm", "0078"},
+                {"+dontsleep", "FFFF"},
+                {"+MFLAG", "1005"},
+                {"+v", "REV 07.600.082"},
+                {"+typepan", "010038"}});
     int number = 0;
     bool on = true;
     std::string text;
@@ -280,8 +299,13 @@ TEST_F(ChannelTest, ReadsDecodeTheirAnswers) {
 }
 
 TEST_F(ChannelTest, AnswersThatDoNotConvertFailTheReadOnly) {
-    AnswerFrom({{"+object", "00x0"}, {"+turn", "0"}, {"+latit", ""}, {"+disp", "on"},
-                {"+IPport", "80 80"}, {"+zact", "+1"}, {"+gprssms", "00 "}});
+    AnswerFrom({{"+object", "00x0"},
+                {"+turn", "0"},
+                {"+latit", ""},
+                {"+disp", "on"},
+                {"+IPport", "80 80"},
+                {"+zact", "+1"},
+                {"+gprssms", "00 "}});
     int number = 77;
     bool on = true;
     EXPECT_FALSE(device_->ReadObject(number));

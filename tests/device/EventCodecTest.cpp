@@ -35,8 +35,8 @@ TEST(Flagact, FlagByteThenModeMinusOne) {
         bool batterySupported;
         const char* value;
     } cases[] = {
-        {{true, false, true, 5}, true, "4104"},   // build 600.058: input 1, battery, mode 5
-        {{true, true, true, 3}, false, "0302"},   // build 600.026: no battery bit
+        {{true, false, true, 5}, true, "4104"},  // build 600.058: input 1, battery, mode 5
+        {{true, true, true, 3}, false, "0302"},  // build 600.026: no battery bit
         {{false, false, false, 1}, true, "0000"},
         {{false, true, false, 2}, true, "0201"},
     };
@@ -80,7 +80,9 @@ TEST(Allogic, DecodesCodesAndLogic) {
 }
 
 TEST(Allogic, EncodesThroughTheItemCaptions) {
-    const auto code = [](const char* caption) { return AlarmChannelCodeOfIndex(AlarmChannelIndexOfName(caption)); };
+    const auto code = [](const char* caption) {
+        return AlarmChannelCodeOfIndex(AlarmChannelIndexOfName(caption));
+    };
     EXPECT_EQ(EncodeAllogic({code("SMS"), code("Номер не используется"), false}), "3A");
     EXPECT_EQ(EncodeAllogic({code("SMS"), code("Номер не используется"), true}), "FA");
     EXPECT_EQ(code("unknown caption"), 7);
@@ -167,8 +169,9 @@ TEST(SleepMode, LastDownButtonWinsAndAnswersPickByContent) {
     } cases[] = {{"F0", 3}, {"0F", 1}, {"FFFF", 2}, {"00", 0}, {"F00F", 0}, {"", 3}, {"zz", 3}};
     for (const auto& c : cases) {
         EXPECT_EQ(SleepButtonOfAnswer(c.answer), c.button) << c.answer;
-        EXPECT_EQ(DevConst::SleepButtonNames[static_cast<std::size_t>(SleepButtonOfAnswer(c.answer))],
-                  DevConst::SleepButtonNames[static_cast<std::size_t>(c.button)]);
+        EXPECT_EQ(
+            DevConst::SleepButtonNames[static_cast<std::size_t>(SleepButtonOfAnswer(c.answer))],
+            DevConst::SleepButtonNames[static_cast<std::size_t>(c.button)]);
     }
 }
 

@@ -15,7 +15,7 @@ const char* const kPsrf = "$PSRF100,0,9600,8,0,0*0D";
 
 // A unit with a receiver that has no almanac for satellite 17.
 class GpsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         unit_.Start([](const std::string& what, bool isFrame, int) -> std::string {
             if (!isFrame) {
@@ -63,9 +63,8 @@ TEST_F(GpsTest, ClockAndAlmanacReadWithOneSatelliteMissing) {
     EXPECT_EQ(lines[15], fixtures::AlmanacFrame(16));
     EXPECT_EQ(lines[16], fixtures::AlmanacFrame(18));
     EXPECT_TRUE(dev_->GpsAccessOff());
-    EXPECT_EQ(unit_.Received(),
-              (std::vector<std::string>{"GPSACCESS_ON", kPsrf, sirf::kPollClock,
-                                        sirf::kPollAlmanac, "GPSACCESS_OFF"}));
+    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{"GPSACCESS_ON", kPsrf, sirf::kPollClock,
+                                                          sirf::kPollAlmanac, "GPSACCESS_OFF"}));
 }
 
 TEST_F(GpsTest, UploadFramesOnTheLine) {

@@ -48,7 +48,7 @@ std::vector<std::string> Expected(int first, int last) {
 // A unit with a history ring: `written` addresses hold records, the others
 // are empty slots.
 class HistoryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         link_ = std::make_unique<DeviceOnPty>(unit_.Path());
         dev_ = link_->device.get();
@@ -69,9 +69,9 @@ protected:
                 std::string answer = "\r\n" + echo_;
                 for (unsigned a = first; a <= last; ++a) {
                     const int addr = static_cast<int>(a);
-                    answer += Line(addr, written.count(addr) ? RecordFor(addr)
-                                                              : std::string(54, 'F')) +
-                              "\r\n";
+                    answer +=
+                        Line(addr, written.count(addr) ? RecordFor(addr) : std::string(54, 'F')) +
+                        "\r\n";
                 }
                 return answer + "OK\r\n";
             }
@@ -211,9 +211,8 @@ TEST(HistoryPointer, MustBeFourHexDigits) {
         SCOPED_TRACE(answer);
         UnitPeer unit;
         DeviceOnPty link(unit.Path());
-        unit.Start([answer](const std::string&, bool, int) {
-            return "\r\n>" + answer + "\r\nOK\r\n";
-        });
+        unit.Start(
+            [answer](const std::string&, bool, int) { return "\r\n>" + answer + "\r\nOK\r\n"; });
         int p = 77;
         EXPECT_FALSE(link.device->ReadPoint(p));
         EXPECT_EQ(p, 77);

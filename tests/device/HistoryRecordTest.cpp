@@ -85,12 +85,21 @@ TEST(DecodeRecord, HemispheresInputsFixAndType) {
          "По времени"},
         {"inputs 02", with([](TFields& f) { f.inputs = "02"; }), 1, 1, true, true, "3D fix", 1,
          "По времени"},
-        {"no fix", with([](TFields& f) { f.fix = "01"; f.type = "02"; }), 1, 1, true, false,
-         "not available", 2, "По смещению"},
-        {"2D", with([](TFields& f) { f.fix = "02"; f.type = "03"; }), 1, 1, true, false, "2D fix", 3,
-         "По событию"},
-        {"fix 0", with([](TFields& f) { f.fix = "00"; f.type = "10"; }), 1, 1, true, false, "", 16,
-         "16"},
+        {"no fix", with([](TFields& f) {
+             f.fix = "01";
+             f.type = "02";
+         }),
+         1, 1, true, false, "not available", 2, "По смещению"},
+        {"2D", with([](TFields& f) {
+             f.fix = "02";
+             f.type = "03";
+         }),
+         1, 1, true, false, "2D fix", 3, "По событию"},
+        {"fix 0", with([](TFields& f) {
+             f.fix = "00";
+             f.type = "10";
+         }),
+         1, 1, true, false, "", 16, "16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,11 +167,11 @@ TEST(DecodeRecord, BadPositionDateOrTimeGivesDateTimeZeroAndDecodesTheRest) {
         return f.Body();
     };
     const std::pair<const char*, std::string> cases[] = {
-        {"31 February", with([](TFields& f) { f.date = "04BBC6"; })},  // 310214
+        {"31 February", with([](TFields& f) { f.date = "04BBC6"; })},       // 310214
         {"29 February 2014", with([](TFields& f) { f.date = "046DA6"; })},  // 290214
-        {"month 14", with([](TFields& f) { f.date = "020156"; })},  // 131414
-        {"day 0", with([](TFields& f) { f.date = "000266"; })},  // 000614
-        {"hour 24", with([](TFields& f) { f.time = "03A980"; })},      // 240000
+        {"month 14", with([](TFields& f) { f.date = "020156"; })},          // 131414
+        {"day 0", with([](TFields& f) { f.date = "000266"; })},             // 000614
+        {"hour 24", with([](TFields& f) { f.time = "03A980"; })},           // 240000
         {"seven digits", with([](TFields& f) { f.date = "FFFFFF"; })},
         {"date not hex", with([](TFields& f) { f.date = "02XC56"; })},
         {"latitude not hex", with([](TFields& f) { f.lat = "21 D2FD4"; })},
@@ -180,7 +189,8 @@ TEST(DecodeRecord, BadPositionDateOrTimeGivesDateTimeZeroAndDecodesTheRest) {
     }
     // 29 February of a leap year is a date.
     THistoryRecord r;
-    ASSERT_TRUE(DecodeRecord(with([](TFields& f) { f.date = "046DA8"; }) + "00", r, 2025));  // 290216
+    ASSERT_TRUE(
+        DecodeRecord(with([](TFields& f) { f.date = "046DA8"; }) + "00", r, 2025));  // 290216
     EXPECT_TRUE(r.dateTimeValid);
 }
 
@@ -233,12 +243,9 @@ TEST(FormatCoordinate, DegreesMinutesSecondsAndHemisphere) {
         const char* text;
     };
     const Case cases[] = {
-        {true, 1, 5545.1234, "55\u00B045'07.40\"N"},
-        {true, -1, 5545.1234, "55\u00B045'07.40\"S"},
-        {false, 1, 3737.0, "37\u00B037'00.00\"E"},
-        {false, -1, 3737.0, "37\u00B037'00.00\"W"},
-        {false, 1, 13000.5, "130\u00B000'30.00\"E"},
-        {true, 1, 0.0, "0\u00B000'00.00\"N"},
+        {true, 1, 5545.1234, "55\u00B045'07.40\"N"}, {true, -1, 5545.1234, "55\u00B045'07.40\"S"},
+        {false, 1, 3737.0, "37\u00B037'00.00\"E"},   {false, -1, 3737.0, "37\u00B037'00.00\"W"},
+        {false, 1, 13000.5, "130\u00B000'30.00\"E"}, {true, 1, 0.0, "0\u00B000'00.00\"N"},
         {true, 1, 959.99999, "10\u00B000'00.00\"N"},  // rounding carries into the degrees
     };
     for (const auto& c : cases) {
@@ -263,7 +270,8 @@ TEST(FormatCoordinate, DecimalFormIsTheSignedNmeaNumber) {
     EXPECT_EQ(CoordinateDecimalText(r.latitudeSign, r.latitude), "0.00001");
     EXPECT_EQ(CoordinateDecimalText(r.longitudeSign, r.longitude), "-0.00009");
     EXPECT_EQ(ShortestDecimalText(0.0001234), "0.0001234");
-    EXPECT_EQ(ShortestDecimalText(10 * 1.852), "18.52");  // 15 significant digits hide the binary tail
+    EXPECT_EQ(ShortestDecimalText(10 * 1.852),
+              "18.52");  // 15 significant digits hide the binary tail
 }
 
 }  // namespace

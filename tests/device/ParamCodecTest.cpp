@@ -15,9 +15,9 @@ TEST(BuildNewerThan, ShellAbove600OrBuildAboveGate) {
         int shell, build, gate;
         bool newer;
     } cases[] = {
-        {600, 42, 42, false}, {600, 43, 42, true}, {600, 26, 26, false}, {600, 27, 26, true},
-        {600, 58, 57, true},  {600, 57, 57, false}, {601, 0, 80, true},  {599, 255, 23, false},
-        {700, 10, 80, true},
+        {600, 42, 42, false}, {600, 43, 42, true},   {600, 26, 26, false},
+        {600, 27, 26, true},  {600, 58, 57, true},   {600, 57, 57, false},
+        {601, 0, 80, true},   {599, 255, 23, false}, {700, 10, 80, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BuildNewerThan(c.shell, c.build, c.gate), c.newer)
@@ -35,7 +35,8 @@ TEST(ParseVersion, ShellAfterFirstDotBuildFromTheEnd) {
     EXPECT_EQ(shell, 700);
     EXPECT_EQ(build, 10);
 
-    const char* bad[] = {"REV 07.600.0x2", "REV 07.6a0.082", "REV 07", "REV 07.60", "", ".", "REV 07.600.82 "};
+    const char* bad[] = {"REV 07.600.0x2", "REV 07.6a0.082", "REV 07", "REV 07.60", "", ".",
+                         "REV 07.600.82 "};
     for (const char* text : bad) {
         shell = build = -1;
         EXPECT_FALSE(ParseVersion(text, shell, build)) << text;
@@ -71,18 +72,13 @@ TEST(DecodeHardwareType, ByBuildRange) {
         bool hasFlash;
         int flash;
     } cases[] = {
-        {62, "FFFFFF", false, 0, false, 0, false, 0},
-        {63, "38", false, 0, false, 0, true, 0},
-        {69, "1F30", false, 0, false, 0, true, 1},   // low 8 bits: 0x30
-        {69, "1F3F", false, 0, false, 0, true, 0},
-        {80, "0130", true, 1, false, 0, true, 1},
-        {70, "FF38", true, 0, false, 0, true, 0},   // only 1 means names
-        {81, "010038", true, 1, true, 1, true, 0},
-        {81, "FF003F", true, 1, true, 0, true, 0},
-        {255, "020007", true, 2, true, 0, true, 1},
-        {100, "00000F", true, 2, true, 0, true, 1},
-        {100, "0000F8", true, 2, true, 1, true, 0},
-        {256, "010038", false, 0, false, 0, false, 0},
+        {62, "FFFFFF", false, 0, false, 0, false, 0}, {63, "38", false, 0, false, 0, true, 0},
+        {69, "1F30", false, 0, false, 0, true, 1},  // low 8 bits: 0x30
+        {69, "1F3F", false, 0, false, 0, true, 0},    {80, "0130", true, 1, false, 0, true, 1},
+        {70, "FF38", true, 0, false, 0, true, 0},  // only 1 means names
+        {81, "010038", true, 1, true, 1, true, 0},    {81, "FF003F", true, 1, true, 0, true, 0},
+        {255, "020007", true, 2, true, 0, true, 1},   {100, "00000F", true, 2, true, 0, true, 1},
+        {100, "0000F8", true, 2, true, 1, true, 0},   {256, "010038", false, 0, false, 0, false, 0},
     };
     for (const auto& c : cases) {
         THardwareType type;
@@ -105,8 +101,8 @@ TEST(DecodeHardwareType, ShortOrGarbledAnswersFailAndChangeNothing) {
         int build;
         const char* answer;
     } cases[] = {
-        {63, ""}, {63, "XYZ"}, {70, "01"}, {70, "0"}, {75, "01G8"}, {81, "01003"},
-        {81, "0100"}, {81, "01 0"}, {81, ""},
+        {63, ""},      {63, "XYZ"},  {70, "01"},   {70, "0"}, {75, "01G8"},
+        {81, "01003"}, {81, "0100"}, {81, "01 0"}, {81, ""},
     };
     for (const auto& c : cases) {
         THardwareType type;
@@ -124,15 +120,22 @@ TEST(ServerAddressRule, NumericOnlyNamesOrNotWritten) {
         const char* text;
         A action;
     } cases[] = {
-        {0, "192.168.0.1", A::Send}, {0, "", A::Send},        {0, "host.example", A::Refuse},
-        {0, "10.0.0.1:80", A::Refuse}, {0, "1 2", A::Refuse}, {1, "host.example", A::Send},
-        {1, "", A::Send},            {2, "192.168.0.1", A::Skip}, {2, "host", A::Skip},
+        {0, "192.168.0.1", A::Send},
+        {0, "", A::Send},
+        {0, "host.example", A::Refuse},
+        {0, "10.0.0.1:80", A::Refuse},
+        {0, "1 2", A::Refuse},
+        {1, "host.example", A::Send},
+        {1, "", A::Send},
+        {2, "192.168.0.1", A::Skip},
+        {2, "host", A::Skip},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ServerAddressRule(c.mode, c.text), c.action) << c.mode << " " << c.text;
     }
-    EXPECT_EQ(ServerAddressWarning("srv.local"),
-              "Ваш модем не поддерживает имя сервера в виде srv.local\r\nЗначение не было записано!!!");
+    EXPECT_EQ(
+        ServerAddressWarning("srv.local"),
+        "Ваш модем не поддерживает имя сервера в виде srv.local\r\nЗначение не было записано!!!");
 }
 
 TEST(Timegpres, ItemIndexPlusTen) {

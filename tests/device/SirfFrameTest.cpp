@@ -22,8 +22,8 @@ std::string Answer(const std::vector<std::string>& frames) {
 }
 
 TEST(SirfFrame, ChecksumsAndTheFixedFrames) {
-    const std::vector<std::uint8_t> nmea = Bytes(
-        "81 02 01 01 00 01 05 01 05 01 01 01 01 01 00 01 00 01 00 01 00 01 25 80");
+    const std::vector<std::uint8_t> nmea =
+        Bytes("81 02 01 01 00 01 05 01 05 01 01 01 01 01 00 01 00 01 00 01 00 01 25 80");
     EXPECT_EQ(SirfChecksum(nmea), 0x013F);
     EXPECT_EQ(SirfChecksum({0x90, 0x00}), 0x0090);
     EXPECT_EQ(SirfFrame(nmea), sirf::kSwitchToNmea);
@@ -128,13 +128,13 @@ TEST(SirfFrame, AFrameDamagedOnTheLineIsNotTaken) {
 }
 
 TEST(SirfFrame, EphemerisOfTheSatellitesThatHaveOne) {
-    const std::string answer = Answer({fixtures::EphemerisFrame(9), fixtures::EphemerisFrame(2),
-                                       fixtures::EphemerisFrame(30)});
+    const std::string answer = Answer(
+        {fixtures::EphemerisFrame(9), fixtures::EphemerisFrame(2), fixtures::EphemerisFrame(30)});
     std::vector<std::string> lines;
     EXPECT_TRUE(ExtractEphemerisLines(answer, lines));
-    EXPECT_EQ(lines, (std::vector<std::string>{fixtures::EphemerisFrame(2),
-                                               fixtures::EphemerisFrame(9),
-                                               fixtures::EphemerisFrame(30)}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{fixtures::EphemerisFrame(2), fixtures::EphemerisFrame(9),
+                                        fixtures::EphemerisFrame(30)}));
     lines.clear();
     EXPECT_TRUE(ExtractEphemerisLines(" ", lines));
     EXPECT_TRUE(lines.empty());
@@ -213,7 +213,8 @@ TEST(SirfFrame, SetEphemerisAndInitDataSource) {
     EXPECT_EQ(frame, "A0 A2 00 19 " + body + tail);
     for (const auto& [drift, tow, week] :
          {std::tuple{"", "00 00 0B B8", "08 F8"}, std::tuple{"00 01 23", "00 00 0B B8", "08 F8"},
-          std::tuple{"00 01 23 45", "00 00 0B B8", "08"}, std::tuple{"00 01 23 4G", "00", "08 F8"}}) {
+          std::tuple{"00 01 23 45", "00 00 0B B8", "08"},
+          std::tuple{"00 01 23 4G", "00", "08 F8"}}) {
         EXPECT_FALSE(BuildInitDataSource(drift, tow, week, frame));
     }
 }

@@ -11,7 +11,7 @@ namespace {
 
 // Sets TZ for one test and puts the old value back.
 class TimeZoneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* old = std::getenv("TZ");
         hadTz_ = old != nullptr;
@@ -32,14 +32,14 @@ protected:
         tzset();
     }
 
-private:
+  private:
     bool hadTz_ = false;
     std::string oldTz_;
 };
 
-constexpr std::time_t kJuly2024 = 1720000000;    // 2024-07-03
-constexpr std::time_t kJanuary2024 = 1705000000; // 2024-01-11
-constexpr std::int64_t kRecordUtc = 1402876799;  // 2014-06-15 23:59:59 UTC
+constexpr std::time_t kJuly2024 = 1720000000;     // 2024-07-03
+constexpr std::time_t kJanuary2024 = 1705000000;  // 2024-01-11
+constexpr std::int64_t kRecordUtc = 1402876799;   // 2014-06-15 23:59:59 UTC
 
 TEST_F(TimeZoneTest, MoscowIsThreeHoursAhead) {
     if (access("/usr/share/zoneinfo/Europe/Moscow", R_OK) != 0) {

@@ -31,15 +31,13 @@
 #include "link/ModemWorker.h"
 
 class UnitPeer {
-public:
+  public:
     // A line (without CR LF) or a frame (as "A0 A2 ..." pairs) and how many
     // times that same one has come so far; returns the bytes to answer, or
     // nothing to stay silent.
     using Reply = std::function<std::string(const std::string& what, bool isFrame, int repeat)>;
 
-    UnitPeer() {
-        master_ = OpenRawPtyMaster(path_);
-    }
+    UnitPeer() { master_ = OpenRawPtyMaster(path_); }
     ~UnitPeer() {
         Stop();
         close(master_);
@@ -69,7 +67,7 @@ public:
         return arrivals_;
     }
 
-private:
+  private:
     void Run() {
         const auto start = std::chrono::steady_clock::now();
         std::string pending;
@@ -90,9 +88,9 @@ private:
                     static_cast<unsigned char>(pending[1]) == 0xA2) {
                     if (pending.size() < 4)
                         break;
-                    const std::size_t len = static_cast<std::size_t>(
-                        static_cast<unsigned char>(pending[2]) << 8 |
-                        static_cast<unsigned char>(pending[3]));
+                    const std::size_t len =
+                        static_cast<std::size_t>(static_cast<unsigned char>(pending[2]) << 8 |
+                                                 static_cast<unsigned char>(pending[3]));
                     if (pending.size() < len + 8)
                         break;
                     std::vector<std::uint8_t> bytes(pending.begin(),

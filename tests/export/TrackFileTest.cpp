@@ -100,8 +100,8 @@ void ExpectSamePoints(const std::vector<TPoint>& got, const std::vector<TExpecte
 }
 
 std::string XPathCount(const std::string& path, const std::string& name) {
-    TOutput r = Shell("xmllint --xpath " + Quote("count(//*[local-name()=\"" + name + "\"])") + " " +
-                      Quote(path));
+    TOutput r = Shell("xmllint --xpath " + Quote("count(//*[local-name()=\"" + name + "\"])") +
+                      " " + Quote(path));
     while (!r.out.empty() && r.out.back() == '\n')
         r.out.pop_back();
     return r.out;
@@ -165,8 +165,8 @@ TEST_F(TrackFiles, GpxReadsBackPointForPointWithSegmentsAndAltitudes) {
     const auto threeD =
         std::count_if(fixes.begin(), fixes.end(), [](const TExpected& e) { return e.fix == 3; });
     EXPECT_EQ(XPathCount(path, "ele"), std::to_string(threeD));
-    TOutput name = Shell("xmllint --xpath " + Quote("string(//*[local-name()=\"trk\"]/*[1])") + " " +
-                         Quote(path));
+    TOutput name = Shell("xmllint --xpath " + Quote("string(//*[local-name()=\"trk\"]/*[1])") +
+                         " " + Quote(path));
     EXPECT_EQ(name.out.substr(0, name.out.find('\n')), options_.name);
 }
 

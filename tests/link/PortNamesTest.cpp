@@ -33,7 +33,8 @@ TEST(PortNames, RecentPhones) {
     AddRecentPhone(list, "A1");  // letter case ignored
     EXPECT_EQ(list, (std::vector<std::string>{"b2", "a1"}));
     std::vector<std::string> twelve(12, "x");
-    for (int i = 0; i < 12; ++i) twelve[static_cast<std::size_t>(i)] = std::to_string(i);
+    for (int i = 0; i < 12; ++i)
+        twelve[static_cast<std::size_t>(i)] = std::to_string(i);
     AddRecentPhone(twelve, "new");
     EXPECT_EQ(twelve.size(), 12u) << "only the last entry goes";
     EXPECT_EQ(twelve.front(), "new");

@@ -22,9 +22,7 @@
 
 class PtyPeer {
   public:
-    PtyPeer() {
-        master_ = OpenRawPtyMaster(path_);
-    }
+    PtyPeer() { master_ = OpenRawPtyMaster(path_); }
     ~PtyPeer() { Close(); }
     PtyPeer(const PtyPeer&) = delete;
     PtyPeer& operator=(const PtyPeer&) = delete;

@@ -32,7 +32,8 @@ TEST(IniFile, ValueTypesAndDefaults) {
     f.write("[S]\nText=\xC4\xE0 \nNum=  12 \nBad=1x\nOn=-3\nOff=0\nWord=true\n");
     f.close();
     TIniFile ini(path);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("text"), {}), QStringLiteral("Да"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("text"), {}),
+              QStringLiteral("Да"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("Num"), 5), 12);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("Bad"), 5), 5);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("Missing"), 5), 5);
@@ -65,13 +66,15 @@ TEST(IniFile, SaveIsAtomicOwnerOnlyForNewFilesAndKeepsAnExistingMode) {
     const QString path = dir.filePath(QStringLiteral("current.ini"));
     {
         TIniFile ini(path);
-        ini.WriteString(QStringLiteral("formGPRS"), QStringLiteral("etPswd"), QStringLiteral("секрет"));
+        ini.WriteString(QStringLiteral("formGPRS"), QStringLiteral("etPswd"),
+                        QStringLiteral("секрет"));
         ini.WriteBool(QStringLiteral("Connect"), QStringLiteral("WaitCREG"), true);
         ASSERT_TRUE(ini.Save(true));
     }
     EXPECT_EQ(ModeOf(path), 0600u);
     const QByteArray bytes = ReadAll(path);
-    EXPECT_TRUE(bytes.startsWith("[formGPRS]\netPswd=\xF1\xE5\xEA\xF0\xE5\xF2\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.startsWith("[formGPRS]\netPswd=\xF1\xE5\xEA\xF0\xE5\xF2\n"))
+        << bytes.toStdString();
     EXPECT_TRUE(bytes.endsWith("\n[Connect]\nWaitCREG=1\n")) << bytes.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("current.ini")})
         << "no temporary file is left behind";

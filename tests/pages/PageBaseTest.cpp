@@ -14,7 +14,9 @@
 
 namespace {
 
-QString Dump(TformTest& page) { return DumpControls(&page); }
+QString Dump(TformTest& page) {
+    return DumpControls(&page);
+}
 
 // The page as the form describes it: first items selected, nothing checked.
 const char* const Fresh =
@@ -57,7 +59,9 @@ void ChangeEverything(TformTest& p) {
 
 struct TTempIni {
     QTemporaryDir dir;
-    QString Path(const char* name = "page.ini") const { return dir.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name = "page.ini") const {
+        return dir.filePath(QString::fromLatin1(name));
+    }
     void Write(const QByteArray& bytes, const char* name = "page.ini") const {
         QFile f(Path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -119,14 +123,15 @@ TEST(PageBase, SettingsFileRoundTripRestoresEveryKindExactly) {
     QFile f(tmp.Path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    EXPECT_TRUE(bytes.startsWith("[formTest]\n"
-                                 "etText=\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\n"
-                                 "etEmpty=\n"
-                                 "seNum=42\n"
-                                 "seBad=0\n"
-                                 "meMask=17\n"
-                                 "cbCheck=1\n"
-                                 "cbBad=0\n"))
+    EXPECT_TRUE(
+        bytes.startsWith("[formTest]\n"
+                         "etText=\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\n"
+                         "etEmpty=\n"
+                         "seNum=42\n"
+                         "seBad=0\n"
+                         "meMask=17\n"
+                         "cbCheck=1\n"
+                         "cbBad=0\n"))
         << bytes.toStdString();
     for (const char* line : {"sbSpeed=1\n", "cbList=2\n", "cbNoMatch=-1\n", "cbImage=3\n"})
         EXPECT_TRUE(bytes.contains(line)) << line;
@@ -146,7 +151,8 @@ TEST(PageBase, MissingKeysKeepTheCurrentValueExceptWhereTheHintDecides) {
     QString expected = before;
     // The masked edit takes its hint, the image list the index in its hint,
     // the toggle button the boolean of its hint.
-    expected.replace(QStringLiteral("meMask masked \"17\""), QStringLiteral("meMask masked \"05\""));
+    expected.replace(QStringLiteral("meMask masked \"17\""),
+                     QStringLiteral("meMask masked \"05\""));
     expected.replace(QStringLiteral("cbImage image-combo #3 \"i3\""),
                      QStringLiteral("cbImage image-combo #2 \"i2\""));
     expected.replace(QStringLiteral("sbSpeed speed up"), QStringLiteral("sbSpeed speed down"));
@@ -163,8 +169,9 @@ TEST(PageBase, MissingKeysKeepTheCurrentValueExceptWhereTheHintDecides) {
 
 TEST(PageBase, UnparsableNumbersAndOutOfRangeIndexesInAFile) {
     TTempIni tmp;
-    tmp.Write("[formTest]\ncbCheck=yes\nfcbFramed=2\ncbList=x\ncbNoMatch=9\nseNum=abc\n"
-              "cbImage=-5\n");
+    tmp.Write(
+        "[formTest]\ncbCheck=yes\nfcbFramed=2\ncbList=x\ncbNoMatch=9\nseNum=abc\n"
+        "cbImage=-5\n");
     TformTest page;
     page.ui.cbCheck->setChecked(true);
     page.ui.cbList->setCurrentIndex(1);

@@ -98,7 +98,8 @@ TEST(SettingsCheck, NumberFieldsInUseMustHoldANumberBeforeAWrite) {
     TPageSetFixture f;
     TformIncl* common = f.host.Page(QStringLiteral("formCommon"));
     TformIncl* phones = f.host.Page(QStringLiteral("formPhones"));
-    for (TformIncl* page : f.pages) page->LoadDefaults();
+    for (TformIncl* page : f.pages)
+        page->LoadDefaults();
     common->findChild<QLineEdit*>(QStringLiteral("etLat"))->setText(QString());
     // Hidden (the points interval is off) and disabled fields are not sent.
     common->findChild<QLineEdit*>(QStringLiteral("etPI"))->setText(QStringLiteral("x"));

@@ -16,7 +16,7 @@
 #include "ui_TestPage.h"
 
 class TformTest : public TformIncl {
-public:
+  public:
     explicit TformTest(QWidget* parent = nullptr) : TformIncl(parent) {
         ui.setupUi(this);
         OnTextChange(ui.etText, this, [this] { ++fired["etText"]; });

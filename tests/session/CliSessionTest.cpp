@@ -97,9 +97,14 @@ TEST(CliSession, FailedConnectionsAndTheirExitCodes) {
         {{"--version", "REV 07.499.100"}, {"info"}, 1, "Неверная версия устройства"},
         {{"--version", "REV 07.700.010"}, {"info"}, 1, "Несовместимая оболочка"},
         {{"--version", "REV 07.600.08x"}, {"info"}, 1, "Ошибка при подключении!"},
-        {{"--modem", "--dial", "busy"}, {"--phone", "555", "info"}, 3, "ОШИБКА! Линия занята(BUSY)!"},
+        {{"--modem", "--dial", "busy"},
+         {"--phone", "555", "info"},
+         3,
+         "ОШИБКА! Линия занята(BUSY)!"},
         {{"--modem", "--creg", "searching"},
-         {"--phone", "555", "--reg-timeout", "1", "info"}, 1, "no registration within 1 s"},
+         {"--phone", "555", "--reg-timeout", "1", "info"},
+         1,
+         "no registration within 1 s"},
         {{}, {"send", "line\r\nv"}, 2, "control characters"},
     };
     std::vector<std::thread> runs;
@@ -116,7 +121,8 @@ TEST(CliSession, FailedConnectionsAndTheirExitCodes) {
             }
         });
     }
-    for (auto& t : runs) t.join();
+    for (auto& t : runs)
+        t.join();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].err);
         EXPECT_EQ(results[i].code, cases[i].code) << results[i].err;
@@ -145,7 +151,8 @@ TEST(CliSession, CtrlCDuringAGsmSessionHangsTheModemUp) {
     while (!asked && std::chrono::steady_clock::now() < end) {
         cli.Pump(50);
         for (const auto& l : sim.Lines())
-            if (l == "+object") asked = true;
+            if (l == "+object")
+                asked = true;
     }
     ASSERT_TRUE(asked);
     EXPECT_TRUE(sim.Modem().offHook);

@@ -30,7 +30,8 @@ TSessionSetup Gsm(const std::string& phone = "+79001234567") {
 Lines ConnectLines(const Lines& all) {
     Lines out;
     for (const auto& l : all) {
-        if (l == "CABLE DISCONNECT") break;
+        if (l == "CABLE DISCONNECT")
+            break;
         out.push_back(l);
     }
     return out;
@@ -38,9 +39,8 @@ Lines ConnectLines(const Lines& all) {
 
 // The hang-up line, "ATH" or, when "+++" met a modem in command mode, "+++ATH".
 bool HungUp(const Lines& lines) {
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l == "ATH" || l == "+++ATH";
-    });
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l == "ATH" || l == "+++ATH"; });
 }
 
 // The worker has entered its loop once the last window step ran.
@@ -71,7 +71,8 @@ std::string BuildName(const ::testing::TestParamInfo<BuildCase>& param) {
 TEST_P(ConnectByBuild, SendsTheLinesOfItsBuildInOrder) {
     const BuildCase& c = GetParam();
     auto setup = Cable(c.build);
-    if (!c.flagact.empty()) setup.sim.presets.push_back({"flagact", c.flagact});
+    if (!c.flagact.empty())
+        setup.sim.presets.push_back({"flagact", c.flagact});
     setup.sim.typepan = c.typepan;
     TSession s(setup);
     ASSERT_TRUE(s.ConnectAndWait());
@@ -91,9 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{57, "", "", {"CABLE CONNECT", "+v"}},
         BuildCase{58, "0000", "", {"CABLE CONNECT", "+v", "+flagact", "+dontsleep"}},
         BuildCase{58, "0004", "", {"CABLE CONNECT", "+v", "+flagact", "+dontsleep", "+PGPS"}},
-        BuildCase{75, "0002", "0138",
-                  {"CABLE CONNECT", "+v", "+flagact", "+dontsleep", "+typepan"}},
-        BuildCase{82, "0000", "010037",
+        BuildCase{
+            75, "0002", "0138", {"CABLE CONNECT", "+v", "+flagact", "+dontsleep", "+typepan"}},
+        BuildCase{82,
+                  "0000",
+                  "010037",
                   {"CABLE CONNECT", "+v", "+flagact", "+dontsleep", "+typepan", "+imei"}}),
     BuildName);
 
@@ -132,8 +135,8 @@ TEST(Session, ConnectedSessionRunsTheWindowStepsAndShowsImei) {
     TSession s(setup);
     ASSERT_TRUE(s.ConnectAndWait());
     ASSERT_TRUE(Running(s));
-    EXPECT_EQ(s.bridge.Calls(), (Lines{"SetupPages", "ShowUnitMode 3 00", "ResetUpdateDialog",
-                                       "OfferUpdate"}));
+    EXPECT_EQ(s.bridge.Calls(),
+              (Lines{"SetupPages", "ShowUnitMode 3 00", "ResetUpdateDialog", "OfferUpdate"}));
     EXPECT_EQ(s.shown.Panel(t3target::PanelImei), "IMEI: 353451234567890");
     // A cable session resets the window's firmware-resume state.
     EXPECT_FALSE(s.bridge.resume.Allowed);
@@ -202,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         // closed with OK and the window's Disconnect pressed.
         RejectCase{"REV 07.700.010", true, "Проверка оболочки", "Несовместимая оболочка"},
         // Build number that is no number: a conversion error.
-        RejectCase{"REV 07.600.08x", false, "Ошибка при подключении!",
-                   "Ошибка при подключении: "}),
+        RejectCase{"REV 07.600.08x", false, "Ошибка при подключении!", "Ошибка при подключении: "}),
     RejectName);
 
 TEST(Session, IncompatibleShellPressesOkThenDisconnect) {
@@ -212,9 +214,10 @@ TEST(Session, IncompatibleShellPressesOkThenDisconnect) {
     TSession s(setup);
     ASSERT_TRUE(s.ConnectAndWait());
     ASSERT_TRUE(s.DrainUntil([&] { return s.shown.disconnectPressed; }));
-    const auto ok = std::find(s.shown.controls.begin(), s.shown.controls.end(), "dlgSplash/Button1=CLICK");
-    const auto disc =
-        std::find(s.shown.controls.begin(), s.shown.controls.end(), "formMain/tbtnDisconnect=CLICK");
+    const auto ok =
+        std::find(s.shown.controls.begin(), s.shown.controls.end(), "dlgSplash/Button1=CLICK");
+    const auto disc = std::find(s.shown.controls.begin(), s.shown.controls.end(),
+                                "formMain/tbtnDisconnect=CLICK");
     EXPECT_LT(ok, disc);
 }
 
@@ -275,10 +278,13 @@ TEST(Session, CancelDuringRegistrationWaitEndsWithinOneExchange) {
 TEST(Session, ModemErrorDuringAnOperationEndsTheLoopAndHangsUp) {
     TSession s(Gsm());
     // A page reader that keeps the line busy until the call drops.
-    s.controller->RegisterPage(t3target::PageCommon, [](TController& c) {
-        std::string v;
-        for (int i = 0; i < 50; ++i) c.Device().QueryValue("object", v);
-    }, {});
+    s.controller->RegisterPage(t3target::PageCommon,
+                               [](TController& c) {
+                                   std::string v;
+                                   for (int i = 0; i < 50; ++i)
+                                       c.Device().QueryValue("object", v);
+                               },
+                               {});
     ASSERT_TRUE(s.ConnectAndWait());
     ASSERT_TRUE(Running(s));
     s.controller->SetCurrentPage(t3target::PageCommon);
@@ -291,7 +297,8 @@ TEST(Session, ModemErrorDuringAnOperationEndsTheLoopAndHangsUp) {
     ASSERT_TRUE(s.DrainUntil([&] { return s.thread->Finished(); }));
     s.Drain();
     EXPECT_TRUE(s.thread->LineFailure());
-    EXPECT_TRUE(s.shown.Logged("ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!"));
+    EXPECT_TRUE(
+        s.shown.Logged("ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!"));
     EXPECT_TRUE(s.shown.disconnectPressed);
     // Busy marks were taken off again.
     EXPECT_TRUE(s.shown.HasControl("formMain/tbtnRead=true"));
@@ -358,20 +365,24 @@ TEST(Session, PostedCommandsRunOnceEach) {
         s.controller->SetSnapshot(snap);
         s.thread->PostCommand(code);
         s.thread->PostCommand(code);  // a second post before pick-up: still one run
-        EXPECT_TRUE(s.DrainUntil([&] { return s.thread->Command.load() == cmdIdle && s.Lines().size() > before.size(); }))
-            << line;
+        EXPECT_TRUE(s.DrainUntil([&] {
+            return s.thread->Command.load() == cmdIdle && s.Lines().size() > before.size();
+        })) << line;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const Lines all = s.Lines();
         const Lines added(all.begin() + static_cast<long>(before.size()), all.end());
-        EXPECT_EQ(std::count(added.begin(), added.end(), line), 1) << ::testing::PrintToString(added);
+        EXPECT_EQ(std::count(added.begin(), added.end(), line), 1)
+            << ::testing::PrintToString(added);
     };
     TPageSnapshot none;
     post(cmdHistoryPointer, none, "+nspoint");
     s.Drain();
     const std::string pointer0 = "formHistory/etNspoint=";
-    EXPECT_TRUE(std::any_of(s.shown.controls.begin(), s.shown.controls.end(), [&](const std::string& c) {
-        return c.rfind(pointer0, 0) == 0 && c.size() == pointer0.size() + 4;
-    })) << ::testing::PrintToString(s.shown.controls);
+    EXPECT_TRUE(std::any_of(s.shown.controls.begin(), s.shown.controls.end(),
+                            [&](const std::string& c) {
+                                return c.rfind(pointer0, 0) == 0 && c.size() == pointer0.size() + 4;
+                            }))
+        << ::testing::PrintToString(s.shown.controls);
 
     TPageSnapshot pointer;
     pointer.Edit("formHistory", "etNspoint").Text = "1a";
@@ -382,8 +393,6 @@ TEST(Session, PostedCommandsRunOnceEach) {
     sleep.Edit("formEvents", "btnDontsleep0F").Down = true;
     sleep.Edit("formEvents", "btnDontsleepFF").Down = true;
     post(cmdSleepMode, sleep, "+dontsleepFF");
-
-
 }
 
 TEST(Session, SleepModeCommandLogsALineFailureAndKeepsTheSession) {
@@ -396,7 +405,8 @@ TEST(Session, SleepModeCommandLogsALineFailureAndKeepsTheSession) {
     s.controller->SetSnapshot(sleep);
     s.thread->PostCommand(cmdSleepMode);
     ASSERT_TRUE(s.DrainUntil([&] {
-        return s.shown.Logged("ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!");
+        return s.shown.Logged(
+            "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!");
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(s.thread->Finished());

@@ -48,24 +48,31 @@ struct TOffline {
     TController controller;
 };
 
-const Lines BusyOn = {"Application/Cursor=crHourGlass", "formMain/tv1=false",
-                      "formMain/tbtnDisconnect=false", "formMain/tbtnRead=false",
-                      "formMain/tbtnWrite=false",      "formMain/tbtnReadAll=false",
-                      "formMain/tbtnWriteAll=false",   "formMain/tbtnDefault=false",
-                      "formMain/tbtnDefaultAll=false", "menu mnuFile=false",
-                      "menu mnuConnection=false",      "menu mnuSettings=false",
-                      "menu mnuHelp=false",            "menu mnuPanel=false"};
-const Lines BusyOff = {"formMain/tv1=true",          "formMain/tbtnDisconnect=true",
-                       "formMain/tbtnRead=true",     "formMain/tbtnWrite=true",
-                       "formMain/tbtnReadAll=true",  "formMain/tbtnWriteAll=true",
-                       "formMain/tbtnDefault=true",  "formMain/tbtnDefaultAll=true",
-                       "menu mnuFile=true",          "menu mnuConnection=true",
-                       "menu mnuSettings=true",      "menu mnuHelp=true",
-                       "menu mnuPanel=true",         "Application/Cursor=crDefault"};
+const Lines BusyOn = {"Application/Cursor=crHourGlass",
+                      "formMain/tv1=false",
+                      "formMain/tbtnDisconnect=false",
+                      "formMain/tbtnRead=false",
+                      "formMain/tbtnWrite=false",
+                      "formMain/tbtnReadAll=false",
+                      "formMain/tbtnWriteAll=false",
+                      "formMain/tbtnDefault=false",
+                      "formMain/tbtnDefaultAll=false",
+                      "menu mnuFile=false",
+                      "menu mnuConnection=false",
+                      "menu mnuSettings=false",
+                      "menu mnuHelp=false",
+                      "menu mnuPanel=false"};
+const Lines BusyOff = {
+    "formMain/tv1=true",         "formMain/tbtnDisconnect=true", "formMain/tbtnRead=true",
+    "formMain/tbtnWrite=true",   "formMain/tbtnReadAll=true",    "formMain/tbtnWriteAll=true",
+    "formMain/tbtnDefault=true", "formMain/tbtnDefaultAll=true", "menu mnuFile=true",
+    "menu mnuConnection=true",   "menu mnuSettings=true",        "menu mnuHelp=true",
+    "menu mnuPanel=true",        "Application/Cursor=crDefault"};
 
 Lines Concat(std::initializer_list<Lines> parts) {
     Lines out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -83,17 +90,19 @@ void RegisterAll(TController& c, Lines& ran) {
 TEST(Orchestration, ReadPageWrapsTheReaderInBusyMarks) {
     TOffline o;
     Lines ran;
-    o.controller.RegisterPage("formCommon", [&](TController& c) {
-        ran.push_back("read");
-        c.MarkResult({"formCommon", "lbObjNum"}, true);
-        c.MarkResult({"formCommon", "lbLatit"}, false);
-    }, {});
+    o.controller.RegisterPage("formCommon",
+                              [&](TController& c) {
+                                  ran.push_back("read");
+                                  c.MarkResult({"formCommon", "lbObjNum"}, true);
+                                  c.MarkResult({"formCommon", "lbLatit"}, false);
+                              },
+                              {});
     o.controller.SetCurrentPage("formCommon");
     o.controller.ReadPage();
     EXPECT_EQ(ran, Lines{"read"});
-    EXPECT_EQ(o.Controls(), Concat({BusyOn,
-                                    {"formCommon/lbObjNum=clBlue", "formCommon/lbLatit=clRed"},
-                                    BusyOff}));
+    EXPECT_EQ(
+        o.Controls(),
+        Concat({BusyOn, {"formCommon/lbObjNum=clBlue", "formCommon/lbLatit=clRed"}, BusyOff}));
 }
 
 TEST(Orchestration, PageWithoutOperationOnlyFlashesTheBusyMarks) {
@@ -110,8 +119,9 @@ TEST(Orchestration, PageWithoutOperationOnlyFlashesTheBusyMarks) {
 
 TEST(Orchestration, ModemErrorIsLoggedAndPassedOnOtherErrorsJustPassOn) {
     TOffline o;
-    o.controller.RegisterPage("formCommon", [](TController&) { throw TModemException("ОШИБКА! X"); },
-                              [](TController&) { throw EConvertError("'x' is not a valid integer value"); });
+    o.controller.RegisterPage(
+        "formCommon", [](TController&) { throw TModemException("ОШИБКА! X"); },
+        [](TController&) { throw EConvertError("'x' is not a valid integer value"); });
     o.controller.SetCurrentPage("formCommon");
     EXPECT_THROW(o.controller.ReadPage(), TModemException);
     EXPECT_EQ(o.Controls(), Concat({BusyOn, {"log ОШИБКА! X"}, BusyOff}));
@@ -130,9 +140,11 @@ TEST(Orchestration, ReadAllShowsAndReadsEveryPageInWindowOrder) {
     const Lines shown = o.Controls();
     Lines shows;
     for (const auto& l : shown)
-        if (l.size() > 5 && l.compare(l.size() - 5, 5, "=Show") == 0) shows.push_back(l);
-    EXPECT_EQ(shows, (Lines{"formCommon/=Show", "formGPRS/=Show", "formGPS/=Show", "formEvents/=Show",
-                            "formFlags/=Show", "formHistory/=Show", "formPhones/=Show"}));
+        if (l.size() > 5 && l.compare(l.size() - 5, 5, "=Show") == 0)
+            shows.push_back(l);
+    EXPECT_EQ(shows,
+              (Lines{"formCommon/=Show", "formGPRS/=Show", "formGPS/=Show", "formEvents/=Show",
+                     "formFlags/=Show", "formHistory/=Show", "formPhones/=Show"}));
     // Ends: busy off, tree on, completion message.
     const Lines tail(shown.end() - 16, shown.end());
     EXPECT_EQ(tail, Concat({BusyOff, {"formMain/tv1=true", "message Чтение настроек завершено"}}));
@@ -187,10 +199,12 @@ TEST(Orchestration, AbortStopsReadAllAfterTheCurrentPageAndStillReports) {
     TOffline o;
     Lines ran;
     RegisterAll(o.controller, ran);
-    o.controller.RegisterPage("formGPRS", [&](TController& c) {
-        ran.push_back("read formGPRS");
-        c.Abort();
-    }, {});
+    o.controller.RegisterPage("formGPRS",
+                              [&](TController& c) {
+                                  ran.push_back("read formGPRS");
+                                  c.Abort();
+                              },
+                              {});
     o.controller.ReadAll();
     EXPECT_EQ(ran, (Lines{"read formCommon", "read formGPRS"}));
     EXPECT_EQ(o.Controls().back(), "message Чтение настроек завершено");
@@ -200,7 +214,8 @@ TEST(Orchestration, ErrorInsideWriteAllEndsTheLoopAfterTheCompletionMessage) {
     TOffline o;
     Lines ran;
     RegisterAll(o.controller, ran);
-    o.controller.RegisterPage("formGPRS", {}, [](TController&) { throw TModemException("ОШИБКА! Y"); });
+    o.controller.RegisterPage("formGPRS", {},
+                              [](TController&) { throw TModemException("ОШИБКА! Y"); });
     EXPECT_THROW(o.controller.WriteAll(), TModemException);
     EXPECT_EQ(ran, Lines{"write formCommon"});
     EXPECT_EQ(o.Controls().back(), "message Запись настроек завершена");

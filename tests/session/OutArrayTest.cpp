@@ -16,10 +16,14 @@ const TOutTarget Edit{"formCommon", "etObjNum"};
 std::string ValueOf(const TOutElement& e) {
     switch (e.Kind) {
         case okControl:
-        case okColor: return static_cast<const TControlOut&>(e).Value;
-        case okMemo: return static_cast<const TMemoOut&>(e).Value;
-        case okMsg: return static_cast<const TMsgOut&>(e).Value;
-        default: return {};
+        case okColor:
+            return static_cast<const TControlOut&>(e).Value;
+        case okMemo:
+            return static_cast<const TMemoOut&>(e).Value;
+        case okMsg:
+            return static_cast<const TMsgOut&>(e).Value;
+        default:
+            return {};
     }
 }
 
@@ -128,7 +132,8 @@ static void ExpectOrder(TOutArray& q, int n, int takeEvery = 0) {
             ASSERT_EQ(ValueOf(*e), std::to_string(next++));
         }
     }
-    while (auto e = q.Take()) ASSERT_EQ(ValueOf(*e), std::to_string(next++));
+    while (auto e = q.Take())
+        ASSERT_EQ(ValueOf(*e), std::to_string(next++));
     EXPECT_EQ(next, n);
 }
 
@@ -153,7 +158,8 @@ TEST(OutArray, OrderKeptWhileTheOverflowDrainsAndTheRingRefills) {
 TEST(OutArray, PendingElementsAreFreedWithTheQueue) {
     // Run under the address sanitizer: ring and overflow elements must not leak.
     auto q = std::make_unique<TOutArray>();
-    for (int i = 0; i < 1500; ++i) q->PutListRow({"formHistory", "lv1"}, "x", {"y"});
+    for (int i = 0; i < 1500; ++i)
+        q->PutListRow({"formHistory", "lv1"}, "x", {"y"});
     q.reset();
 }
 
@@ -173,7 +179,8 @@ TEST(OutArray, TwoProducersAndAConsumerKeepEachProducersOrder) {
     };
     std::thread a(produce, 0);
     std::thread b(produce, 1);
-    while (progress[0].load() < 1500 || progress[1].load() < 1500) std::this_thread::yield();
+    while (progress[0].load() < 1500 || progress[1].load() < 1500)
+        std::this_thread::yield();
 
     int next[2] = {0, 0};
     int taken = 0;

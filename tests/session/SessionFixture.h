@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "RecordingBridge.h"
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
 #include "session/Controller.h"
@@ -20,7 +21,6 @@
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "session/WindowBridge.h"
-#include "RecordingBridge.h"
 #include "sim/Simulator.h"
 
 // What the window would have shown, collected by draining the queue.
@@ -35,19 +35,22 @@ struct TShown {
 
     bool Logged(const std::string& part) const {
         for (const auto& l : log)
-            if (l.find(part) != std::string::npos) return true;
+            if (l.find(part) != std::string::npos)
+                return true;
         return false;
     }
     bool HasControl(const std::string& entry) const {
         for (const auto& c : controls)
-            if (c == entry) return true;
+            if (c == entry)
+                return true;
         return false;
     }
     std::string Panel(int n) const {
         std::string last;
         const std::string prefix = std::to_string(n) + "=";
         for (const auto& p : panels)
-            if (p.rfind(prefix, 0) == 0) last = p.substr(prefix.size());
+            if (p.rfind(prefix, 0) == 0)
+                last = p.substr(prefix.size());
         return last;
     }
 };
@@ -60,10 +63,11 @@ struct TSessionSetup {
 };
 
 class TSession {
-public:
+  public:
     explicit TSession(TSessionSetup setup) : setup_(std::move(setup)), sim(setup_.sim) {
         std::string error;
-        if (!sim.Start(&error)) throw std::runtime_error("t3sim: " + error);
+        if (!sim.Start(&error))
+            throw std::runtime_error("t3sim: " + error);
         bridge.phonePanel = setup_.phone;
         log = std::make_unique<TLogMemoWriter>(queue);
         port = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log.get(), false);
@@ -91,7 +95,8 @@ public:
     }
 
     void Drain() {
-        while (auto e = queue.Take()) Apply(*e);
+        while (auto e = queue.Take())
+            Apply(*e);
     }
 
     // Drains until pred holds or the time runs out.
@@ -100,7 +105,8 @@ public:
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             Drain();
-            if (pred()) return true;
+            if (pred())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         Drain();
@@ -133,11 +139,13 @@ public:
     std::unique_ptr<TMainThread> thread;
     TShown shown;
 
-private:
+  private:
     static bool IsClick(const std::string& v) {
-        if (v.size() != 5) return false;
+        if (v.size() != 5)
+            return false;
         for (std::size_t i = 0; i < 5; ++i)
-            if ((v[i] & ~0x20) != "CLICK"[i]) return false;
+            if ((v[i] & ~0x20) != "CLICK"[i])
+                return false;
         return true;
     }
 
@@ -152,8 +160,10 @@ private:
             case okControl:
             case okColor: {
                 const auto& c = static_cast<const TControlOut&>(e);
-                if (c.Target == t3target::SplashStatus) shown.status.push_back(c.Value);
-                if (c.Target == t3target::SplashOk && IsClick(c.Value)) shown.okPressed = true;
+                if (c.Target == t3target::SplashStatus)
+                    shown.status.push_back(c.Value);
+                if (c.Target == t3target::SplashOk && IsClick(c.Value))
+                    shown.okPressed = true;
                 if (c.Target == t3target::Disconnect && IsClick(c.Value))
                     shown.disconnectPressed = true;
                 shown.controls.push_back(c.Target.Form + "/" + c.Target.Control + "=" + c.Value);
@@ -169,8 +179,11 @@ private:
                 shown.panels.push_back(std::to_string(s.Panel) + "=" + s.Value);
                 break;
             }
-            case okMsg: shown.messages.push_back(static_cast<const TMsgOut&>(e).Value); break;
-            default: break;
+            case okMsg:
+                shown.messages.push_back(static_cast<const TMsgOut&>(e).Value);
+                break;
+            default:
+                break;
         }
     }
 };

@@ -19,7 +19,7 @@
 #include "tests/support/QtTestKit.h"
 
 class TTestHost : public TPageHost {
-public:
+  public:
     TTestHost()
         : deployment_(std::make_unique<TDeploymentDefaults>(
               QStringLiteral(T3_SOURCE_DIR "/resources/defaults.ini"), QString())) {}
@@ -27,14 +27,16 @@ public:
     // Takes pages that already exist (their parent owns them) and hosts them.
     void Host(const std::vector<TformIncl*>& pages) {
         pages_ = pages;
-        for (TformIncl* p : pages_) p->SetHost(this);
+        for (TformIncl* p : pages_)
+            p->SetHost(this);
     }
 
     bool SessionRunning() const override { return running; }
     void PostCommand(std::uint8_t code) override { posted.push_back(code); }
     TformIncl* Page(const QString& name) const override {
         for (TformIncl* p : pages_)
-            if (p->objectName().compare(name, Qt::CaseInsensitive) == 0) return p;
+            if (p->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                return p;
         return nullptr;
     }
     TDialogs& Dialogs() override { return dialogs; }
@@ -42,7 +44,8 @@ public:
     void UseDeployment(std::unique_ptr<TDeploymentDefaults> d) { deployment_ = std::move(d); }
     QString CurrentIniPath() const override { return currentIni; }
     bool PostHistoryDownload(std::shared_ptr<THistoryDownload> download) override {
-        if (!running) return false;
+        if (!running)
+            return false;
         postedDownload = std::move(download);
         posted.push_back(cmdHistoryDownload);
         return true;
@@ -63,7 +66,7 @@ public:
     int cancels = 0;
     QMap<QString, QString> folders;  // kind -> folder used last
 
-private:
+  private:
     std::vector<TformIncl*> pages_;
     std::unique_ptr<TDeploymentDefaults> deployment_;
 };

@@ -20,7 +20,8 @@
 inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired())
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
@@ -34,7 +35,7 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000) 
 // as if cancelled). Exec runs the dialog for real unless a handler for its
 // object name is set, which then decides its result.
 class TScriptedDialogs : public TDialogs {
-public:
+  public:
     void Message(QWidget*, const QString& text, const QString& caption) override {
         Note(QStringLiteral("message ") + caption + QStringLiteral(": ") + text);
     }
@@ -68,14 +69,15 @@ public:
     int Exec(QDialog& dialog) override {
         Note(QStringLiteral("exec ") + dialog.objectName());
         auto it = execHandlers.find(dialog.objectName());
-        if (it != execHandlers.end()) return it->second(dialog);
+        if (it != execHandlers.end())
+            return it->second(dialog);
         return dialog.exec();
     }
 
     QStringList notes;
     std::deque<TButton> answers;
-    std::deque<QString> paths;            // file dialog answers
-    std::deque<QString> filters;          // the filter each file dialog answer chose
+    std::deque<QString> paths;    // file dialog answers
+    std::deque<QString> filters;  // the filter each file dialog answer chose
     QString lastFolder;
     std::map<QString, std::function<int(QDialog&)>> execHandlers;
 
@@ -85,14 +87,16 @@ public:
         return out;
     }
 
-private:
+  private:
     void Note(const QString& s) { notes << s; }
     QString NextPath(QString* selectedFilter) {
         if (!filters.empty()) {
-            if (selectedFilter) *selectedFilter = filters.front();
+            if (selectedFilter)
+                *selectedFilter = filters.front();
             filters.pop_front();
         }
-        if (paths.empty()) return {};
+        if (paths.empty())
+            return {};
         QString p = paths.front();
         paths.pop_front();
         return p;
@@ -100,7 +104,9 @@ private:
 };
 
 // Readable failure messages for Qt's strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
 }

@@ -210,8 +210,8 @@ TEST(HistoryRing, NotSentPointerQueryAndWrite) {
     EXPECT_EQ(Cmd(ring, "nspoint"), "nspoint>0010\r\nOK\r\n");
     EXPECT_EQ(Cmd(ring, "nspointFFDF"), "nspoint>FFDF\r\nOK\r\n");
     // Addresses travel in upper case: a lower-case digit is the sender's fault.
-    for (const char* bad : {"nspoint10", "nspointFFE0", "nspointXYZW", "nspoint00100",
-                            "nspoint 010", "nspoint00ab"})
+    for (const char* bad :
+         {"nspoint10", "nspointFFE0", "nspointXYZW", "nspoint00100", "nspoint 010", "nspoint00ab"})
         EXPECT_EQ(Cmd(ring, bad), "ERROR\r\n") << bad;
     EXPECT_EQ(Cmd(ring, "nspoint"), "nspoint>FFDF\r\nOK\r\n");
 }
