@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "pages/DrawnIcon.h"
+
 namespace t3icons {
 namespace {
 
@@ -15,17 +17,7 @@ const QColor Paper(250, 250, 245);
 
 // Draws at 24 x 24 units onto pixmaps of the usual toolbar sizes.
 QIcon Drawn(const std::function<void(QPainter&)>& draw) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 24.0, size / 24.0);
-        draw(p);
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return DrawnIcon(24.0, {16, 24, 32, 48}, draw);
 }
 
 void Plug(QPainter& p, QPointF at, bool left) {

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/AppPaths.h"
 #include "app/CommandLine.h"
 #include "app/Icons.h"
 #include "app/MainWindow.h"
 #include "app/SplashDialog.h"
+#include "pages/AppPaths.h"
 #include "pages/Dialogs.h"
 #include "pages/Language.h"
 #include "pages/PageBase.h"

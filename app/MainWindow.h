@@ -10,11 +10,11 @@
 #include <mutex>
 #include <vector>
 
-#include "app/AppPaths.h"
 #include "firmware/FirmwareImages.h"
 #include "firmware/HexPreview.h"
 #include "firmware/ServiceFlash.h"
 #include "firmware/UpdateThread.h"
+#include "pages/AppPaths.h"
 #include "pages/PageHost.h"
 #include "session/PageSnapshot.h"
 #include "session/WindowBridge.h"

@@ -1,17 +1,13 @@
 // write PAGE... | all --in FILE.ini: a settings file loaded into the
 // window's pages and written as its write buttons write, after a backup of
 // what the unit held, then read back and compared.
-#include <sys/stat.h>
-
 #include <QDateTime>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
+#include "pages/AppPaths.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
@@ -19,39 +15,7 @@
 namespace {
 
 std::string DefaultBackupDir() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    // The base directory specification ignores relative paths.
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.local/share";
-    }
-    return base + "/t3config/backups";
-}
-
-// Creates `dir` and the folders above it that are missing, each readable by
-// its owner only; a folder that exists keeps its mode.
-bool MakePrivateDirs(const std::string& dir, std::string& error) {
-    for (std::size_t at = 1; at <= dir.size(); ++at) {
-        if (at != dir.size() && dir[at] != '/')
-            continue;
-        const std::string part = dir.substr(0, at);
-        struct stat st {};
-        if (stat(part.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) {
-                error = part + " is no folder";
-                return false;
-            }
-            continue;
-        }
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot create " + part + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
+    return (TAppPaths::DataDirFromEnvironment() + QStringLiteral("/backups")).toStdString();
 }
 
 // IMEI_yyyyMMdd-HHmmss.ini in `dir`, with -2, -3... when two come within a second.
@@ -115,9 +79,10 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (!LoadCheckedSettings(ctx, s.Pages(), ini, path, pages))
         return ExitNoMatch;
     if (backup) {
-        std::string error;
-        if (!MakePrivateDirs(backupDir, error)) {
-            ctx.err << "write: no backup: " << error << "; nothing was sent to the unit\n";
+        QString error;
+        if (!TAppPaths::MakePrivateDir(QString::fromStdString(backupDir), &error)) {
+            ctx.err << "write: no backup: " << error.toStdString()
+                    << "; nothing was sent to the unit\n";
             return ExitNoMatch;
         }
     }

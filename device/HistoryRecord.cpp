@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "link/HexDigit.h"
+
 namespace {
 
 // Hexadecimal field of the record: 1 to 8 digits, either letter case.
@@ -19,18 +21,10 @@ std::optional<std::uint32_t> HexField(const std::string& record, std::size_t fir
     }
     std::uint32_t value = 0;
     for (std::size_t i = firstDigit; i < firstDigit + digits; ++i) {
-        const char c = record[i];
-        std::uint32_t d;
-        if (c >= '0' && c <= '9') {
-            d = static_cast<std::uint32_t>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            d = static_cast<std::uint32_t>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            d = static_cast<std::uint32_t>(c - 'a' + 10);
-        } else {
+        const int d = HexDigitValue(record[i]);
+        if (d < 0)
             return std::nullopt;
-        }
-        value = (value << 4) | d;
+        value = (value << 4) | static_cast<std::uint32_t>(d);
     }
     return value;
 }

@@ -2,20 +2,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "link/HexDigit.h"
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
+namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -34,8 +23,8 @@ class TPairReader {
         if (text_.size() - pos_ < 2) {
             return false;
         }
-        const int hi = HexDigit(text_[pos_]);
-        const int lo = HexDigit(text_[pos_ + 1]);
+        const int hi = HexDigitValue(text_[pos_]);
+        const int lo = HexDigitValue(text_[pos_ + 1]);
         if (hi < 0 || lo < 0) {
             return false;
         }

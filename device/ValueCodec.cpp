@@ -4,19 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
+#include "link/HexDigit.h"
 
 std::string HexText(long long value, int width) {
     static const char digits[] = "0123456789ABCDEF";

@@ -2,8 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <functional>
+
+#include "pages/DrawnIcon.h"
 
 namespace t3channelicons {
 namespace {
@@ -17,17 +18,7 @@ const QColor Paper(255, 250, 225);
 
 // Draws at 16 x 16 units onto pixmaps of the usual list sizes.
 QIcon Drawn(const std::function<void(QPainter&)>& draw) {
-    QIcon icon;
-    for (int size : {16, 24, 32}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        draw(p);
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return DrawnIcon(16.0, {16, 24, 32}, draw);
 }
 
 // A telephone handset, ear piece upper left, mouth piece lower right.

@@ -25,8 +25,13 @@ class TAppPaths {
     QString InstalledDefaults() const { return installedDefaults_; }
     QString UserDefaults() const { return userDefaults_; }
 
-    // Creates a folder (and its parents) readable by its owner only.
-    static bool MakePrivateDir(const QString& path);
+    // The data folder alone, for front ends that need nothing else.
+    static QString DataDirFromEnvironment();
+
+    // Creates a folder and each missing folder above it, readable by its
+    // owner only; folders that exist keep their mode. On failure `error`
+    // (if given) says which folder and why.
+    static bool MakePrivateDir(const QString& path, QString* error = nullptr);
 
   private:
     QString configDir_;

@@ -1,13 +1,18 @@
-#include "app/AppPaths.h"
+#include "pages/AppPaths.h"
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace {
 
 QString XdgDir(const char* variable, const char* fallbackUnderHome) {
     const QString value = qEnvironmentVariable(variable);
-    // The base directory specification ignores relative paths.
+    // Relative values are not valid XDG folders and are ignored.
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return value;
     return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
@@ -23,7 +28,7 @@ bool WritableFile(const QString& path) {
 TAppPaths TAppPaths::FromEnvironment(const QString& executableDir) {
     TAppPaths p;
     p.configDir_ = XdgDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/t3config");
-    p.dataDir_ = XdgDir("XDG_DATA_HOME", ".local/share") + QStringLiteral("/t3config");
+    p.dataDir_ = DataDirFromEnvironment();
 
     const QString portable = executableDir + QStringLiteral("/current.ini");
     const QString settingsDir = WritableFile(portable) ? executableDir : p.configDir_;
@@ -38,12 +43,29 @@ TAppPaths TAppPaths::FromEnvironment(const QString& executableDir) {
     return p;
 }
 
-bool TAppPaths::MakePrivateDir(const QString& path) {
-    QDir dir(path);
-    if (dir.exists())
-        return true;
-    if (!QDir().mkpath(path))
+QString TAppPaths::DataDirFromEnvironment() {
+    return XdgDir("XDG_DATA_HOME", ".local/share") + QStringLiteral("/t3config");
+}
+
+bool TAppPaths::MakePrivateDir(const QString& path, QString* error) {
+    const std::string dir = QDir::cleanPath(path).toStdString();
+    auto fail = [error](const std::string& text) {
+        if (error)
+            *error = QString::fromStdString(text);
         return false;
-    return QFile::setPermissions(
-        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    for (std::size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/')
+            continue;
+        const std::string part = dir.substr(0, at);
+        struct stat st {};
+        if (stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return fail(part + " is no folder");
+            continue;
+        }
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail("cannot create " + part + ": " + std::strerror(errno));
+    }
+    return true;
 }
