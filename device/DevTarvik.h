@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,29 @@ class TDevTarvik {
     bool SendSetting(const std::string& text);
     bool SendRaw(const std::string& text, std::string& answer, bool log);
     bool SendRawLong(const std::string& text, std::string& answer, bool log);
+
+    // ---- What was sent ----
+    // One exchange while the journal is kept: the line as it went out
+    // (unframed; secrets in clear, so whoever shows it must mask them) and
+    // how it ended. A write's report is built from this, so that it says
+    // what the unit was really sent, whatever the caller thinks it did.
+    struct TJournalEntry {
+        enum TOutcome {
+            Answered,    // the unit answered OK
+            Refused,     // it answered ERROR
+            NoAnswer,    // every attempt timed out
+            Stopped,     // the wait was aborted: the unit may or may not have it
+            LineFailed,  // the line or the modem failed during it (`error` says how)
+        };
+        std::string text;
+        TOutcome outcome = NoAnswer;
+        std::string error;
+    };
+    // Starts an empty journal: every exchange from now on is kept until
+    // StopJournal.
+    void StartJournal();
+    void StopJournal();
+    std::vector<TJournalEntry> Journal() const;
 
     // Record cache: lines "AAAA>record" of every history record read so far,
     // looked up through an index by address (a whole ring is 65504 lines).
@@ -192,7 +216,12 @@ class TDevTarvik {
     void IndexCacheLine(std::size_t at);
     void RebuildCacheIndex();
 
+    void Note(const std::string& text, TJournalEntry::TOutcome outcome, const std::string& error);
+
     TModemWorker& modem_;
+    mutable std::mutex journalMutex_;
+    bool journalOn_ = false;
+    std::vector<TJournalEntry> journal_;
     std::vector<std::string> cache_;
     // Address (four hex digits, so below 65536) -> index of its first line
     // in cache_, -1 when none.
