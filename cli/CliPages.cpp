@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "pages/AppPaths.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "session/Targets.h"
@@ -29,6 +30,10 @@ TCliPages::TCliPages() {
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
     }
+    // The page defaults an installed program has: what the window takes.
+    const TAppPaths paths = TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath());
+    host_.UseDeployment(
+        std::make_unique<TDeploymentDefaults>(paths.InstalledDefaults(), paths.UserDefaults()));
     owner_ = std::make_unique<QWidget>();
     pages_ = CreatePages(owner_.get());
     for (TformIncl* page : pages_) {

@@ -53,7 +53,8 @@ class TCliPages : public TSessionPages {
         void PostCommand(std::uint8_t) override {}
         TformIncl* Page(const QString& name) const override;
         TDialogs& Dialogs() override { return *this; }
-        const TDeploymentDefaults& Deployment() const override { return deployment_; }
+        const TDeploymentDefaults& Deployment() const override { return *deployment_; }
+        void UseDeployment(std::unique_ptr<TDeploymentDefaults> d) { deployment_ = std::move(d); }
 
         void Message(QWidget*, const QString&, const QString&) override {}
         void Warning(QWidget*, const QString&, const QString&) override {}
@@ -73,7 +74,7 @@ class TCliPages : public TSessionPages {
 
       private:
         const std::vector<TformIncl*>& pages_;
-        TDeploymentDefaults deployment_;
+        std::unique_ptr<TDeploymentDefaults> deployment_ = std::make_unique<TDeploymentDefaults>();
     };
 
     // The session runner reports messages and the log itself; the status

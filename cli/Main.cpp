@@ -54,30 +54,44 @@ const std::vector<TCliCommand>& CliCommands() {
          RunReadCommand},
         {"write",
          "PAGE... | all --in FILE.ini [--backup-dir DIR] [--no-backup] [--no-verify]\n"
-         "          [--show-secrets]",
+         "          [--normalise] [--allow-missing] [--show-secrets]",
          "      Loads FILE into the pages as the window's settings-file load does\n"
          "      and writes them as its write buttons do. PAGE is common, gprs,\n"
-         "      events or phones; all writes those four. FILE is checked first: a\n"
-         "      value a page cannot take (no whole number where one belongs, an\n"
-         "      item a list lacks) or a page it lacks is named, with section, key\n"
-         "      and value, and nothing is sent (exit 1). Before writing, the pages\n"
+         "      events or phones; all writes those four. FILE is checked whole\n"
+         "      before anything connects, and refused (exit 2, nothing sent) for:\n"
+         "      no regular file or one over 1 MiB; a key or section given twice; a\n"
+         "      character Windows-1251 lacks (a UTF-8 file is taken as Windows-1251);\n"
+         "      a value a page cannot take (no whole number where one belongs, a\n"
+         "      number the unit's field cannot hold, a text longer than the unit\n"
+         "      takes, an item a list lacks, no IPv4 address or host name, no\n"
+         "      phone number); a value the page would change (a period beyond\n"
+         "      seven days, an on-line time outside 2 to 1092; --normalise writes\n"
+         "      what the page makes of it, listed); a key of a page it writes that\n"
+         "      FILE lacks (--allow-missing takes the page default, listed). Each\n"
+         "      is named with section, key and value. Before writing, the pages\n"
          "      are read and saved as a backup, IMEI_TIME.ini in DIR (default\n"
          "      $XDG_DATA_HOME/t3config/backups), readable by its owner only; a\n"
          "      backup that fails stops the write (--no-backup: none). After it\n"
-         "      the pages are read back and compared with what was written\n"
-         "      (--no-verify: not). Prints \"backup: FILE\", \"page.label: failed\"\n"
-         "      for each parameter the unit did not take, and\n"
-         "      \"page.key: written \"A\", read back \"B\"\" for each that differs\n"
-         "      (keys of other sections as page.section/key; the two GPRS secrets\n"
-         "      as ******** unless --show-secrets). Exit 0 when everything was\n"
-         "      written and verified, 4 when anything failed or differs.\n",
+         "      the pages are read back and compared with what was sent\n"
+         "      (--no-verify: not): \"page.key: written \"A\", read back \"B\"\" for\n"
+         "      each that differs; where a page rule changed a file value before\n"
+         "      it went out, \"page.key: the file says A; WHY\" (keys of other\n"
+         "      sections as page.section/key; the two GPRS secrets as ********\n"
+         "      unless --show-secrets). A write that does not go through whole (a\n"
+         "      refused parameter, a failed line, Ctrl+C) ends with what the unit\n"
+         "      now holds on standard error: the parameters written, failed (with\n"
+         "      value and why) and not written, and the command that writes the\n"
+         "      backup back. Exit 0 when everything was written and reads back as\n"
+         "      sent, 4 when anything failed or differs, 3 when the line failed.\n",
          RunWriteCommand},
-        {"diff", "PAGE... | all --in FILE.ini [--show-secrets]",
+        {"diff", "PAGE... | all --in FILE.ini [--allow-missing] [--show-secrets]",
          "      Reads the pages from the unit and compares them with FILE (checked\n"
-         "      as write checks it): \"page.key: unit \"A\", file \"B\"\" for each\n"
-         "      value that differs, \"page.label: failed\" for each parameter the\n"
-         "      unit did not give. Exit 0 when nothing differs, 1 when something\n"
-         "      does or was not read.\n",
+         "      as write checks it, but a value the page would change is shown, not\n"
+         "      refused): \"page.key: unit \"A\", file \"B\"\" for each value that\n"
+         "      differs, with \", the page makes \"C\"\" where the page takes the\n"
+         "      file's value otherwise; \"page.label: failed\" for each parameter\n"
+         "      the unit did not give. Exit 0 when nothing differs, 1 when something\n"
+         "      does or was not read, 2 when FILE is refused.\n",
          RunDiffCommand},
         {"flags", "[--reset]",
          "      Reads the event flags and prints the flags page's indicators\n"
@@ -171,7 +185,8 @@ void PrintUsage(std::ostream& s) {
          "Exit status:\n"
          "  0  done, the expected answer came\n"
          "  1  the expected answer did not come\n"
-         "  2  a mistake in the command line (this text follows the message)\n"
+         "  2  a mistake in the command line (this text follows the message), or a\n"
+         "     settings file that write or diff refuses (nothing was sent)\n"
          "  3  the port or the modem failed; the message is on standard error\n"
          "  4  write: a parameter was not written, or reads back otherwise\n"
          "  130  interrupted (Ctrl+C; 129 a closed terminal, 143 SIGTERM); the cable\n"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QWidget>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -273,12 +274,14 @@ TSettingsLoad LoadSettingsChecked(const std::vector<TformIncl*>& pages, const TI
                                              held ? held->ReadString(section, key, {}) : QString(),
                                              {}});
                 } else if (!ini.SectionExists(section)) {
+                    out.anyMissing = true;
                     if (missingSections.insert(section).second)
                         out.problems.push_back(
                             {section, QString(), QString(),
                              QStringLiteral("the file has no such section; the "
                                             "page writes its keys to the unit")});
                 } else {
+                    out.anyMissing = true;
                     out.problems.push_back({section, key, QString(),
                                             QStringLiteral("is not in the file; the page writes "
                                                            "it to the unit")});
@@ -305,17 +308,24 @@ TSettingsLoad LoadSettingsChecked(const std::vector<TformIncl*>& pages, const TI
                 const QString made = held.ReadString(section, key, {});
                 if (SameSettingValue(page, key, given, made))
                     continue;
+                // A field the unit is not sent (the points interval switched
+                // off) may come empty and be filled in by the page.
+                const auto* widget = page->findChild<QWidget*>(key);
+                if (given.trimmed().isEmpty() && widget && !widget->isVisibleTo(page))
+                    continue;
                 const QString rule = page->RuleNote(section, key, given, made);
                 TFileValueChange change{page->objectName(), section, key, given, made, rule};
                 if (!rule.isEmpty())
                     out.ruleChanges.push_back(change);
                 else if (options.normalise)
                     out.normalised.push_back(change);
-                else
+                else {
+                    out.anyChanged = true;
                     out.problems.push_back(
                         {section, key, given,
                          QStringLiteral("the page makes %1 of it").arg(Quoted(made.trimmed())),
                          made.trimmed()});
+                }
             }
         }
     }

@@ -70,6 +70,9 @@ struct TSettingsLoad {
     // alarm channels under GPRS, the dispatcher without numbers): taken, and
     // said as notes.
     std::vector<TFileValueChange> ruleChanges;
+    // Among the problems: values the pages would change, keys the file lacks.
+    bool anyChanged = false;
+    bool anyMissing = false;
     bool Refused() const { return !problems.empty(); }
 };
 

@@ -194,7 +194,7 @@ TEST_F(SettingsFiles, ABadFileIsNamedAndNothingIsSent) {
             DefaultsFile(Path("bad.ini"), c.section, c.key, QString::fromLatin1(c.value));
         for (const char* command : {"write", "diff"}) {
             const auto r = On(*unit, {command, "all", "--in", file});
-            EXPECT_EQ(r.code, 1) << command << " " << c.key;
+            EXPECT_EQ(r.code, 2) << command << " " << c.key;
             EXPECT_TRUE(Has(r.err, file + ": " + c.message)) << r.err;
             EXPECT_TRUE(Has(r.err, "nothing was sent to the unit")) << r.err;
         }
@@ -203,17 +203,18 @@ TEST_F(SettingsFiles, ABadFileIsNamedAndNothingIsSent) {
     const std::string partial = Path("partial.ini");
     {
         TIniFile ini(QString::fromStdString(partial));
-        ini.WriteString("formCommon", "etObjNum", "0050");
+        for (const char* key : {"etObjNum", "etLat", "etLon", "etPI", "cbSgl", "cbFixtrid"})
+            ini.WriteString("formCommon", key, "1");
         ASSERT_TRUE(ini.Save(true));
     }
     auto r = On(*unit, {"--json", "write", "common", "gprs", "--in", partial});
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     const auto doc = nlohmann::json::parse(r.out);
     ASSERT_EQ(doc["problems"].size(), 1u) << r.out;
     EXPECT_EQ(doc["problems"][0]["section"], "formGPRS");
     EXPECT_TRUE(doc["problems"][0]["key"].is_null());
     r = On(*unit, {"write", "all", "--in", Path("none.ini")});
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(Has(r.err, "cannot read")) << r.err;
 
     EXPECT_TRUE(unit->Lines().empty()) << unit->Lines().front();
