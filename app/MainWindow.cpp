@@ -54,7 +54,9 @@
 #include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
+#include "pages/ScratchPages.h"
 #include "pages/SessionTexts.h"
+#include "pages/SettingsFile.h"
 #include "session/Controller.h"
 #include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
@@ -665,12 +667,60 @@ void TformMain::LoadSettings() {
     if (path.isEmpty())
         return;
     RememberFolder(QStringLiteral("Settings"), path);
-    TIniFile ini(path);
-    if (!QFileInfo(path).isFile() || !ini.Loaded()) {
+    const TSettingsFileText text = ReadSettingsFile(path);
+    if (!text.ini) {
         dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
         return;
     }
-    LoadPages(pages_, ini);
+    // The pages' own rules judge the file, as t3cli's write judges it, on
+    // pages no one sees that hold what these hold: a refused file leaves
+    // these as they were. The window takes what the pages make of a value,
+    // and says so.
+    TScratchPages scratch(*deployment_);
+    if (controller_)
+        SetupPagesForUnit(scratch.Pages(), *controller_);
+    TIniFile now{QString()};
+    SavePages(pages_, now);
+    LoadPages(scratch.Pages(), now);
+    TSettingsLoadOptions options;
+    options.normalise = true;
+    options.fromDefaults = false;
+    TSettingsLoad load = LoadSettingsChecked(scratch.Pages(), *text.ini, {}, options);
+    load.problems.insert(load.problems.begin(), text.problems.begin(), text.problems.end());
+    auto line = [](const QString& section, const QString& key, const QString& rest) {
+        return QStringLiteral("[%1]").arg(section) + (key.isEmpty() ? QString() : u' ' + key) +
+               rest;
+    };
+    if (load.Refused()) {
+        QStringList lines;
+        for (const TValueProblem& p : load.problems) {
+            // The passwords are not shown in a box anyone can see.
+            const bool secret =
+                p.key == QLatin1String("etPswdGPRS") || p.key == QLatin1String("etPswd");
+            const QString value =
+                secret && !p.value.isEmpty() ? QStringLiteral("********") : p.value;
+            lines << line(
+                p.section, p.key,
+                (p.value.isNull() ? QString() : u'=' + value) + QStringLiteral(": ") + p.reason);
+        }
+        dialogs_.Error(
+            this,
+            tr("Файл настроек %1 не загружен, страницы не могут взять эти значения:").arg(path) +
+                u'\n' + lines.join(u'\n'),
+            AppCaption);
+        return;
+    }
+    LoadPages(pages_, *text.ini);
+    if (!load.normalised.empty()) {
+        QStringList lines;
+        for (const TFileValueChange& c : load.normalised)
+            lines << line(c.section, c.key,
+                          QStringLiteral(": \"%1\" → \"%2\"").arg(c.given, c.made.trimmed()));
+        dialogs_.Warning(this,
+                         tr("Страницы изменили значения из файла настроек %1:").arg(path) + u'\n' +
+                             lines.join(u'\n'),
+                         AppCaption);
+    }
 }
 
 void TformMain::ClearLog() {

@@ -237,7 +237,8 @@ TSettingsLoad LoadSettingsChecked(const std::vector<TformIncl*>& pages, const TI
     TSettingsLoad out;
     std::set<std::pair<QString, QString>> refusedKeys;
     for (TformIncl* page : pages) {
-        page->LoadDefaults();
+        if (options.fromDefaults)
+            page->LoadDefaults();
         for (const TValueProblem& p : page->CheckIni(ini)) {
             out.problems.push_back(p);
             refusedKeys.insert({Lower(p.section), Lower(p.key)});

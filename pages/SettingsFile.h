@@ -57,6 +57,10 @@ struct TSettingsLoadOptions {
     // Take the page default for a key of a page in use that the file lacks,
     // listed, instead of refusing the file.
     bool allowMissing = false;
+    // Every page takes its defaults before the file, so that a key the file
+    // lacks has the page default; without, it keeps what the page held (as
+    // the window's load keeps it).
+    bool fromDefaults = true;
 };
 
 struct TSettingsLoad {
@@ -77,8 +81,8 @@ struct TSettingsLoad {
 };
 
 // Loads `ini` into every page of `pages` (all of them, in the window's
-// order): each page first takes its defaults, then is checked against the
-// file and takes it, so that each is checked with what the pages before it
+// order): each page first takes its defaults (`fromDefaults`), then is
+// checked against the file and takes it, so that each is checked with what the pages before it
 // made of the file (the GPRS switch shapes the alarm lists). `used` names
 // the pages the file is used for (component names): only they must have
 // every key their write sends. The pages hold the file afterwards even when

@@ -1020,6 +1020,14 @@ Selected: %1</translation>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
     </message>
+    <message>
+        <source>Файл настроек %1 не загружен, страницы не могут взять эти значения:</source>
+        <translation>Settings file %1 was not loaded; the pages cannot take these values:</translation>
+    </message>
+    <message>
+        <source>Страницы изменили значения из файла настроек %1:</source>
+        <translation>The pages changed these values of settings file %1:</translation>
+    </message>
 </context>
 <context>
     <name>TformPhones</name>
