@@ -32,8 +32,9 @@ TCliPages::TCliPages() {
     }
     // The page defaults an installed program has: what the window takes.
     const TAppPaths paths = TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath());
-    host_.UseDeployment(
-        std::make_unique<TDeploymentDefaults>(paths.InstalledDefaults(), paths.UserDefaults()));
+    deployment_ =
+        std::make_unique<TDeploymentDefaults>(paths.InstalledDefaults(), paths.UserDefaults());
+    host_.UseDeployment(*deployment_);
     owner_ = std::make_unique<QWidget>();
     pages_ = CreatePages(owner_.get());
     for (TformIncl* page : pages_) {
@@ -57,10 +58,6 @@ std::vector<TformIncl*> TCliPages::Pages(const std::vector<std::string>& names) 
         if (TformIncl* page = Page(name))
             out.push_back(page);
     return out;
-}
-
-TformIncl* TCliPages::THost::Page(const QString& name) const {
-    return FindPage(pages_, name);
 }
 
 bool TCliPages::TOutput::SetPanelText(int panel, const QString& text) {

@@ -11,6 +11,7 @@ class QWidget;
 class TController;
 class TDeploymentDefaults;
 class TIniFile;
+class TQuietPageHost;
 class TformIncl;
 
 class TScratchPages {
@@ -25,8 +26,7 @@ class TScratchPages {
     const std::vector<TformIncl*>& Pages() const { return pages_; }
 
   private:
-    class THost;
     std::unique_ptr<QWidget> owner_;
     std::vector<TformIncl*> pages_;
-    std::unique_ptr<THost> host_;
+    std::unique_ptr<TQuietPageHost> host_;
 };
