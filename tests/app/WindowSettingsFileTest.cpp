@@ -33,12 +33,15 @@ struct TWindowLoad : ::testing::Test {
 
     // The pages' own file with `key` given `value`, loaded by Ctrl+L.
     void Load(const char* section, const char* key, const QString& value) {
-        TIniFile ini(dir.filePath(QStringLiteral("load.ini")));
+        TIniFile ini{QString()};
         SavePages(window.Pages(), ini);
         ini.WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
-        ASSERT_TRUE(ini.Save(true));
+        QFile file(dir.filePath(QStringLiteral("load.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ini.Bytes());
+        file.close();
         dialogs.notes.clear();
-        dialogs.paths.push_back(ini.Path());
+        dialogs.paths.push_back(file.fileName());
         QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
     }
 

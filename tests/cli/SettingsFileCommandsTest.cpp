@@ -202,10 +202,9 @@ TEST_F(SettingsFiles, ABadFileIsNamedAndNothingIsSent) {
     // A page the file lacks, and no file at all.
     const std::string partial = Path("partial.ini");
     {
-        TIniFile ini(QString::fromStdString(partial));
-        for (const char* key : {"etObjNum", "etLat", "etLon", "etPI", "cbSgl", "cbFixtrid"})
-            ini.WriteString("formCommon", key, "1");
-        ASSERT_TRUE(ini.Save(true));
+        QFile f(QString::fromStdString(partial));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[formCommon]\netObjNum=1\netLat=1\netLon=1\netPI=1\ncbSgl=1\ncbFixtrid=1\n");
     }
     auto r = On(*unit, {"--json", "write", "common", "gprs", "--in", partial});
     EXPECT_EQ(r.code, 2);
