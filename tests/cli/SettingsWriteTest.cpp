@@ -458,6 +458,11 @@ TEST_F(SettingsWrite, APageRulesChangeBeforeSendingIsANoteNotADifference) {
     const auto doc = nlohmann::json::parse(r.out);
     EXPECT_TRUE(doc["verified"]);
     EXPECT_TRUE(doc["differences"].empty());
+    // Every line the page write sent was taken: the switch, ten numbers, the dispatcher.
+    EXPECT_EQ(doc["written"].size(), 15u) << r.out;
+    EXPECT_EQ(doc["written"][1], "formPhones.EnPhones/EnPhone1");
+    EXPECT_TRUE(doc["not_written"].empty());
+    EXPECT_TRUE(doc["failed"].empty());
     ASSERT_EQ(doc["notes"].size(), 3u);
     EXPECT_EQ(doc["notes"][0]["key"], "cbPhones");
     EXPECT_EQ(doc["notes"][0]["file"], "1");
