@@ -604,6 +604,7 @@ void TformMain::LoadCurrentIni() {
 void TformMain::SaveCurrentIni() {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
     TIniFile ini(paths_.CurrentIni());
+    CommitEdits(pages_);
     SavePages(pages_, ini);
     QString error;
     if (!ini.Save(true, &error))
@@ -652,6 +653,7 @@ void TformMain::SaveSettings() {
     if (path.isEmpty())
         return;
     RememberFolder(QStringLiteral("Settings"), path);
+    CommitEdits(pages_);
     QString error;
     if (!SaveSettingsFile(pages_, path, &error))
         dialogs_.Error(this, tr("Не удалось сохранить файл настроек %1: %2").arg(path, error),
@@ -670,6 +672,8 @@ void TformMain::LoadSettings() {
         dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
         return;
     }
+    // An editor left open would later put its text over the loaded value.
+    CommitEdits(pages_);
     LoadPages(pages_, ini);
 }
 
@@ -803,6 +807,7 @@ bool TformMain::SessionRunning() const {
 void TformMain::PostCommand(std::uint8_t code) {
     if (!worker_ || !controller_)
         return;
+    CommitEdits(pages_);
     controller_->SetSnapshot(CopyPages());
     worker_->PostCommand(code);
 }
@@ -810,6 +815,8 @@ void TformMain::PostCommand(std::uint8_t code) {
 void TformMain::ReadPage() {
     if (!SessionRunning() || !currentPage_)
         return;
+    // A cell editor left open would put its text over the value read.
+    CommitEdits(pages_);
     currentPage_->ClearValues();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdReadPage);
@@ -818,6 +825,7 @@ void TformMain::ReadPage() {
 void TformMain::WritePage() {
     if (!SessionRunning() || !currentPage_)
         return;
+    CommitEdits(pages_);
     currentPage_->ClearMarks();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdWritePage);
@@ -826,6 +834,7 @@ void TformMain::WritePage() {
 void TformMain::ReadAll() {
     if (!SessionRunning())
         return;
+    CommitEdits(pages_);
     for (TformIncl* page : pages_)
         page->ClearValues();
     PostCommand(cmdReadAll);
@@ -834,6 +843,7 @@ void TformMain::ReadAll() {
 void TformMain::WriteAll() {
     if (!SessionRunning())
         return;
+    CommitEdits(pages_);
     for (TformIncl* page : pages_)
         page->ClearMarks();
     PostCommand(cmdWriteAll);

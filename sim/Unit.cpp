@@ -353,6 +353,13 @@ bool Unit::SetParam(const std::string& name, const std::string& value, std::stri
     return true;
 }
 
+bool Unit::ForceParam(const std::string& name, const std::string& value) {
+    if (!params_.count(name))
+        return false;
+    params_[name] = value;
+    return true;
+}
+
 std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
     // The cable commands come unframed; so do the GPS pass-through switches.
     if (line == "CABLE CONNECT") {

@@ -68,6 +68,10 @@ class Unit {
     // (the build gates aside) and also takes "MFLAG", the raised event flags.
     std::optional<std::string> Param(const std::string& name) const;
     bool SetParam(const std::string& name, const std::string& value, std::string* error = nullptr);
+    // Stores a value without the checks of a write, as a damaged store or a firmware the
+    // program does not know may hold it (an operating mode beyond 5, say). False for a name
+    // that is no parameter of the store.
+    bool ForceParam(const std::string& name, const std::string& value);
     // Whether `name` is a parameter of the store (as Param and SetParam name it).
     bool IsParam(const std::string& name) const { return params_.count(name) != 0; }
     const std::map<std::string, std::string>& Params() const { return params_; }
