@@ -80,6 +80,8 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
                             const std::string& expected, int attempts, int timeoutMs, bool logLines,
                             const TLateReply& isLate) {
     answer.clear();
+    lastTimedOut_ = false;
+    int timedOut = 0;
     for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
         DrainInput();
         if (hex)
@@ -88,7 +90,11 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             port_->SendText(line);
         if (logLines)
             Log("#Modem<-: " + line);
-        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex, logLines, isLate);
+        bool outOfTime = false;
+        const bool matched =
+            WaitAnswer(answer, timeoutMs, expected, hex, logLines, isLate, outOfTime);
+        if (outOfTime)
+            ++timedOut;
         if (hex)
             answer = Trim(answer) + " ";
         if (logLines)
@@ -97,22 +103,26 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             return true;
         SleepMs(kAttemptPauseMs);
     }
+    lastTimedOut_ = attempts > 0 && timedOut == attempts;
     return false;
 }
 
 bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected,
-                              bool hex, bool logLines, const TLateReply& isLate) {
+                              bool hex, bool logLines, const TLateReply& isLate, bool& timedOut) {
     // Only a hex wait has no word to wait for: it collects for the whole
     // time-out and then succeeds.
     answer.clear();
+    timedOut = false;
     bool result = false;
     const std::uint32_t start = MsClock();
     for (;;) {
         // What an aborted wait collected is no result, not even for a hex wait.
         if (Aborted())
             return false;
-        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs)
+        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs) {
+            timedOut = !result;
             return result;
+        }
         std::string chunk;
         if (hex)
             port_->ReadHex(chunk);
