@@ -246,6 +246,9 @@ void TformMain::BuildActions() {
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     actDefault_ = MakeAction(this, "tbtnDefault", t3icons::Default());
     actDefaultAll_ = MakeAction(this, "tbtnDefaultAll", t3icons::DefaultAll());
+    // Enabled by the session while a read or write of settings runs.
+    actCancel_ = MakeAction(this, "tbtnCancel", t3icons::Cancel(), QKeySequence(Qt::Key_Escape));
+    actCancel_->setEnabled(false);
     actExit_ = MakeAction(this, "mnuExit", {}, QKeySequence(Qt::CTRL | Qt::Key_X));
     actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
     actLoad_ = MakeAction(this, "mnuLoad", {}, QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -263,6 +266,7 @@ void TformMain::BuildActions() {
     connect(actWriteAll_, &QAction::triggered, this, &TformMain::WriteAll);
     connect(actDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
+    connect(actCancel_, &QAction::triggered, this, &TformMain::CancelCommand);
     connect(actMenuDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actMenuDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
     connect(actExit_, &QAction::triggered, this, &QWidget::close);
@@ -312,6 +316,7 @@ void TformMain::BuildToolbar() {
     bar->addSeparator();
     bar->addAction(actWrite_);
     bar->addAction(actWriteAll_);
+    bar->addAction(actCancel_);
     bar->addSeparator();
     bar->addAction(actDefault_);
     bar->addAction(actDefaultAll_);
@@ -451,6 +456,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actWriteAll_, tr("Записать все настройки"));
     SetActionText(actDefault_, tr("Настройки по умолчанию на данной странице"));
     SetActionText(actDefaultAll_, tr("Все настройки по умолчанию"));
+    SetActionText(actCancel_, tr("Прервать чтение или запись настроек"));
     SetActionText(actExit_, tr("Выход"));
     SetActionText(actSave_, tr("Сохранить"));
     SetActionText(actLoad_, tr("Загрузить"));
@@ -849,8 +855,15 @@ void TformMain::WriteAll() {
     PostCommand(cmdWriteAll);
 }
 
+void TformMain::CancelCommand() {
+    if (controller_)
+        controller_->CancelSettings();
+}
+
 void TformMain::SetSessionCommandsEnabled(bool connected) {
     actConnect_->setEnabled(!connected);
+    if (!connected)
+        actCancel_->setEnabled(false);
     for (QAction* a : {actDisconnect_, actRead_, actReadAll_, actWrite_, actWriteAll_, actDefault_,
                        actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
         a->setEnabled(connected);
@@ -886,6 +899,15 @@ QString TformMain::PanelText(int panel) const {
     if (panel < 0 || panel >= PanelCount)
         return {};
     return panels_[static_cast<std::size_t>(panel)]->text();
+}
+
+void TformMain::ResetPanel(int panel) {
+    if (panel < 0 || panel >= PanelCount)
+        return;
+    const auto i = static_cast<std::size_t>(panel);
+    const char* caption = Panels[i].text;
+    SetPanelText(panel, caption[0] ? tr(caption) : QString());
+    panelCaption_[i] = true;
 }
 
 void TformMain::SetPanelText(int panel, const QString& text) {
@@ -1054,6 +1076,9 @@ void TformMain::Disconnect() {
     SetSessionCommandsEnabled(false);
     SetPanelText(t3target::PanelPort, QString());
     SetPanelText(t3target::PanelPhone, QString());
+    // The unit is gone: its version, flash and IMEI with it.
+    for (int panel : {t3target::PanelVersion, t3target::PanelFlash, t3target::PanelImei})
+        ResetPanel(panel);
     disconnecting_ = false;
     if (wasConnected)
         emit SessionEnded();

@@ -79,6 +79,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void WritePage();
     void ReadAll();
     void WriteAll();
+    // Stops the read or write of settings in progress before its next
+    // exchange; the session goes on.
+    void CancelCommand();
     void DefaultsOfPage();
     void DefaultsOfAll();
     void SaveSettings();
@@ -151,6 +154,8 @@ class TformMain : public QMainWindow, public TPageHost {
     TformIncl* CurrentPage() const { return currentPage_; }
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);
+    // The panel's text as at start ("Версия прошивки:", or empty).
+    void ResetPanel(int panel);
     bool Connected() const { return connected_; }
     TController* Controller() const { return controller_.get(); }
     TMainThread* Worker() const { return worker_.get(); }
@@ -258,6 +263,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actWriteAll_ = nullptr;
     QAction* actDefault_ = nullptr;
     QAction* actDefaultAll_ = nullptr;
+    QAction* actCancel_ = nullptr;
     QAction* actExit_ = nullptr;
     QAction* actSave_ = nullptr;
     QAction* actLoad_ = nullptr;

@@ -51,9 +51,31 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Обрыв Соединения(DISCONNECT)!"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Нет ответа(NO ANSWER)!"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Слишком много ошибока от модема!"), nullptr},
-    // Messages at the end of a read or write of settings.
+    // Messages at the end of a read or write of settings, what ended it, and
+    // the pages they name.
     {QT_TRANSLATE_NOOP("SessionText", "Чтение настроек завершено"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Запись настроек завершена"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Чтение настроек прервано: %1\nПрочитаны: %2\nНе прочитаны: %3"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Запись настроек прервана: %1\nЗаписаны: %2\nНе записаны: %3"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Чтение настроек отменено\nПрочитаны: %1\nНе прочитаны: %2"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Запись настроек отменена\nЗаписаны: %1\nНе записаны: %2"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Блок не отвечает"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Ошибка порта: %1"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Значение на странице не число: %1"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Ошибка: %1"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Ошибка"), nullptr},
+    QT_TRANSLATE_NOOP3("SessionText", "Общие", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "Настройка событий, выходов", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "Флаги", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "История", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "Инженерные номера", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "GPS фиксация", "page"),
     // The server address the modem cannot take.
     {QT_TRANSLATE_NOOP("SessionText", "Предупреждение"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText",
@@ -283,7 +305,9 @@ QString TranslateDuration(const QString& text) {
 }
 
 // "альманах, эфемериды": a list of known items. A piece that starts with a
-// digit belongs to the item before it ("альманах спутников 3, 7").
+// digit belongs to the item before it ("альманах спутников 3, 7"); a piece
+// that is no item joins the pieces after it until they make one ("Общие,
+// Настройка событий, выходов").
 QString TranslateList(const QString& text, int depth) {
     if (!text.contains(QLatin1String(", ")))
         return {};
@@ -297,11 +321,21 @@ QString TranslateList(const QString& text, int depth) {
     if (items.size() < 2)
         return {};
     QStringList out;
-    for (const QString& item : items) {
-        const QString shown = Translate(item, depth + 1);
-        if (shown == item && HasCyrillic(item))
-            return {};  // not a list of known items
+    for (qsizetype i = 0; i < items.size();) {
+        QString item = items[i];
+        QString shown;
+        qsizetype next = i + 1;
+        for (;;) {
+            shown = Translate(item, depth + 1);
+            if (shown != item || !HasCyrillic(item))
+                break;
+            // The whole text as one item was tried by the caller.
+            if (next == items.size() || (i == 0 && next == items.size() - 1))
+                return {};  // not a list of known items
+            item += QStringLiteral(", ") + items[next++];
+        }
         out << shown;
+        i = next;
     }
     return out.join(QStringLiteral(", "));
 }

@@ -542,6 +542,88 @@ The value was not written!</translation>
         <source>СОЕДИНЕНИЕ РАЗОРВАНО</source>
         <translation>DISCONNECTED</translation>
     </message>
+    <message>
+        <source>Чтение настроек прервано: %1
+Прочитаны: %2
+Не прочитаны: %3</source>
+        <translation>Reading the settings stopped: %1
+Read: %2
+Not read: %3</translation>
+    </message>
+    <message>
+        <source>Запись настроек прервана: %1
+Записаны: %2
+Не записаны: %3</source>
+        <translation>Writing the settings stopped: %1
+Written: %2
+Not written: %3</translation>
+    </message>
+    <message>
+        <source>Чтение настроек отменено
+Прочитаны: %1
+Не прочитаны: %2</source>
+        <translation>Reading the settings cancelled
+Read: %1
+Not read: %2</translation>
+    </message>
+    <message>
+        <source>Запись настроек отменена
+Записаны: %1
+Не записаны: %2</source>
+        <translation>Writing the settings cancelled
+Written: %1
+Not written: %2</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает</source>
+        <translation>The unit does not answer</translation>
+    </message>
+    <message>
+        <source>Ошибка порта: %1</source>
+        <translation>Port error: %1</translation>
+    </message>
+    <message>
+        <source>Значение на странице не число: %1</source>
+        <translation>A value on the page is no number: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Общие</source>
+        <comment>page</comment>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Настройка событий, выходов</source>
+        <comment>page</comment>
+        <translation>Events and outputs</translation>
+    </message>
+    <message>
+        <source>Флаги</source>
+        <comment>page</comment>
+        <translation>Event flags</translation>
+    </message>
+    <message>
+        <source>История</source>
+        <comment>page</comment>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Инженерные номера</source>
+        <comment>page</comment>
+        <translation>Engineering numbers</translation>
+    </message>
+    <message>
+        <source>GPS фиксация</source>
+        <comment>page</comment>
+        <translation>GPS fix</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
@@ -1019,6 +1101,10 @@ Selected: %1</translation>
     <message>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
+    </message>
+    <message>
+        <source>Прервать чтение или запись настроек</source>
+        <translation>Stop reading or writing the settings</translation>
     </message>
 </context>
 <context>
