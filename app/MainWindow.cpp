@@ -1028,6 +1028,11 @@ void TformMain::Connect() {
                 worker_.reset();
                 controller_.reset();
                 FreeLink();
+                // Port and phone stay; a unit the attempt got as far as is
+                // not shown as if it were connected.
+                for (int panel :
+                     {t3target::PanelVersion, t3target::PanelFlash, t3target::PanelImei})
+                    ResetPanel(panel);
             }
         }
     }

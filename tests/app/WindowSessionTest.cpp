@@ -376,6 +376,24 @@ TEST(WindowConnect, CancelDuringRegistrationEndsTheAttemptAndKeepsPortAndPhoneSh
     EXPECT_EQ(ini.ReadString(QStringLiteral("Connect"), QStringLiteral("Phone"), {}), Phone);
 }
 
+TEST(WindowConnect, AnAttemptCancelledAfterTheVersionLeavesNoUnitInTheStatusBar) {
+    t3sim::Options options;
+    options.faults = {"silence@cmd:flagact*"};  // the attempt stops after the version
+    TWindowSession s(TLink::Cable, options);
+    s.dialogs.execHandlers[QStringLiteral("dlgSplash")] = [&](QDialog& dialog) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (s.window->PanelText(2) == QStringLiteral("REV 07.600.082"))
+                dialog.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        poll.start(20);
+        return dialog.exec();
+    };
+    EXPECT_FALSE(s.Connect());
+    EXPECT_EQ(s.window->PanelText(0), s.Device());
+    s.ExpectNoUnitInTheStatusBar();
+}
+
 TEST(WindowConnect, ClosingWhileConnectedSavesCurrentIniFirstThenDisconnects) {
     TWindowSession s(TLink::Cable);
     ASSERT_TRUE(s.Connect());
