@@ -339,7 +339,10 @@ TEST_P(WindowPagesNoMode, ShowsNoModeAndWritesNone) {
             "RadioButton4=0\nRadioButton5=0\n");
         f.close();
         s.dialogs.paths.push_back(file);
-        s.window->LoadSettings();
+        s.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
+        QTest::keySequence(s.window.get(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        ASSERT_TRUE(WaitUntil([&] { return s.dialogs.paths.empty(); }));
     }
     EXPECT_EQ(checkedModes(), QStringList{});
 
