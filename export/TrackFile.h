@@ -24,10 +24,13 @@ enum class TTrackFormat { Unknown, Csv, Gpx, Kml };
 // By the file name's extension, letter case ignored.
 TTrackFormat TrackFormatOfPath(const std::string& path);
 
-// CSV (UTF-8): a header row, then one row per slot, oldest first: the
-// history list's columns, then "latitude" and "longitude" in signed decimal
-// degrees, "speed_kmh", and "time_utc" in ISO 8601; numbers a record does
-// not give stay empty. A record whose checksum fails says "НЕТ" in "КС".
+// CSV for spreadsheets (UTF-8 with a byte-order mark): a header row, then
+// one row per slot, oldest first: the history list's columns, the record
+// identifier as a text formula (="00E0") that spreadsheets keep as text;
+// then "latitude" and "longitude" in signed decimal degrees, "speed_kmh",
+// "time_utc" in ISO 8601, and "slot", the identifier in decimal; numbers a
+// record does not give stay empty. A record whose checksum fails says "НЕТ"
+// in "КС".
 std::string TrackCsvText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 

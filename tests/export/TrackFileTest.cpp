@@ -200,9 +200,10 @@ TEST_F(TrackFiles, KmlReadsBackAsOneLineAndTheEventPlacemarks) {
 TEST_F(TrackFiles, CsvHasTheListColumnsTheNumbersAndTheFlag) {
     options_.columns = 10;
     const std::string path = Write("track.csv");
+    EXPECT_EQ(ReadFile(path).substr(0, 6), "\xEF\xBB\xBFRID");
     const TOutput r = Shell(std::string(Python()) +
                             " -c 'import csv,sys\n"
-                            "for row in csv.reader(open(sys.argv[1], encoding=\"utf-8\", "
+                            "for row in csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", "
                             "newline=\"\")): print(\"|\".join(row))' " +
                             Quote(path));
     ASSERT_EQ(r.code, 0);
@@ -210,11 +211,14 @@ TEST_F(TrackFiles, CsvHasTheListColumnsTheNumbersAndTheFlag) {
     ASSERT_EQ(lines.size(), slots_.size() + 1);
     EXPECT_EQ(lines[0],
               "RID|Тип|Дата|Широта|Долгота|Скорость|Вх1|Вх2|КС|Запись|latitude|longitude|speed_kmh|"
-              "time_utc");
+              "time_utc|slot");
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const auto cells = Split(lines[i + 1], '|');
-        ASSERT_EQ(cells.size(), 14u) << lines[i + 1];
-        EXPECT_EQ(std::stoi(cells[0], nullptr, 16), slots_[i].address);
+        ASSERT_EQ(cells.size(), 15u) << lines[i + 1];
+        char rid[16];
+        std::snprintf(rid, sizeof rid, "=\"%04X\"", static_cast<unsigned>(slots_[i].address));
+        EXPECT_EQ(cells[0], rid);
+        EXPECT_EQ(cells[14], std::to_string(slots_[i].address));
         EXPECT_EQ(cells[8], expected_[i].checksumOk ? "ДА" : "НЕТ");
         EXPECT_EQ(cells[9], slots_[i].record);
         EXPECT_NEAR(std::stod(cells[10]), expected_[i].lat, 1e-7);
@@ -223,6 +227,18 @@ TEST_F(TrackFiles, CsvHasTheListColumnsTheNumbersAndTheFlag) {
         EXPECT_EQ(cells[13].back(), 'Z');
     }
     EXPECT_EQ(Split(lines[0x40 + 1], '|')[8], "НЕТ");
+
+    // LibreOffice's own import keeps every identifier as written (0000 and
+    // 00E0 to 00E9 among them) and reads "slot" as a number.
+    const auto office = LibreOfficeCells(path, dir_);
+    ASSERT_EQ(office.size(), slots_.size() + 1);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const auto cells = Split(office[i + 1], '|');
+        char rid[16];
+        std::snprintf(rid, sizeof rid, "t:%04X", static_cast<unsigned>(slots_[i].address));
+        EXPECT_EQ(cells.front(), rid);
+        EXPECT_EQ(cells.back(), "n:" + std::to_string(slots_[i].address));
+    }
 }
 
 TEST_F(TrackFiles, EmptyDownloadGivesEmptyButValidFiles) {
