@@ -34,14 +34,18 @@ TTrackFormat TrackFormatOfPath(const std::string& path);
 std::string TrackCsvText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 
-// GPX 1.1: one track with one segment per run of fixes (consecutive slots
-// with a good checksum, a 2D or 3D fix, a position and a time); every
-// point has its time, and `ele` for a 3D fix.
+// GPX 1.1: a waypoint for each event record (record type "По событию")
+// that has a fix, with its time, the record identifier as its name, the
+// inputs as its description and the record type as its type; then one
+// track with a segment for each of TrackSegments(). Every point has its
+// time, and `ele` for a 3D fix.
 std::string TrackGpxText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 
-// KML 2.2: one LineString through every fix, and a Point placemark for
-// each event record (record type "По событию") that has a fix.
+// KML 2.2 with Google's gx extension: the track as a gx:MultiTrack of one
+// gx:Track per segment, each point with its time (`when`) and its
+// coordinates, the altitude among them for a 3D fix; and a Point placemark
+// for each event record that has a fix.
 std::string TrackKmlText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 
