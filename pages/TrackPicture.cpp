@@ -27,11 +27,6 @@ const QColor StartColour(30, 150, 60);
 const QColor EndColour(205, 35, 35);
 const QColor HighlightColour(200, 0, 160);
 
-// The view's texts keep the view's translation context.
-QString Text(const char* source, const char* disambiguation = nullptr) {
-    return QCoreApplication::translate("TTrackView", source, disambiguation);
-}
-
 // A caption with a light halo, readable over the line, beside the point:
 // to its right, or to its left where the right has no room.
 void DrawCaption(QPainter& p, const QPointF& point, const QString& text, const QColor& colour,
@@ -163,7 +158,8 @@ void TTrackPicture::Paint(QPainter& p, const TTrackPictureColours& colours, int 
 
     if (drawn_.empty()) {
         p.setPen(colours.placeholder);
-        p.drawText(whole, Qt::AlignCenter | Qt::TextWordWrap, Text("Нет записей с координатами"));
+        p.drawText(whole, Qt::AlignCenter | Qt::TextWordWrap,
+                   QCoreApplication::translate("TTrackView", "Нет записей с координатами"));
         p.restore();
         return;
     }
@@ -204,10 +200,13 @@ void TTrackPicture::Paint(QPainter& p, const TTrackPictureColours& colours, int 
     DrawMarker(p, first.at, StartColour, 6);
     const QRectF bounds = area.adjusted(2, 2, -2, -2);
     if (FixCount() == 1) {
-        DrawCaption(p, first.at, Text("Начало и конец"), StartColour, bounds);
+        DrawCaption(p, first.at, QCoreApplication::translate("TTrackView", "Начало и конец"),
+                    StartColour, bounds);
     } else {
-        DrawCaption(p, first.at, Text("Начало"), StartColour, bounds);
-        DrawCaption(p, last.at, Text("Конец"), EndColour, bounds);
+        DrawCaption(p, first.at, QCoreApplication::translate("TTrackView", "Начало"), StartColour,
+                    bounds);
+        DrawCaption(p, last.at, QCoreApplication::translate("TTrackView", "Конец"), EndColour,
+                    bounds);
     }
 
     if (const int h = IndexOf(highlight); h >= 0) {
@@ -242,7 +241,7 @@ void TTrackPicture::Paint(QPainter& p, const TTrackPictureColours& colours, int 
     p.setPen(Qt::NoPen);
     p.setBrush(colours.text);
     p.drawPath(arrow);
-    const QString north = Text("С", "north");
+    const QString north = QCoreApplication::translate("TTrackView", "С", "north");
     p.setPen(colours.text);
     p.drawText(tip + QPointF(-fm.horizontalAdvance(north) / 2, 14 + fm.ascent()), north);
     p.restore();
@@ -291,7 +290,7 @@ QString TrackPictureCaption(const std::vector<TTrackPoint>& points) {
             fixes.push_back({p.latitude, p.longitude});
     if (fixes.empty())
         return {};
-    return Text("%1, %2 км")
+    return QCoreApplication::translate("TTrackView", "%1, %2 км")
         .arg(TrackPeriodText(points), QString::number(PathLengthM(fixes) / 1000.0, 'f', 2));
 }
 
