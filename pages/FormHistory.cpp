@@ -209,8 +209,10 @@ TformHistory::TformHistory(QWidget* parent)
     ui_->splTrackParts->setStretchFactor(1, 2);
     ui_->splTrack->setSizes({600, 400});
     ui_->splTrackParts->setSizes({300, 200});
-    // The summary never widens the pane.
+    // The summary never widens the pane; a point's line that does not fit
+    // goes on below rather than being cut off.
     ui_->lbTrackInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui_->lbTrackInfo->setWordWrap(true);
     RefreshTrack();
 }
 
