@@ -21,6 +21,10 @@ struct TTrackExportOptions {
 
 enum class TTrackFormat { Unknown, Csv, Gpx, Kml };
 
+// The file name's extension in lower case, without the dot; empty when it
+// has none.
+std::string LowerExtension(const std::string& path);
+
 // By the file name's extension, letter case ignored.
 TTrackFormat TrackFormatOfPath(const std::string& path);
 

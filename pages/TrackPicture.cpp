@@ -9,11 +9,11 @@
 #include <QPainterPath>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
 #include "device/HistoryRow.h"
 #include "export/AtomicFile.h"
+#include "export/TrackFile.h"
 #include "pages/SessionTexts.h"
 
 namespace {
@@ -248,13 +248,7 @@ void TTrackPicture::Paint(QPainter& p, const TTrackPictureColours& colours, int 
 }
 
 TTrackPictureFormat TrackPictureFormatOfPath(const std::string& path) {
-    const auto dot = path.rfind('.');
-    const auto slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return TTrackPictureFormat::Unknown;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = LowerExtension(path);
     if (ext == "png")
         return TTrackPictureFormat::Png;
     if (ext == "svg")
