@@ -87,7 +87,8 @@ const std::vector<TCliCommand>& CliCommands() {
          RunFlagsCommand},
         {"history",
          "[--start HEX] [--back N] [--forward N] [--dms] [--csv] [--out FILE.xls|FILE.csv]\n"
-         "          | --all [--from HEX --to HEX] [--chunk N] [--dms] --out FILE.csv|.gpx|.kml",
+         "          | --all [--from HEX --to HEX] [--chunk N] [--dms]\n"
+         "            --out FILE.csv|.gpx|.kml|.png|.svg",
          "      Prints the history page's first page (the 32 records before the\n"
          "      write pointer, or before HEX), then steps back or forward N pages\n"
          "      at a time, in the order the options are given. Each row as the\n"
@@ -99,9 +100,12 @@ const std::vector<TCliCommand>& CliCommands() {
          "      With --all downloads the whole ring (or the slots HEX to HEX in\n"
          "      ring order, empty ones left out), N records a read (default 128,\n"
          "      at most 1024), with a progress bar on standard error, and writes\n"
-         "      it oldest first into FILE: CSV (the list's columns and decimal\n"
-         "      degrees, speed, UTC time), GPX 1.1 or KML. A lost line is dialled\n"
-         "      again and the download goes on where it stopped (three times).\n",
+         "      it oldest first into FILE: CSV for spreadsheets (the list's\n"
+         "      columns, decimal degrees, speed, UTC time and the slot number),\n"
+         "      GPX 1.1 (the event records as waypoints) or KML (timed points),\n"
+         "      or the track drawn as the history page draws it, with its scale\n"
+         "      bar and the north (PNG or SVG). A lost line is dialled again and\n"
+         "      the download goes on where it stopped (three times).\n",
          RunHistoryCommand},
         {"erase-history", "--yes",
          "      Erases the unit's whole history memory. Refuses without --yes.\n",

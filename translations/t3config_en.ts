@@ -616,6 +616,10 @@ The value was not written!</translation>
         <comment>north</comment>
         <translation>N</translation>
     </message>
+    <message>
+        <source>%1, %2 км</source>
+        <translation>%1, %2 km</translation>
+    </message>
 </context>
 <context>
     <name>TdlgConnect</name>
@@ -830,16 +834,28 @@ The value was not written!</translation>
         <translation>Records: %1, with a position: %2</translation>
     </message>
     <message>
-        <source>, путь %1 км
-%2 — %3</source>
-        <translation>, distance %1 km
-%2 — %3</translation>
-    </message>
-    <message>
         <source>
 Выбрана: %1</source>
         <translation>
 Selected: %1</translation>
+    </message>
+    <message>
+        <source>Изображение PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Рисунок SVG (*.svg)</source>
+        <translation>SVG drawing (*.svg)</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение трека</source>
+        <translation>Save the track picture</translation>
+    </message>
+    <message>
+        <source>, путь %1 км
+%2</source>
+        <translation>, distance %1 km
+%2</translation>
     </message>
 </context>
 <context>
@@ -1556,6 +1572,14 @@ Selected: %1</translation>
     <message>
         <source>Показывать координаты в градусах, минутах и секундах</source>
         <translation>Show coordinates in degrees, minutes and seconds</translation>
+    </message>
+    <message>
+        <source>Сохранить трек, как он показан, с масштабом и направлением на север, в файл PNG или SVG</source>
+        <translation>Save the track as shown, with its scale and the north, as a PNG or SVG file</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение…</source>
+        <translation>Save picture…</translation>
     </message>
 </context>
 <context>
