@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "export/AtomicFile.h"
 #include "export/Csv.h"
+#include "link/AtomicFile.h"
 #include "link/Cp1251.h"
 
 namespace {

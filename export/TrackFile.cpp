@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "export/AtomicFile.h"
+#include "link/AtomicFile.h"
 
 TTrackFormat TrackFormatOfPath(const std::string& path) {
     const auto dot = path.rfind('.');

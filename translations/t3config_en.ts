@@ -542,6 +542,26 @@ The value was not written!</translation>
         <source>СОЕДИНЕНИЕ РАЗОРВАНО</source>
         <translation>DISCONNECTED</translation>
     </message>
+    <message>
+        <source>Не удалось заменить файл %1: %2</source>
+        <translation>Could not replace file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1; прежний файл не изменён</source>
+        <translation>%1; the old file is unchanged</translation>
+    </message>
+    <message>
+        <source>нет места на диске</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>диск доступен только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>нет прав на запись</source>
+        <translation>no permission to write</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
@@ -989,10 +1009,6 @@ Selected: %1</translation>
         <translation>Settings file (*.ini)</translation>
     </message>
     <message>
-        <source>Не удалось сохранить файл настроек %1: %2</source>
-        <translation>Could not save settings file %1: %2</translation>
-    </message>
-    <message>
         <source>Загрузить настройки</source>
         <translation>Load settings</translation>
     </message>
@@ -1011,10 +1027,6 @@ Selected: %1</translation>
     <message>
         <source>Text Files (*.txt)</source>
         <translation>Text files (*.txt)</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить журнал %1: %2</source>
-        <translation>Could not save the log %1: %2</translation>
     </message>
     <message>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>
