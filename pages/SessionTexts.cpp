@@ -134,10 +134,6 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "файл слишком велик (больше 1 МБ): %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "ошибка чтения файла %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "файл %1, %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось создать файл в %1: %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось записать файл"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось записать файл %1: %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось заменить файл %1: %2"), nullptr},
     // Every file the program writes (link/AtomicFile.cpp), and the history
     // page's exports.
     {QT_TRANSLATE_NOOP("SessionText", "Не указано имя файла: %1"), nullptr},

@@ -382,22 +382,6 @@ The value was not written!</translation>
         <translation>file %1, %2</translation>
     </message>
     <message>
-        <source>не удалось создать файл в %1: %2</source>
-        <translation>cannot create a file in %1: %2</translation>
-    </message>
-    <message>
-        <source>не удалось записать файл</source>
-        <translation>cannot write the file</translation>
-    </message>
-    <message>
-        <source>не удалось записать файл %1: %2</source>
-        <translation>cannot write file %1: %2</translation>
-    </message>
-    <message>
-        <source>не удалось заменить файл %1: %2</source>
-        <translation>cannot replace file %1: %2</translation>
-    </message>
-    <message>
         <source>Не указано имя файла: %1</source>
         <translation>No file name given: %1</translation>
     </message>
