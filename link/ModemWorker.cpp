@@ -65,13 +65,15 @@ std::string LineText(const std::string& text, const TLine& line) {
     return Trim(text.substr(line.begin, line.end - line.begin));
 }
 
-// The first line, when it is the echo of the line sent: it holds the value
-// written, which is no part of the reply.
+// The first line, when it is the echo of the line sent (or as much of it as
+// has come): it holds the value written, which is no part of the reply.
 std::size_t FirstReplyLine(const std::string& text, const std::vector<TLine>& lines,
                            const std::string& echo) {
-    return !echo.empty() && !lines.empty() && lines[0].ended && LineText(text, lines[0]) == echo
-               ? 1
-               : 0;
+    if (echo.empty() || lines.empty())
+        return 0;
+    const std::string first = LineText(text, lines[0]);
+    const bool echoed = lines[0].ended ? first == echo : echo.compare(0, first.size(), first) == 0;
+    return echoed ? 1 : 0;
 }
 
 // Where the first reply in `text` ends, just after its "OK", and whether it

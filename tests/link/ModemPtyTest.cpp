@@ -165,7 +165,7 @@ TEST_F(ModemTest, AnOkOrErrorInsideAValueDoesNotEndTheWait) {
         {"+GAPN", {"GAPN>NET.OK", "TEL OK\r\n"}},  // one line: its last "OK"
         // The echo of a write holds the value.
         {"+gprspswdabOK", {"+gprspswdabOK\r\n", "OK\r\n"}},
-        {"+gprsnamemyERROR", {"+gprsnamemyERROR\r\n", "OK\r\n"}},
+        {"+gprsnamemyERROR", {"+gprsnamemyERR", "OR\r\n", "OK\r\n"}},
     };
     for (const Case& c : cases) {
         std::string expected;
