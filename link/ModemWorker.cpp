@@ -79,9 +79,10 @@ std::size_t FirstReplyLine(const std::string& text, const std::vector<TLine>& li
 // Where the first reply in `text` ends, just after its "OK", and whether it
 // surely ends there. A reply ends at a line that is "OK" alone (a value
 // line "GAPN>NET.OKTEL" or "gprspswd>abOK" before it notwithstanding), or,
-// as an answer on one line, at the "OK" that ends its line when something
-// else than "OK" follows it. A line ending in "OK" that nothing has
-// followed yet may be either: the end is then not sure.
+// as an answer on one line, at the "OK" that ends its line. A value line
+// ("name>...OK") that nothing has followed yet may be either a whole answer
+// on one line or a value ending in "OK" whose "OK" line is still to come:
+// its end is not sure.
 struct TReplyEnd {
     std::size_t at = std::string::npos;
     bool sure = false;
@@ -106,20 +107,22 @@ TReplyEnd FirstOkReplyEnd(const std::string& text, const std::string& echo) {
         if (LineText(text, line).empty())
             continue;
         if (isOk(line))
-            return {okEnd(line), line.ended};
+            return {okEnd(line), true};
         if (!endsInOk(line))
             continue;
+        const bool value =
+            text.substr(line.begin, line.end - line.begin).find('>') != std::string::npos;
         std::size_t next = i + 1;
         while (next < lines.size() && LineText(text, lines[next]).empty())
             ++next;
         if (next == lines.size())
-            return {okEnd(line), false};
-        const std::string after = LowerLatin(LineText(text, lines[next]));
+            return {okEnd(line), !value};
         if (isOk(lines[next]))
-            return {okEnd(lines[next]), lines[next].ended};
+            return {okEnd(lines[next]), true};
         // "O" may yet become "OK".
+        const std::string after = LowerLatin(LineText(text, lines[next]));
         if (!lines[next].ended && std::string("ok").compare(0, after.size(), after) == 0)
-            return {okEnd(line), false};
+            return {okEnd(line), !value};
         return {okEnd(line), true};
     }
     return {};
@@ -199,9 +202,9 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
     // time-out and then succeeds.
     answer.clear();
     bool result = false;
-    // An answer that ends in "OK" on a line nothing has followed yet may be
-    // a value holding "OK" whose reply goes on: it counts once no more bytes
-    // have come for one poll. The size it had then; npos when it had none.
+    // A value line ending in "OK" that nothing has followed yet may be a
+    // value holding "OK" whose reply goes on: it counts once no more bytes
+    // have come for one poll. The size the answer had then; npos when none.
     std::size_t unsure = std::string::npos;
     const std::uint32_t start = MsClock();
     for (;;) {
