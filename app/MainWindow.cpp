@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,9 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
-#include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -44,6 +43,7 @@
 #include "app/SplashDialog.h"
 #include "app/UpdateSide.h"
 #include "firmware/FormUpdateInsertion.h"
+#include "link/AtomicFile.h"
 #include "link/ComPortWorker.h"
 #include "link/Cp1251.h"
 #include "link/ModemWorker.h"
@@ -96,7 +96,20 @@ const TPanel Panels[TformMain::PanelCount] = {
 };
 
 const QString AppCaption = QStringLiteral("T3config");
-const QString LanguageKey = QStringLiteral("Interface/Language");
+// windows.ini: the window's own state, kept as every file of the program is
+// (link/AtomicFile.h). Its sections and keys.
+const QString InterfaceSection = QStringLiteral("Interface");
+const QString LanguageKey = QStringLiteral("Language");
+const QString FormSection = QStringLiteral("formMain");
+const QString FoldersSection = QStringLiteral("Folders");
+
+// Byte values (geometry, splitter states) go in as Base64 text.
+QString FromBytes(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toBase64());
+}
+QByteArray ToBytes(const QString& text) {
+    return QByteArray::fromBase64(text.toLatin1());
+}
 
 QAction* MakeAction(QObject* parent, const char* name, const QIcon& icon = {},
                     const QKeySequence& shortcut = {}) {
@@ -497,8 +510,8 @@ void TformMain::changeEvent(QEvent* event) {
 }
 
 QString TformMain::LanguageChoice() const {
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    const QString choice = s.value(LanguageKey).toString();
+    const QString choice =
+        TIniFile(paths_.WindowsIni()).ReadString(InterfaceSection, LanguageKey, QString());
     return t3lang::Normalised(choice).isEmpty() ? QString::fromLatin1(t3lang::System)
                                                 : t3lang::Normalised(choice);
 }
@@ -506,11 +519,7 @@ QString TformMain::LanguageChoice() const {
 void TformMain::SetLanguageChoice(const QString& choice) {
     const QString normal = t3lang::Normalised(choice);
     const QString kept = normal.isEmpty() ? QString::fromLatin1(t3lang::System) : normal;
-    TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
-    {
-        QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-        s.setValue(LanguageKey, kept);
-    }
+    SetWindowsIni(InterfaceSection, {{LanguageKey, kept}});
     t3lang::Apply(t3lang::Resolve(kept));
     CheckLanguageAction();
 }
@@ -606,22 +615,36 @@ void TformMain::SaveCurrentIni() {
     TIniFile ini(paths_.CurrentIni());
     SavePages(pages_, ini);
     QString error;
-    if (!ini.Save(true, &error))
+    // It holds the GPRS passwords.
+    if (!ini.Save(TFileAccess::Private, &error))
         LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.CurrentIni(), error));
     emit CurrentIniSaved();
 }
 
-void TformMain::SaveWindowState() {
+void TformMain::SetWindowsIni(const QString& section,
+                              const std::vector<std::pair<QString, QString>>& values) {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("formMain/Geometry"), saveGeometry());
-    s.setValue(QStringLiteral("formMain/Splitter1"), vertical_->saveState());
-    s.setValue(QStringLiteral("formMain/Splitter2"), horizontal_->saveState());
+    TIniFile ini(paths_.WindowsIni());
+    for (const auto& [key, value] : values)
+        ini.WriteString(section, key, value);
+    QString error;
+    if (!ini.Save(TFileAccess::Shared, &error))
+        LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.WindowsIni(), error));
+}
+
+void TformMain::SaveWindowState() {
+    SetWindowsIni(FormSection,
+                  {{QStringLiteral("Geometry"), FromBytes(saveGeometry())},
+                   {QStringLiteral("Splitter1"), FromBytes(vertical_->saveState())},
+                   {QStringLiteral("Splitter2"), FromBytes(horizontal_->saveState())}});
 }
 
 void TformMain::RestoreWindowState() {
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    if (!restoreGeometry(s.value(QStringLiteral("formMain/Geometry")).toByteArray())) {
+    const TIniFile ini(paths_.WindowsIni());
+    auto bytes = [&](const char* key) {
+        return ToBytes(ini.ReadString(FormSection, QString::fromLatin1(key), QString()));
+    };
+    if (!restoreGeometry(bytes("Geometry"))) {
         // First start: centred on the desktop.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect r = frameGeometry();
@@ -629,20 +652,18 @@ void TformMain::RestoreWindowState() {
             move(r.topLeft());
         }
     }
-    vertical_->restoreState(s.value(QStringLiteral("formMain/Splitter1")).toByteArray());
-    horizontal_->restoreState(s.value(QStringLiteral("formMain/Splitter2")).toByteArray());
+    vertical_->restoreState(bytes("Splitter1"));
+    horizontal_->restoreState(bytes("Splitter2"));
 }
 
 QString TformMain::LastFolder(const QString& kind) const {
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    const QString folder = s.value(QStringLiteral("Folders/") + kind).toString();
+    const QString folder =
+        TIniFile(paths_.WindowsIni()).ReadString(FoldersSection, kind, QString());
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void TformMain::RememberFolder(const QString& kind, const QString& file) {
-    TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("Folders/") + kind, QFileInfo(file).absolutePath());
+    SetWindowsIni(FoldersSection, {{kind, QFileInfo(file).absolutePath()}});
 }
 
 void TformMain::SaveSettings() {
@@ -653,9 +674,9 @@ void TformMain::SaveSettings() {
         return;
     RememberFolder(QStringLiteral("Settings"), path);
     QString error;
+    // The error names the file, says why, and that the old file is kept.
     if (!SaveSettingsFile(pages_, path, &error))
-        dialogs_.Error(this, tr("Не удалось сохранить файл настроек %1: %2").arg(path, error),
-                       AppCaption);
+        dialogs_.Error(this, t3text::Shown(error), AppCaption);
 }
 
 void TformMain::LoadSettings() {
@@ -688,14 +709,9 @@ void TformMain::SaveLog() {
     if (!text.isEmpty())
         text += QLatin1Char('\n');
     const std::string bytes = Utf8ToCp1251(text.toStdString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        dialogs_.Error(this, tr("Не удалось сохранить журнал %1: %2").arg(path, file.errorString()),
-                       AppCaption);
-    }
+    std::string error;
+    if (!WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes, error))
+        dialogs_.Error(this, t3text::Shown(error), AppCaption);
 }
 
 void TformMain::About() {
@@ -1002,7 +1018,7 @@ void TformMain::Connect() {
 
     dlg.SaveSettings(ini);
     QString error;
-    if (!ini.Save(true, &error))
+    if (!ini.Save(TFileAccess::Private, &error))
         LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.CurrentIni(), error));
     connecting_ = false;
     if (disconnectPending_) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "firmware/FirmwareImages.h"
@@ -197,6 +198,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void LoadCurrentIni();
     void SaveCurrentIni();
     void SaveWindowState();
+    // Sets values of one section of windows.ini and saves it.
+    void SetWindowsIni(const QString& section,
+                       const std::vector<std::pair<QString, QString>>& values);
     void RestoreWindowState();
     void SetSessionCommandsEnabled(bool connected);
     bool OpenLink(const QString& device, const QString& phone, bool waitRegistration);

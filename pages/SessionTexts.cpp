@@ -134,14 +134,16 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "файл слишком велик (больше 1 МБ): %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "ошибка чтения файла %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "файл %1, %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось создать файл в %1: %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось записать файл"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось записать файл %1: %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось заменить файл %1: %2"), nullptr},
-    // Files the history page writes.
+    // Every file the program writes (link/AtomicFile.cpp), and the history
+    // page's exports.
     {QT_TRANSLATE_NOOP("SessionText", "Не указано имя файла: %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Не удалось создать файл %1: %2"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Не удалось записать файл %1: %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Не удалось заменить файл %1: %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "%1; прежний файл не изменён"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "нет места на диске"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "диск доступен только для чтения"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "нет прав на запись"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Слишком много строк для файла %1: %2"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Неизвестный формат файла (нужен .csv, .gpx или .kml): %1"),
      nullptr},

@@ -12,8 +12,8 @@
 #include <ctime>
 
 #include "device/HistoryRow.h"
-#include "export/AtomicFile.h"
 #include "export/TrackFile.h"
+#include "link/AtomicFile.h"
 #include "pages/SessionTexts.h"
 
 namespace {

@@ -113,6 +113,21 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             out.seed = static_cast<uint32_t>(n);
         } else if (arg == "--echo") {
             out.echo = true;
+        } else if (arg == "--reply-form") {
+            if (!value(v))
+                return false;
+            if (v == "lines")
+                out.replyForm = ReplyForm::Lines;
+            else if (v == "one-line")
+                out.replyForm = ReplyForm::OneLine;
+            else if (v == "unnamed")
+                out.replyForm = ReplyForm::Unnamed;
+            else if (v == "bare")
+                out.replyForm = ReplyForm::Bare;
+            else {
+                error = "--reply-form: '" + v + "' is not one of lines, one-line, unnamed, bare";
+                return false;
+            }
         } else if (arg == "--transcript") {
             if (!value(out.transcriptPath))
                 return false;
@@ -215,6 +230,9 @@ Line:
   --line-rate BPS      pace the bytes sent at BPS bit/s, 10 bits a byte
                        (default 0: as fast as the pty takes them)
   --echo               the unit echoes every byte it receives
+  --reply-form FORM    how a read is answered: lines (NAME>VALUE, then OK on a
+                       line of its own; default), one-line (NAME>VALUE OK),
+                       unnamed (>VALUE, then OK), bare (VALUE, then OK)
   --transcript FILE    write every byte received and every chunk sent, with
                        time stamps in microseconds (format in sim/README.md)
   --verbose, -v        log every line taken and its answer on standard error

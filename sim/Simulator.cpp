@@ -677,6 +677,7 @@ bool Simulator::Start(std::string* error) {
         config.flashedVersion = o.flashedVersion;
         config.eraseDelayMs = o.eraseDelayMs;
         config.frozen.insert(o.frozen.begin(), o.frozen.end());
+        config.replyForm = o.replyForm;
         d.unit = std::make_unique<Unit>(config);
         for (const auto& name : o.frozen)
             if (!d.unit->IsParam(name))

@@ -382,22 +382,6 @@ The value was not written!</translation>
         <translation>file %1, %2</translation>
     </message>
     <message>
-        <source>не удалось создать файл в %1: %2</source>
-        <translation>cannot create a file in %1: %2</translation>
-    </message>
-    <message>
-        <source>не удалось записать файл</source>
-        <translation>cannot write the file</translation>
-    </message>
-    <message>
-        <source>не удалось записать файл %1: %2</source>
-        <translation>cannot write file %1: %2</translation>
-    </message>
-    <message>
-        <source>не удалось заменить файл %1: %2</source>
-        <translation>cannot replace file %1: %2</translation>
-    </message>
-    <message>
         <source>Не указано имя файла: %1</source>
         <translation>No file name given: %1</translation>
     </message>
@@ -541,6 +525,26 @@ The value was not written!</translation>
     <message>
         <source>СОЕДИНЕНИЕ РАЗОРВАНО</source>
         <translation>DISCONNECTED</translation>
+    </message>
+    <message>
+        <source>Не удалось заменить файл %1: %2</source>
+        <translation>Could not replace file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1; прежний файл не изменён</source>
+        <translation>%1; the old file is unchanged</translation>
+    </message>
+    <message>
+        <source>нет места на диске</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>диск доступен только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>нет прав на запись</source>
+        <translation>no permission to write</translation>
     </message>
 </context>
 <context>
@@ -1005,10 +1009,6 @@ Selected: %1</translation>
         <translation>Settings file (*.ini)</translation>
     </message>
     <message>
-        <source>Не удалось сохранить файл настроек %1: %2</source>
-        <translation>Could not save settings file %1: %2</translation>
-    </message>
-    <message>
         <source>Загрузить настройки</source>
         <translation>Load settings</translation>
     </message>
@@ -1027,10 +1027,6 @@ Selected: %1</translation>
     <message>
         <source>Text Files (*.txt)</source>
         <translation>Text files (*.txt)</translation>
-    </message>
-    <message>
-        <source>Не удалось сохранить журнал %1: %2</source>
-        <translation>Could not save the log %1: %2</translation>
     </message>
     <message>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>

@@ -92,7 +92,7 @@ TEST(ConnectDialog, PhoneListMostRecentFirstUpToTen) {
     dlg.SetWaitRegistration(false);
     TIniFile ini(path);
     dlg.SaveSettings(ini);
-    ASSERT_TRUE(ini.Save(true));
+    ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
     TIniFile back(path);
     const QString s = QStringLiteral("Connect");
     EXPECT_EQ(back.ReadString(s, QStringLiteral("ComPort"), {}),
