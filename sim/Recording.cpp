@@ -139,7 +139,9 @@ void TrackPassThrough(const RecordedExchange& e, bool& on) {
         on = false;
 }
 
-bool Refuse(RecordingError& error, int line, const std::string& text, const std::string& why) {
+bool Refuse(RecordingError& error, int line, const std::string& text, const std::string& why,
+            RecordingError::Kind kind = RecordingError::Kind::Line) {
+    error.kind = kind;
     error.line = line;
     error.lineText = text;
     error.reason = why;
@@ -351,7 +353,8 @@ bool ParseTranscript(const std::vector<std::string>& lines, Recording& out, Reco
             reader.NewConnection();
     }
     if (out.exchanges.empty())
-        return Refuse(error, 0, "", "no exchange in the transcript");
+        return Refuse(error, 0, "", "no exchange in the transcript",
+                      RecordingError::Kind::NoExchange);
     return true;
 }
 
@@ -378,7 +381,7 @@ bool ParseRecording(const std::string& bytes, Recording& out, RecordingError& er
     out = Recording{};
     error = RecordingError{};
     if (bytes.empty())
-        return Refuse(error, 0, "", "the file is empty");
+        return Refuse(error, 0, "", "the file is empty", RecordingError::Kind::Empty);
     std::vector<std::string> lines = SplitFileLines(bytes);
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find('\0') != std::string::npos)
@@ -396,11 +399,12 @@ bool ReadRecording(const std::string& path, Recording& out, RecordingError& erro
     error = RecordingError{};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Refuse(error, 0, "", "cannot read " + path + ": " + std::strerror(errno));
+        return Refuse(error, 0, "", "cannot read " + path + ": " + std::strerror(errno),
+                      RecordingError::Kind::File);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Refuse(error, 0, "", path + " is not a file");
+        return Refuse(error, 0, "", path + " is not a file", RecordingError::Kind::File);
     }
     std::string bytes;
     char buf[65536];
@@ -411,14 +415,16 @@ bool ReadRecording(const std::string& path, Recording& out, RecordingError& erro
         if (n < 0) {
             const int why = errno;
             ::close(fd);
-            return Refuse(error, 0, "", "cannot read " + path + ": " + std::strerror(why));
+            return Refuse(error, 0, "", "cannot read " + path + ": " + std::strerror(why),
+                          RecordingError::Kind::File);
         }
         if (n == 0)
             break;
         bytes.append(buf, static_cast<size_t>(n));
         if (bytes.size() > kMaxFileBytes) {
             ::close(fd);
-            return Refuse(error, 0, "", path + " is larger than 64 MB: not a session log");
+            return Refuse(error, 0, "", path + " is larger than 64 MB: not a session log",
+                          RecordingError::Kind::TooLarge);
         }
     }
     ::close(fd);

@@ -38,6 +38,14 @@ struct Recording {
 
 // Why a file was refused: the line that could not be read (0: the file as a whole).
 struct RecordingError {
+    enum class Kind {
+        File,        // it cannot be read, or is no plain file
+        Empty,       // nothing in it
+        TooLarge,    // far larger than any session's log
+        Line,        // `line` does not read
+        NoExchange,  // nothing went to the unit
+    };
+    Kind kind = Kind::File;
     int line = 0;
     std::string lineText;
     std::string reason;

@@ -517,16 +517,14 @@ std::vector<std::string> Replay::Summary() const {
 }
 
 std::unique_ptr<Replay> LoadReplay(const std::string& path, ReplaySettings settings,
-                                   std::string& error) {
+                                   RecordingError& error) {
     Recording recording;
-    RecordingError why;
-    if (!ReadRecording(path, recording, why)) {
-        error = path + ": " + why.Text();
+    if (!ReadRecording(path, recording, error))
         return nullptr;
-    }
     auto replay = std::make_unique<Replay>(std::move(recording), settings);
     if (replay->UnitLines() == 0) {
-        error = path + ": no exchange with the unit in it";
+        error = RecordingError{RecordingError::Kind::NoExchange, 0, "",
+                               "no exchange with the unit in it"};
         return nullptr;
     }
     return replay;

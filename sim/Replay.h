@@ -119,6 +119,6 @@ class Replay {
 // The recording at `path` as a replay, or nullptr with the reason (the line it could not
 // read) in `error`.
 std::unique_ptr<Replay> LoadReplay(const std::string& path, ReplaySettings settings,
-                                   std::string& error);
+                                   RecordingError& error);
 
 }  // namespace t3sim

@@ -675,9 +675,10 @@ bool Simulator::Start(std::string* error) {
         if (d.started)
             return fail("already started");
         if (!d.opt.replayPath.empty()) {
-            d.replay = LoadReplay(d.opt.replayPath, {d.opt.strict, d.opt.speed}, why);
+            RecordingError refused;
+            d.replay = LoadReplay(d.opt.replayPath, {d.opt.strict, d.opt.speed}, refused);
             if (!d.replay)
-                return fail("--replay " + why);
+                return fail("--replay " + d.opt.replayPath + ": " + refused.Text());
             d.opt.modem = d.opt.modem || d.replay->Modem();
             if (d.opt.strict)
                 d.opt.latencyMs = 0;  // the recording's own delays instead

@@ -655,6 +655,52 @@ The value was not written!</translation>
         <source>&amp;Номер телефона:</source>
         <translation>P&amp;hone number:</translation>
     </message>
+    <message>
+        <source>Журнал как блок: </source>
+        <translation>Log as unit: </translation>
+    </message>
+    <message>
+        <source>Открыть журнал как блок…</source>
+        <translation>Open log as unit…</translation>
+    </message>
+    <message>
+        <source>Сохранённый журнал сеанса (или протокол t3sim) как симулятор блока: он отвечает так, как отвечал блок в журнале</source>
+        <translation>A saved session log (or a t3sim transcript) as the simulated unit: it answers as the unit in the log answered</translation>
+    </message>
+    <message>
+        <source>файл не прочитать</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>файл пуст</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>файл больше 64 МБ, это не журнал сеанса</source>
+        <translation>the file is larger than 64 MB, not a session log</translation>
+    </message>
+    <message>
+        <source>в нём нет обмена с блоком</source>
+        <translation>it holds no exchange with the unit</translation>
+    </message>
+    <message>
+        <source>строка %1 не читается:
+%2</source>
+        <translation>line %1 does not read:
+%2</translation>
+    </message>
+    <message>
+        <source>Журнал %1 не открыть как блок: %2</source>
+        <translation>The log %1 cannot be opened as a unit: %2</translation>
+    </message>
+    <message>
+        <source>Открыть журнал как блок</source>
+        <translation>Open log as unit</translation>
+    </message>
+    <message>
+        <source>Журнал сеанса (*.txt *.log);;Все файлы (*)</source>
+        <translation>Session log (*.txt *.log);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>TdlgHistoryDownload</name>
@@ -1019,6 +1065,10 @@ Selected: %1</translation>
     <message>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть журнал как блок: %1</source>
+        <translation>Could not open the log as a unit: %1</translation>
     </message>
 </context>
 <context>

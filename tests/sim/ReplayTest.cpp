@@ -151,8 +151,10 @@ TEST(Recording, ADamagedOrForeignFileIsRefusedWithItsLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
-        std::string error;
-        EXPECT_EQ(t3sim::LoadReplay(path, {}, error), nullptr);
+        RecordingError why;
+        EXPECT_EQ(t3sim::LoadReplay(path, {}, why), nullptr);
+        const std::string error = why.Text();
+        EXPECT_EQ(why.line, c.line);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         if (c.line > 0) {
             EXPECT_NE(error.find("line " + std::to_string(c.line) + ":"), std::string::npos)
