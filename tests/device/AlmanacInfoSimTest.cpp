@@ -10,6 +10,7 @@
 #include "device/AlmanacInfo.h"
 #include "device/SirfFrame.h"
 #include "sim/GpsPassThrough.h"
+#include "tests/support/ReceiverFile.h"
 
 namespace {
 
@@ -24,37 +25,7 @@ std::int64_t Utc(int y, int mo, int d, int h = 0, int mi = 0) {
     return static_cast<std::int64_t>(timegm(&t));
 }
 
-// What the receiver answers to one frame, as the engine hands it on: pairs and blanks.
-std::string Ask(t3sim::GpsPassThrough& gps, const std::string& bytes) {
-    std::string answer;
-    gps.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), answer);
-    std::string pairs;
-    for (unsigned char c : answer) {
-        char buf[4];
-        std::snprintf(buf, sizeof buf, "%02X ", c);
-        pairs += buf;
-    }
-    return pairs;
-}
-
-std::string Bytes(const char* pairs) {
-    std::vector<std::uint8_t> b;
-    ParseHexPairs(pairs, b);
-    return {b.begin(), b.end()};
-}
-
-// The file the save makes of the receiver's answers.
-TAlmanacFile SavedFrom(t3sim::GpsPassThrough& gps) {
-    gps.Begin();
-    Ask(gps, "$PSRF100,0,9600,8,0,0*0D\r\n");
-    TAlmanacFile f;
-    std::string timeText;
-    EXPECT_TRUE(ParseClockStatus(Ask(gps, Bytes(sirf::kPollClock)), timeText, f.driftLine));
-    f.timeLine = ClockFileLine(timeText);
-    ExtractAlmanacLines(Ask(gps, Bytes(sirf::kPollAlmanac)), f.almanac);
-    EXPECT_TRUE(ExtractEphemerisLines(Ask(gps, Bytes(sirf::kPollEphemeris)), f.ephemeris));
-    return f;
-}
+using receiverfile::SavedFrom;
 
 class AlmanacInfo : public ::testing::Test {
   protected:
