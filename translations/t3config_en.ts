@@ -792,6 +792,58 @@ The value was not written!</translation>
         <source>TXT (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
+    <message>
+        <source>Файл не читается: %1</source>
+        <translation>The file does not read: %1</translation>
+    </message>
+    <message>
+        <source>Сохранён: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Альманах: неделя %1, опорное время %2 (%3 с от начала недели), возраст %4 дн.</source>
+        <translation>Almanac: week %1, reference time %2 (%3 s into the week), %4 days old</translation>
+    </message>
+    <message>
+        <source>Спутников: %1, исправных: %2</source>
+        <translation>Satellites: %1, healthy: %2</translation>
+    </message>
+    <message>
+        <source>Альманаха в файле нет</source>
+        <translation>The file holds no almanac</translation>
+    </message>
+    <message>
+        <source>Эфемериды: %1 спутников, возраст %2 ч</source>
+        <translation>Ephemeris: %1 satellites, %2 hours old</translation>
+    </message>
+    <message>
+        <source>Эфемерид нет</source>
+        <translation>No ephemeris</translation>
+    </message>
+    <message>
+        <source>Альманах устарел (%1 дней)</source>
+        <translation>The almanac is out of date (%1 days)</translation>
+    </message>
+    <message>
+        <source>Исправных спутников %1, меньше %2: приёмник будет искать спутники дольше</source>
+        <translation>%1 healthy satellites, fewer than %2: the receiver will take longer to find satellites</translation>
+    </message>
+    <message>
+        <source>Альманах устарел (%1 дней). Загрузить?</source>
+        <translation>The almanac is out of date (%1 days). Load it?</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation type="unfinished">Confirmation</translation>
+    </message>
+    <message>
+        <source>В альманахе %1 исправных спутников, меньше %2: приёмник будет искать спутники дольше.</source>
+        <translation>The almanac has %1 healthy satellites, fewer than %2: the receiver will take longer to find satellites.</translation>
+    </message>
+    <message>
+        <source>Предупреждение</source>
+        <translation type="unfinished">Warning</translation>
+    </message>
 </context>
 <context>
     <name>TformHistory</name>
