@@ -834,7 +834,7 @@ The value was not written!</translation>
     </message>
     <message>
         <source>Подтверждение</source>
-        <translation type="unfinished">Confirmation</translation>
+        <translation>Confirmation</translation>
     </message>
     <message>
         <source>В альманахе %1 исправных спутников, меньше %2: приёмник будет искать спутники дольше.</source>
@@ -842,7 +842,7 @@ The value was not written!</translation>
     </message>
     <message>
         <source>Предупреждение</source>
-        <translation type="unfinished">Warning</translation>
+        <translation>Warning</translation>
     </message>
 </context>
 <context>
