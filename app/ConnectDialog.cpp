@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,7 +94,7 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     OKBtn->setDefault(true);
     CancelBtn = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    btnReplayLog = buttons->addButton(tr("Открыть журнал как блок…"), QDialogButtonBox::ActionRole);
+    btnReplayLog = new QPushButton(tr("Открыть журнал как блок…"), this);
     btnReplayLog->setObjectName(QStringLiteral("btnReplayLog"));
     btnReplayLog->setToolTip(
         tr("Сохранённый журнал сеанса (или протокол t3sim) как симулятор блока: он отвечает "
@@ -112,7 +113,11 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     form->addRow(cbRegWait);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnReplayLog);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }

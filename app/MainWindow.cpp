@@ -987,8 +987,10 @@ void TformMain::Connect() {
         if (opened)
             opened = OpenLink(device, phone, dlg.WaitRegistration());
         if (opened) {
+            // A log by its file's name: the panel is narrow.
             SetPanelText(t3target::PanelPort,
-                         !replayLog.isEmpty()                 ? TdlgConnect::ReplayEntry(replayLog)
+                         !replayLog.isEmpty()
+                             ? TdlgConnect::ReplayEntry(QFileInfo(replayLog).fileName())
                          : TdlgConnect::IsSimulator(portText) ? TdlgConnect::SimulatorEntry()
                                                               : portText);
             SetPanelText(t3target::PanelPhone, phone);

@@ -134,10 +134,18 @@ void TformGPS::ShowAlmanacInfo() {
         } else {
             warnings << tr("Альманаха в файле нет");
         }
-        info << (a.HasEphemeris() ? tr("Эфемериды: %1 спутников, возраст %2 ч")
-                                        .arg(a.ephemerisSatellites)
-                                        .arg(a.EphemerisAgeHours())
-                                  : tr("Эфемерид нет"));
+        // Hours while it may still be of use, days when long past.
+        const int hours = a.EphemerisAgeHours();
+        if (!a.HasEphemeris())
+            info << tr("Эфемерид нет");
+        else if (hours < 48)
+            info << tr("Эфемериды: %1 спутников, возраст %2 ч")
+                        .arg(a.ephemerisSatellites)
+                        .arg(hours);
+        else
+            info << tr("Эфемериды: %1 спутников, возраст %2 дн.")
+                        .arg(a.ephemerisSatellites)
+                        .arg(hours / 24);
         if (a.Stale())
             warnings << tr("Альманах устарел (%1 дней)").arg(a.AlmanacAgeDays());
         if (a.HasAlmanac() && a.FewHealthy())

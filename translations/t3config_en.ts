@@ -844,6 +844,10 @@ The value was not written!</translation>
         <source>Предупреждение</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>Эфемериды: %1 спутников, возраст %2 дн.</source>
+        <translation>Ephemeris: %1 satellites, %2 days old</translation>
+    </message>
 </context>
 <context>
     <name>TformHistory</name>

@@ -295,7 +295,7 @@ TEST(WindowReplay, ASavedLogChosenInTheConnectionDialogAnswersAsItsUnit) {
     window.Connect();
     ASSERT_TRUE(window.Connected()) << window.Splash().StatusText().toStdString();
     window.DrainNow();
-    EXPECT_EQ(window.PanelText(0), TdlgConnect::ReplayEntry(log));
+    EXPECT_EQ(window.PanelText(0), TdlgConnect::ReplayEntry(QStringLiteral("customer.txt")));
     EXPECT_EQ(window.PanelText(2), QStringLiteral("REV 07.600.077"));
 
     TformIncl* common = window.Page(QStringLiteral("formCommon"));

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <ctime>
@@ -182,10 +183,7 @@ TEST(GpsPage, TheFileToLoadShowsItsAlmanacAndWhatSpeaksAgainstIt) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" с от начала недели), возраст 2 дн.")))
         << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("Спутников: 32, исправных: 32"));
-    // The ephemeris's reference lies up to 4096 s before the date it was saved at.
-    EXPECT_TRUE(lines[3] == QStringLiteral("Эфемериды: 9 спутников, возраст 49 ч") ||
-                lines[3] == QStringLiteral("Эфемериды: 9 спутников, возраст 50 ч"))
-        << lines[3].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("Эфемериды: 9 спутников, возраст 2 дн."));
     EXPECT_FALSE(info->isHidden());
     EXPECT_TRUE(warning->isHidden());
 
@@ -199,6 +197,13 @@ TEST(GpsPage, TheFileToLoadShowsItsAlmanacAndWhatSpeaksAgainstIt) {
                                               "Исправных спутников 23, меньше 24: приёмник будет "
                                               "искать спутники дольше"));
     EXPECT_TRUE(info->text().contains(QStringLiteral("Спутников: 32, исправных: 23")));
+
+    // An ephemeris of a few hours is told in hours (its reference lies up to 4096 s before the
+    // time it was saved at).
+    load->setText(ReceiverFile(set.files, "today.txt", 0));
+    const QRegularExpression hours(QStringLiteral("Эфемериды: 9 спутников, возраст [12] ч$"));
+    EXPECT_TRUE(WaitUntil([&] { return info->text().contains(hours); }))
+        << info->text().toStdString();
 
     const QString broken =
         set.files.Write("not an almanac\r\nat all\r\nreally\r\n", QStringLiteral("broken.txt"));
