@@ -144,6 +144,8 @@ TEST(Recording, ADamagedOrForeignFileIsRefusedWithItsLine) {
          "no exchange with the unit"},
         {"a broken transcript", "# t3sim transcript\nR 10 2B\nR 11 XY\n", 3,
          "not a line of a t3sim transcript"},
+        {"a time stamp no clock holds", "# t3sim transcript\nE 1999999999999999999999 connected\n",
+         2, "not a line of a t3sim transcript"},
     };
     char dir[] = "/tmp/t3sim-replay-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
