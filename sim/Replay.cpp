@@ -332,7 +332,7 @@ std::string StoreKey(const Unit& unit, const std::string& body) {
 
 }  // namespace
 
-bool Replay::Seed(Unit& unit, std::string& error) {
+bool Replay::Seed(Unit& unit, [[maybe_unused]] std::string& error) {
     for (const auto& [body, value] : paramLines_) {
         if (body == "mflag") {
             kept_["MFLAG"] = "0000";
@@ -390,7 +390,6 @@ bool Replay::Seed(Unit& unit, std::string& error) {
             o.ephemerisSatellites = *ephemerisMask_;
     }
 #endif
-    (void)error;
     return true;
 }
 
