@@ -19,10 +19,14 @@ class TBuiltinSimulator {
 
     // Starts it (again, when the link kind changed); the device to open.
     bool Start(bool modem, QString* devicePath, QString* error);
+    // Starts a unit replayed from a saved session log instead (afresh every time, with
+    // nothing kept): behind a modem when the log dialled or `modem` asks for one.
+    bool StartReplay(const QString& logFile, bool modem, QString* devicePath, QString* error);
     void Stop();
 
   private:
     QString stateFile_;
     bool modem_ = false;
+    bool replay_ = false;
     std::unique_ptr<t3sim::Simulator> sim_;
 };

@@ -957,6 +957,7 @@ void TformMain::Connect() {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
     TIniFile ini(paths_.CurrentIni());
     TdlgConnect dlg(this);
+    dlg.SetDialogs(&dialogs_);
     dlg.EnumComPorts();
     dlg.LoadSettings(ini);
     const bool preset = !presetUsed_ && (!presetPort_.isEmpty() || presetHasPhone_);
@@ -984,7 +985,14 @@ void TformMain::Connect() {
         const QString phone = dlg.PhoneText();
         QString device = TdlgConnect::DeviceOf(portText);
         bool opened = true;
-        if (TdlgConnect::IsSimulator(portText)) {
+        const QString replayLog = TdlgConnect::ReplayFileOf(portText);
+        if (!replayLog.isEmpty()) {
+            QString error;
+            opened = simulator_->StartReplay(replayLog, !phone.isEmpty(), &device, &error);
+            if (!opened)
+                dialogs_.Error(this, tr("Не удалось открыть журнал как блок: %1").arg(error),
+                               AppCaption);
+        } else if (TdlgConnect::IsSimulator(portText)) {
             TAppPaths::MakePrivateDir(paths_.DataDir());
             QString error;
             opened = simulator_->Start(!phone.isEmpty(), &device, &error);
@@ -995,9 +1003,12 @@ void TformMain::Connect() {
         if (opened)
             opened = OpenLink(device, phone, dlg.WaitRegistration());
         if (opened) {
-            SetPanelText(t3target::PanelPort, TdlgConnect::IsSimulator(portText)
-                                                  ? TdlgConnect::SimulatorEntry()
-                                                  : portText);
+            // A log by its file's name: the panel is narrow.
+            SetPanelText(t3target::PanelPort,
+                         !replayLog.isEmpty()
+                             ? TdlgConnect::ReplayEntry(QFileInfo(replayLog).fileName())
+                         : TdlgConnect::IsSimulator(portText) ? TdlgConnect::SimulatorEntry()
+                                                              : portText);
             SetPanelText(t3target::PanelPhone, phone);
             controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
             worker_ = std::make_unique<TMainThread>(*controller_, *bridge_);

@@ -122,6 +122,17 @@ const std::vector<TCliCommand>& CliCommands() {
          "      Loads almanac and ephemeris from FILE into the GPS receiver, with\n"
          "      this computer's time. Exit 1 unless both were loaded.\n",
          RunGpsLoadCommand},
+        {"gps-info", "FILE [--now DATE]",
+         "      Without a port: what an almanac and ephemeris file holds, as the GPS\n"
+         "      page shows it before a load: when it was saved, the almanac's GPS\n"
+         "      week and reference time, its age in days, how many satellites it\n"
+         "      holds and how many are healthy, the ephemeris satellites and the\n"
+         "      age in hours. Weeks modulo 1024 are resolved against the file's\n"
+         "      date. Ages count to now, or to DATE (YYYY-MM-DD[THH:MM[:SS]], UTC).\n"
+         "      Exit 0 when it is fit to load, 1 when the almanac is older than 30\n"
+         "      days, has fewer than 24 healthy satellites or is missing, or the\n"
+         "      file does not read.\n",
+         RunGpsInfoCommand},
         {"sleep-mode", "00|0F|FF|F0",
          "      Sets the unit's sleep mode as the events page's buttons do: 00\n"
          "      \"Дежурный режим\", 0F \"Спящий режим с постоянной фиксацией\",\n"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/Fault.h"
+#include "sim/SupportOptions.h"
 
 namespace t3sim {
 
@@ -40,8 +41,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
                       std::string& error) {
     help = false;
     bool haveBuild = false;
+    std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        given.push_back(arg);
         auto value = [&](std::string& v) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
@@ -203,6 +206,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             out.eraseDelayMs = static_cast<int>(n);
         } else if (arg == "--verbose" || arg == "-v") {
             out.verbose = true;
+        } else if (const auto taken = ParseSupportOption(arg, value, out, error);
+                   taken != OptionTaken::No) {
+            if (taken == OptionTaken::Failed)
+                return false;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -212,7 +219,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
         error = "--build and --version exclude each other";
         return false;
     }
-    return true;
+    return CheckSupportOptions(out, given, error);
 }
 
 std::string HelpText() {
@@ -272,8 +279,8 @@ Faults:
       *        every time the trigger holds, not only the first
       e.g. --fault error@cmd:object  --fault drop@block:40  --fault silence@after:3*
 
-  --help, -h           this text
-)";
+)" + SupportHelpText() +
+           "  --help, -h           this text\n";
 }
 
 }  // namespace t3sim

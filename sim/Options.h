@@ -43,6 +43,13 @@ struct Options {
     int eraseDelayMs = 2000;     // --erase-delay: the boot loader's time for "BE"
     bool verbose = false;        // --verbose: lines and answers on standard error
     bool keepTranscript = true;  // in process: keep the transcript in memory (t3sim does not)
+    // Support work (SupportOptions.h).
+    std::string replayPath;      // --replay FILE: the unit of a saved log or a transcript
+    bool strict = false;         // --strict: answer only what the recording holds
+    double speed = 1;            // --speed F: with --strict, the recorded delays times F
+    int64_t gpsDate = 0;         // --gps-date: the receiver's date (UTC seconds), 0: the fixed one
+    int64_t almanacDate = 0;     // --almanac-date: the almanac's date, 0: the receiver's
+    std::vector<int> unhealthy;  // --gps-unhealthy: satellites the almanac marks unhealthy
 };
 
 // Parses argv[1..]. Returns false with a message on a bad command line; `help` is set

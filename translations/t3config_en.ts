@@ -663,6 +663,52 @@ The value was not written!</translation>
         <source>&amp;Номер телефона:</source>
         <translation>P&amp;hone number:</translation>
     </message>
+    <message>
+        <source>Журнал как блок: </source>
+        <translation>Log as unit: </translation>
+    </message>
+    <message>
+        <source>Открыть журнал как блок…</source>
+        <translation>Open log as unit…</translation>
+    </message>
+    <message>
+        <source>Сохранённый журнал сеанса (или протокол t3sim) как симулятор блока: он отвечает так, как отвечал блок в журнале</source>
+        <translation>A saved session log (or a t3sim transcript) as the simulated unit: it answers as the unit in the log answered</translation>
+    </message>
+    <message>
+        <source>файл не прочитать</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>файл пуст</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>файл больше 64 МБ, это не журнал сеанса</source>
+        <translation>the file is larger than 64 MB, not a session log</translation>
+    </message>
+    <message>
+        <source>в нём нет обмена с блоком</source>
+        <translation>it holds no exchange with the unit</translation>
+    </message>
+    <message>
+        <source>строка %1 не читается:
+%2</source>
+        <translation>line %1 does not read:
+%2</translation>
+    </message>
+    <message>
+        <source>Журнал %1 не открыть как блок: %2</source>
+        <translation>The log %1 cannot be opened as a unit: %2</translation>
+    </message>
+    <message>
+        <source>Открыть журнал как блок</source>
+        <translation>Open log as unit</translation>
+    </message>
+    <message>
+        <source>Журнал сеанса (*.txt *.log);;Все файлы (*)</source>
+        <translation>Session log (*.txt *.log);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>TdlgHistoryDownload</name>
@@ -753,6 +799,62 @@ The value was not written!</translation>
     <message>
         <source>TXT (*.txt)</source>
         <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>Файл не читается: %1</source>
+        <translation>The file does not read: %1</translation>
+    </message>
+    <message>
+        <source>Сохранён: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Альманах: неделя %1, опорное время %2 (%3 с от начала недели), возраст %4 дн.</source>
+        <translation>Almanac: week %1, reference time %2 (%3 s into the week), %4 days old</translation>
+    </message>
+    <message>
+        <source>Спутников: %1, исправных: %2</source>
+        <translation>Satellites: %1, healthy: %2</translation>
+    </message>
+    <message>
+        <source>Альманаха в файле нет</source>
+        <translation>The file holds no almanac</translation>
+    </message>
+    <message>
+        <source>Эфемериды: %1 спутников, возраст %2 ч</source>
+        <translation>Ephemeris: %1 satellites, %2 hours old</translation>
+    </message>
+    <message>
+        <source>Эфемерид нет</source>
+        <translation>No ephemeris</translation>
+    </message>
+    <message>
+        <source>Альманах устарел (%1 дней)</source>
+        <translation>The almanac is out of date (%1 days)</translation>
+    </message>
+    <message>
+        <source>Исправных спутников %1, меньше %2: приёмник будет искать спутники дольше</source>
+        <translation>%1 healthy satellites, fewer than %2: the receiver will take longer to find satellites</translation>
+    </message>
+    <message>
+        <source>Альманах устарел (%1 дней). Загрузить?</source>
+        <translation>The almanac is out of date (%1 days). Load it?</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>В альманахе %1 исправных спутников, меньше %2: приёмник будет искать спутники дольше.</source>
+        <translation>The almanac has %1 healthy satellites, fewer than %2: the receiver will take longer to find satellites.</translation>
+    </message>
+    <message>
+        <source>Предупреждение</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Эфемериды: %1 спутников, возраст %2 дн.</source>
+        <translation>Ephemeris: %1 satellites, %2 days old</translation>
     </message>
 </context>
 <context>
@@ -1031,6 +1133,10 @@ Selected: %1</translation>
     <message>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть журнал как блок: %1</source>
+        <translation>Could not open the log as a unit: %1</translation>
     </message>
 </context>
 <context>
