@@ -2,6 +2,7 @@
 // version and offer rule, the blocks and their checksums, the resume rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "firmware/FirmwareImages.h"
 #include "firmware/FlashProgress.h"
 #include "firmware/FlashResume.h"
+#include "firmware/HexPreview.h"
 #include "firmware/ImageVersion.h"
 #include "firmware/Sha256.h"
 
@@ -56,13 +58,31 @@ TEST(BuiltinImages, ImageThreeIsHeaderAndIntelHexRecordsOfSixteenBytesFromZero) 
             sum += HexPair(l, k);
         ASSERT_EQ(sum & 0xFF, 0u) << "record checksum of line " << i;
     }
-    EXPECT_TRUE(TFirmwareImages::BuiltinIsStandIn());
 }
 
-TEST(BuiltinImages, LabelsAndCaptionNameOnlyImagesThatExist) {
+// The stand-in, whatever image the build carries, is also a hex file that
+// the service procedure writes block for block as the built-in image.
+TEST(BuiltinImages, TheStandInIsWrittenOutAsAHexFileOfTheSameBlocks) {
+    std::ifstream file(STAND_IN_HEX_PATH);
+    const THexPreview preview = ReadHexPreview(file);
+    ASSERT_TRUE(preview.Sound()) << preview.FaultText();
+    ASSERT_EQ(preview.DataRowCount(), 3792);
+    if (!TFirmwareImages::BuiltinIsStandIn())
+        GTEST_SKIP() << "the build carries a real image";
+    const TFirmwareImages images = TFirmwareImages::Builtin();
+    const auto& lines = images.Lines(3);
+    for (int row : {1, 9, 3785})
+        EXPECT_EQ(GridBlock(preview.Rows, row).Command(), ImageBlock(lines, row).Command()) << row;
+}
+
+TEST(BuiltinImages, LabelsAndCaptionNameOnlyImagesThatExistAndNeverTheStandIn) {
     const TFirmwareImages images = TFirmwareImages::Builtin();
     EXPECT_EQ(images.Label(3), "Tarvik3P with M memory: REV 07.600.082");
-    EXPECT_EQ(images.CaptionSuffix(), " (Update: Tarvik3P with M memory: REV 07.600.082)");
+    EXPECT_EQ(images.StandIn(), TFirmwareImages::BuiltinIsStandIn());
+    EXPECT_EQ(images.CaptionSuffix(),
+              images.StandIn() ? "" : " (Update: Tarvik3P with M memory: REV 07.600.082)");
+    const TFirmwareImages real({images.Lines(1), images.Lines(2), images.Lines(3)});
+    EXPECT_EQ(real.CaptionSuffix(), " (Update: Tarvik3P with M memory: REV 07.600.082)");
 
     const TFirmwareImages two({{{"REV 07.600.090", "x"}, {"empty"}, {"REV 07.601.001", "y"}}});
     EXPECT_EQ(two.CaptionSuffix(),

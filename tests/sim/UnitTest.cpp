@@ -202,6 +202,7 @@ TEST(FaultSpec, Grammar) {
         {"boom@after:1", false},   {"error", false},
         {"error@cmd:", false},     {"error@after:-1", false},
         {"error@block:", false},   {"error@when:3", false},
+        {"error:1500@cmd:EE*", true}, {"error:@cmd:EE", false},
     };
     for (const auto& c : cases) {
         std::string error;
