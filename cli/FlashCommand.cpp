@@ -198,8 +198,8 @@ std::string FaultInEnglish(const THexPreview& p) {
             return line + "the data start at address " + HexAddressText(r.Address) +
                    ", not at 0000 (the unit takes its blocks from address 0)";
         case THexFault::Gap:
-            return line + "a gap in the data: no bytes from address " +
-                   HexAddressText(r.Address) + " to " + HexAddressText(r.AddressEnd) +
+            return line + "a gap in the data: no bytes from address " + HexAddressText(r.Address) +
+                   " to " + HexAddressText(r.AddressEnd) +
                    " (the unit takes its blocks in sequence)";
     }
     return {};

@@ -31,8 +31,8 @@ TBankSums ResumeSums(const TFlashResume& resume) {
     return sums;
 }
 
-void StoreResume(TFlashResume& resume, int nextRow, const TBankSums& sums,
-                 const std::string& image, const std::string& imei) {
+void StoreResume(TFlashResume& resume, int nextRow, const TBankSums& sums, const std::string& image,
+                 const std::string& imei) {
     if (!resume.Allowed)
         return;
     resume.NextRow = nextRow;

@@ -31,8 +31,8 @@ TBankSums ResumeSums(const TFlashResume& resume);
 // After an acknowledged block whose answer had no line failure: the next
 // block of this image into this unit starts at nextRow with these sums.
 // Only when resume is allowed.
-void StoreResume(TFlashResume& resume, int nextRow, const TBankSums& sums,
-                 const std::string& image, const std::string& imei);
+void StoreResume(TFlashResume& resume, int nextRow, const TBankSums& sums, const std::string& image,
+                 const std::string& imei);
 
 // Back to row 1, bank 1, sums 0, no image. The permission stays: it belongs
 // to the session, which the connection sequence judges.

@@ -59,9 +59,9 @@ THexImage ReadHexImage(std::istream& in) {
     };
 
     // The line that gave each byte, 0 for none: tells overlaps and gaps
-    // whatever order the records come in.
-    std::vector<int> owner(HexImageLimit, 0);
-    std::vector<std::uint8_t> value(HexImageLimit, 0);
+    // whatever order the records come in. Grown as far as the data reach.
+    std::vector<int> owner;
+    std::vector<std::uint8_t> value;
     unsigned base = 0;
     // Segment addresses (02) wrap a record within its 64 KB segment; linear
     // ones (04, and none at all) run on, as srec_cat writes them.
@@ -104,6 +104,10 @@ THexImage ReadHexImage(std::istream& in) {
                         segmented ? base + ((offset + i) & 0xFFFFu) : base + offset + i;
                     if (at >= HexImageLimit)
                         return refuse(THexFault::PastAddressLimit, lineNumber);
+                    if (at >= owner.size()) {
+                        owner.resize(at + 1, 0);
+                        value.resize(at + 1, 0);
+                    }
                     if (owner[at] != 0) {
                         refusal.Address = at;
                         refusal.OtherLine = owner[at];

@@ -53,7 +53,8 @@ std::string THexPreview::FaultText() const {
         case THexFault::BadChecksum:
             return Fill("Строка %1: неверная контрольная сумма записи.", {line});
         case THexFault::UnknownType:
-            return Fill("Строка %1: неизвестный тип записи %2.", {line, HexByte(static_cast<std::uint8_t>(r.RecordType))});
+            return Fill("Строка %1: неизвестный тип записи %2.",
+                        {line, HexByte(static_cast<std::uint8_t>(r.RecordType))});
         case THexFault::PastAddressLimit:
             return Fill("Строка %1: прошивка выходит за адрес 1FFFF.", {line});
         case THexFault::Overlap:

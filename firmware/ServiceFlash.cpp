@@ -89,8 +89,8 @@ std::string ServiceRowsRefusal(const std::vector<THexRow>& rows) {
             if (c >= 'a' && c <= 'f')
                 c = static_cast<char>(c - 'a' + 'A');
         const bool last = r + 1 == data;
-        if (key != HexWord(static_cast<int>(r)) ||
-            (!last && filled != static_cast<int>(kCells)) || filled > static_cast<int>(kCells))
+        if (key != HexWord(static_cast<int>(r)) || (!last && filled != static_cast<int>(kCells)) ||
+            filled > static_cast<int>(kCells))
             return RowLine(r);
     }
     return {};

@@ -120,10 +120,9 @@ class TUpdateDialog::TServiceView : public TServiceFlashView {
         });
     }
     void Show(int complete, int total) {
-        const long long elapsed =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                             start_)
-                .count();
+        const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::steady_clock::now() - start_)
+                                      .count();
         const std::string elapsedText = SecondsToText(elapsed);
         const std::string remainingText = SecondsToText(progress_.RemainingSeconds(elapsed));
         On([&] {
@@ -307,8 +306,8 @@ void TUpdateDialog::ServiceWrite(TController* controller, std::vector<THexRow> r
     auto done = std::make_shared<std::atomic<bool>>(false);
     serviceDone_ = done;
     TServiceFlash* flash = serviceFlash_.get();
-    const bool posted = form_.RunOnSessionWorker(
-        [this, flash, rows = std::move(rows), done](TController&) {
+    const bool posted =
+        form_.RunOnSessionWorker([this, flash, rows = std::move(rows), done](TController&) {
             const bool ok = flash->Write(rows);
             const std::string line = flash->FailureLine();
             const bool touched = flash->FlashTouched();

@@ -85,7 +85,7 @@ void TUpdateThread::ShowTimes() {
 }
 
 bool TUpdateThread::Send(TExchange kind, const std::string& text, std::string& answer,
-                        const std::string& ownAddress) {
+                         const std::string& ownAddress) {
     // "BL" and "v" are judged by their own words; the erase, the blocks and
     // the end command pass over answers of earlier steps.
     TModemWorker::TLateReply late;

@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& pair : row.Pairs) {
             const auto it = expected.find(address);
             Check(it != expected.end());
-            Check(pair.size() == 2 && Nibble(pair[0]) * 16 + Nibble(pair[1]) ==
-                                          static_cast<int>(it->second));
+            Check(pair.size() == 2 &&
+                  Nibble(pair[0]) * 16 + Nibble(pair[1]) == static_cast<int>(it->second));
             ++address;
         }
     }

@@ -53,8 +53,7 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
         }
         fault.kind = FaultKind::Error;
         fault.slowMs = static_cast<int>(ms);
-    }
-    else if (kind == "garbage")
+    } else if (kind == "garbage")
         fault.kind = FaultKind::Garbage;
     else if (kind == "drop")
         fault.kind = FaultKind::Drop;

@@ -125,7 +125,8 @@ void WriteSettings(const std::string& simulator = {}) {
     TAppPaths::MakePrivateDir(paths.ConfigDir());
     for (const auto& [file, text] :
          {std::pair{paths.UserDefaults(), "[Service]\nAccessCode=t3-service\n" + simulator},
-          std::pair{paths.CurrentIni(), std::string("[Update]\nUpdatePanelVersion=t3-service\n")}}) {
+          std::pair{paths.CurrentIni(),
+                    std::string("[Update]\nUpdatePanelVersion=t3-service\n")}}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.c_str());
@@ -393,8 +394,8 @@ TEST(WindowUpdate, TheServiceMenuWritesAHexFileOnTheWorkerAndAfterSuccessReadsTh
     s.dialogs.Take();
     exit->click();
     EXPECT_FALSE(s.Dialog().isVisible());
-    ASSERT_TRUE(WaitUntil(
-        [&] { return s.Count("CABLE CONNECT") == 2 && s.window->Connected(); }, 60000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return s.Count("CABLE CONNECT") == 2 && s.window->Connected(); }, 60000));
     EXPECT_EQ(s.From("+EE")[1], "CABLE DISCONNECT");
     EXPECT_FALSE(s.dialogs.Take().contains(QStringLiteral("exec dlgConnect")));
     ASSERT_TRUE(s.WorkerSettled());

@@ -100,8 +100,8 @@ TEST_F(FlashCommand, TheStandInIsRefusedBeforeThePortOpensUnlessTheUnitIsSimulat
         GTEST_SKIP() << "the build carries a real image";
     TCliResult r{};
     {
-        TSimProcess sim(With(kQuickUnit, {"--build", "81", "--typepan", "010000", "--transcript",
-                                          Transcript()}));
+        TSimProcess sim(With(
+            kQuickUnit, {"--build", "81", "--typepan", "010000", "--transcript", Transcript()}));
         r = Cli({"--port", sim.path, "flash", "--yes"});
     }
     EXPECT_EQ(r.code, 2);
@@ -129,8 +129,7 @@ TEST_F(FlashCommand, WithoutYesSaysWhatItWouldWriteAndOpensNoPort) {
     const auto standIn =
         Cli({"--port", dir_ + "/no-such-port", "flash", "--image", STAND_IN_HEX_PATH});
     EXPECT_EQ(standIn.code, 2);
-    EXPECT_TRUE(Has(standIn.err, "3792 rows of data from address 0000, 474 blocks"))
-        << standIn.err;
+    EXPECT_TRUE(Has(standIn.err, "3792 rows of data from address 0000, 474 blocks")) << standIn.err;
 }
 
 TEST_F(FlashCommand, AFileThatCannotGoIntoTheUnitIsRefusedWithItsLineBeforeThePort) {
@@ -149,7 +148,7 @@ TEST_F(FlashCommand, AFileThatCannotGoIntoTheUnitIsRefusedWithItsLineBeforeThePo
     };
     auto damaged = lines;
     damaged[3][10] = damaged[3][10] == 'A' ? 'B' : 'A';
-    auto gap = lines;  // line 1 is the extended address record, 2 the data at 0000
+    auto gap = lines;            // line 1 is the extended address record, 2 the data at 0000
     gap.erase(gap.begin() + 4);  // the record at 0030: the one at 0040 is now line 5
     const struct {
         std::string path;
@@ -161,8 +160,7 @@ TEST_F(FlashCommand, AFileThatCannotGoIntoTheUnitIsRefusedWithItsLineBeforeThePo
          "blocks in sequence)"},
     };
     for (const auto& c : cases) {
-        const auto r =
-            Cli({"--port", dir_ + "/no-such-port", "flash", "--image", c.path, "--yes"});
+        const auto r = Cli({"--port", dir_ + "/no-such-port", "flash", "--image", c.path, "--yes"});
         EXPECT_EQ(r.code, 1) << c.path;
         EXPECT_TRUE(Has(r.err, c.says)) << r.err;
         EXPECT_TRUE(Has(r.err, "nothing written")) << r.err;

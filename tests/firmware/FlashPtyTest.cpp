@@ -157,7 +157,8 @@ TEST(FlashThread, CableSessionAlwaysStartsAtRowOneWithErase) {
     TSessionSetup setup;
     setup.sim = FastUnit();
     TSession s(setup);
-    s.bridge.resume = TFlashResume{321, 2, {1, 2, 3, 4}, true, "earlier image", ""};  // left by an earlier GSM run
+    s.bridge.resume = TFlashResume{321, 2, {1, 2, 3, 4}, true, "earlier image",
+                                   ""};  // left by an earlier GSM run
     ASSERT_TRUE(s.ConnectAndWait());
     // The sequence has ended once the worker made its last window call.
     ASSERT_TRUE(s.DrainUntil([&] {

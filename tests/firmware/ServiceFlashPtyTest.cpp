@@ -176,8 +176,8 @@ TEST(ServiceFlash, RowsThatCannotGoIntoTheUnitAreRefusedBeforeAnythingIsSent) {
 // the same unit; otherwise it starts again with "BE" and says why.
 struct ResumeCase {
     const char* name;
-    bool builtin;    // the second write is the built-in image's, not the file
-    bool otherUnit;  // another IMEI answered the second call
+    bool builtin;     // the second write is the built-in image's, not the file
+    bool otherUnit;   // another IMEI answered the second call
     const char* log;  // the line that says why the write starts again; null: it resumes
 };
 
@@ -237,8 +237,8 @@ TEST_P(ServiceFlashResume, ADroppedWriteGoesOnOnlyWithTheSameImageIntoTheSameUni
     rig.sim.WithUnit([&](t3sim::Unit& u) { blocks = u.Boot()->Blocks(); });
     ASSERT_EQ(blocks.size(), 20u);
     for (int k : {0, 10, 19}) {
-        const std::string expected = c.builtin ? ImageBlock(image, 1 + 8 * k).Payload
-                                               : GridBlock(rows, 1 + 8 * k).Payload;
+        const std::string expected =
+            c.builtin ? ImageBlock(image, 1 + 8 * k).Payload : GridBlock(rows, 1 + 8 * k).Payload;
         EXPECT_EQ(blocks[static_cast<std::size_t>(k)], expected) << "block " << k;
     }
 }

@@ -398,9 +398,9 @@ TEST(UpdateDialog, TheServiceWriteShowsItsRunAndEndsWithAMessage) {
         << "no cancel during the end command";
     EXPECT_TRUE(Contains(run, "Elapsed"));
     const Calls tail(run.end() - 6, run.end());
-    EXPECT_EQ(tail, (Calls{"StatusVersion ", "ShowOffer 0", "ExitCaption Завершить перепрошивку",
-                           "ExitButton 1", "Message Перепрошивка успешно завершена!|green",
-                           "Note "}));
+    EXPECT_EQ(tail,
+              (Calls{"StatusVersion ", "ShowOffer 0", "ExitCaption Завершить перепрошивку",
+                     "ExitButton 1", "Message Перепрошивка успешно завершена!|green", "Note "}));
     const int total = ServiceParts(21);
     EXPECT_EQ(d.form.serviceProgress, std::make_pair(total, total)) << "the status bar's bar";
     EXPECT_EQ(d.rig.sim.BootBlocksAccepted(), 3);

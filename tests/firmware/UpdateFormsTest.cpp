@@ -258,8 +258,9 @@ TEST(UpdateForm, CancelDuringARunStopsItSaysWhatTheUnitHoldsAndTheDialogCanBeDes
     EXPECT_FALSE(s->rig.sim.FlashedVersion().has_value());
     EXPECT_TRUE(s->dialog.isVisible()) << "it stays to say what the unit holds";
     const QString screen = Screen(&s->dialog);
-    EXPECT_TRUE(screen.contains(QStringLiteral("lbError \"Перепрошивка прервана!\" clRed\n"
-                                               "lbNote \"Прошивка панели неполна: ")))
+    EXPECT_TRUE(
+        screen.contains(QStringLiteral("lbError \"Перепрошивка прервана!\" clRed\n"
+                                       "lbNote \"Прошивка панели неполна: ")))
         << screen.toStdString();
     EXPECT_EQ(exit->text(), QStringLiteral("Выйти без перепрошивки"));
     // Started again and destroyed while it runs: the thread is stopped and
@@ -409,8 +410,9 @@ TEST_F(FileDialog, ADamagedChecksumAMissingEndOrDataNotFromZeroAreRefusedNamingT
             for (int i = 1; i + 2 < l.size(); i += 2)
                 sum += l.mid(i, 2).toInt(&ok, 16);
             l.replace(l.size() - 2, 2,
-                      QStringLiteral("%1").arg((0x100 - (sum & 0xFF)) & 0xFF, 2, 16,
-                                               QLatin1Char('0')).toUpper());
+                      QStringLiteral("%1")
+                          .arg((0x100 - (sum & 0xFF)) & 0xFF, 2, 16, QLatin1Char('0'))
+                          .toUpper());
         }
     const QString shifted = dir.filePath(QStringLiteral("shifted.hex"));
     WriteLines(shifted, lines);
