@@ -332,6 +332,8 @@ void TUpdateDialog::ServiceExit() {
     }
     const bool finished = state_.load() == 3;
     form_.EnableExitButton(false);
+    // The version shown was read before the write; the unit no longer runs it.
+    form_.SetStatusVersion("");
     form_.LockMainWindow(false);
     form_.CloseDialog();
     form_.ShowUpdateButton(true);

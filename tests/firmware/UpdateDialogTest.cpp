@@ -408,7 +408,8 @@ TEST(UpdateDialog, TheServiceWriteShowsItsRunAndEndsWithAMessage) {
 
     const auto mark = d.form.Mark();
     d.dialog.ExitClicked();
-    EXPECT_EQ(d.form.CallsFrom(mark), (Calls{"ExitButton 0", "LockMainWindow 0", "CloseDialog",
-                                             "ShowUpdate 1", "DisconnectSession", "PressConnect"}));
+    EXPECT_EQ(d.form.CallsFrom(mark),
+              (Calls{"ExitButton 0", "StatusVersion ", "LockMainWindow 0", "CloseDialog",
+                     "ShowUpdate 1", "DisconnectSession", "PressConnect"}));
     EXPECT_FALSE(d.rig.controller->DisconnectOnExit.load());
 }
