@@ -146,6 +146,11 @@ class TCliServiceView : public TServiceFlashView {
     void ProgressStep() override { line_.Step(); }
     void ProgressFull() override { line_.Full(); }
     void LogLine(const std::string& text) override { line_.Note(text); }
+    void Stage(const std::string& text) override {
+        if (text != lastStage_)
+            line_.Note(text);
+        lastStage_ = text;
+    }
     void ProcessMessages() override {}
     void WaitWithProgress(int totalMs, int stepMs) override {
         using namespace std::chrono;
@@ -164,6 +169,7 @@ class TCliServiceView : public TServiceFlashView {
   private:
     TProgressLine& line_;
     TController& controller_;
+    std::string lastStage_;
 };
 
 int BlocksOf(int dataLines) {
