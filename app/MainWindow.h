@@ -115,7 +115,6 @@ class TformMain : public QMainWindow, public TPageHost {
     bool ServiceFlashRunning() const;
     // The session is with the built-in simulated unit ("Симулятор Tarvik-3").
     bool SimulatedSession() const { return simulatedSession_; }
-    TBuiltinSimulator& BuiltinSimulator() { return *simulator_; }
     TformUpdateInsertion& UpdateInsertion() { return *insertion_; }
     void SetServiceTiming(const TServiceTiming& timing) { serviceTiming_ = timing; }
 

@@ -104,7 +104,8 @@ void TMainUpdateSide::LogLine(const QString& text) {
 }
 
 void TMainUpdateSide::DisconnectSession() {
-    // The worker ended while the dialog was up, so its own hang-up was left
+    // The worker ended while the dialog was up, or (after a service write)
+    // idles with its own disconnect switched off, so its hang-up was left
     // out: the controller's Disconnect does it now, then the window frees
     // the session.
     if (TController* controller = window_.Controller())

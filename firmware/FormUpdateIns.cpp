@@ -158,7 +158,7 @@ void TformUpdateIns::RetranslateUi() {
         t3text::Shown(QStringLiteral("59 мин 59 сек")));
     lbTimeAfter->setMinimumWidth(timeWidth);
     lbTimeLost->setMinimumWidth(timeWidth);
-    // The wider of its two captions, so the button keeps its size.
+    // The widest of its captions, so the button keeps its size.
     const QFontMetrics metrics = btnExit->fontMetrics();
     int exitWidth = 0;
     for (const char* caption :

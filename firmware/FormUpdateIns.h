@@ -41,7 +41,8 @@ class TUpdateWindow {
 
 // The update dialog: offers a newer built-in image after a connection,
 // runs the flashing thread when asked, shows its progress and times, and
-// takes the program back to a fresh connection. Non-modal, on top of the
+// takes the program back to a fresh connection. The service menu's write of
+// a hex file is shown here too, run on the session's worker. Non-modal, on top of the
 // main window and centred on it; no close button: it is left through
 // btnExit only. It lives for the whole program run and is hidden, not
 // destroyed, when left.
