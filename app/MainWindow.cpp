@@ -183,6 +183,11 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     applier_ = std::make_unique<TOutputApplier>(*output_);
     simulator_ = std::make_unique<TBuiltinSimulator>(paths_.DataDir() +
                                                      QStringLiteral("/simulated-unit.state"));
+    // A deployment may have the simulated unit play another build or kind,
+    // an older Tarvik-3P for instance, to try the update on.
+    simulator_->SetUnit(
+        deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("Build")).toInt(),
+        deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("TypePan")));
 
     BuildActions();
     BuildMenus();
@@ -1003,6 +1008,7 @@ void TformMain::Connect() {
         if (opened)
             opened = OpenLink(device, phone, dlg.WaitRegistration());
         if (opened) {
+            simulatedSession_ = TdlgConnect::IsSimulator(portText);
             // A log by its file's name: the panel is narrow.
             SetPanelText(t3target::PanelPort,
                          !replayLog.isEmpty()
@@ -1041,7 +1047,7 @@ void TformMain::Connect() {
 }
 
 void TformMain::Disconnect() {
-    if (connecting_ || serviceRunning_) {
+    if (connecting_ || ServiceFlashRunning()) {
         // The sequence pressed Disconnect while its progress dialog is open
         // (or the service procedure uses the session): carried out once the
         // dialog has been handled.
@@ -1109,8 +1115,8 @@ void TformMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!closing_) {
-        // A flashing run is stopped and the update dialog put away first, so
-        // the teardown below ends the session as usual.
+        // A flashing run or a service write is stopped and the update dialog
+        // put away first, so the teardown below ends the session as usual.
         if (update_)
             update_->Shutdown();
         closing_ = true;
@@ -1185,35 +1191,35 @@ void TformMain::WaitForWorkerPass() {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool TformMain::ServiceFlashRunning() const {
+    return serviceRunning_ || (update_ && update_->Dialog().Rules().ServiceRunning());
+}
+
 void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>& rows) {
-    if (serviceRunning_)
+    if (ServiceFlashRunning())
         return;
-    TServiceView view(*this);
-    TServiceFlash service(controller_.get(), view, serviceTiming_);
-    view.ProgressReset();
+    progress_->setValue(0);
     if (!controller_)
         return;
-    serviceRunning_ = true;
-    if (!path.isEmpty()) {
-        // The window stays responsive while the procedure runs, but nothing
-        // may post to the worker or start another exchange meanwhile.
-        controller_->PollSuspended.store(true);
-        WaitForWorkerPass();
-        // After what the worker's last pass queued, its busy marks included.
-        DrainNow();
-        DisableControls();
-        if (currentPage_)
-            currentPage_->setEnabled(false);
-        service.Write(rows);
-        EnableControls();
-        if (currentPage_)
-            currentPage_->setEnabled(true);
+    if (path.isEmpty()) {
+        // Nothing to write: the procedure's clean-up alone, which ends the session.
+        serviceRunning_ = true;
+        TServiceView view(*this);
+        TServiceFlash(controller_.get(), view, serviceTiming_).CleanUp();
+        serviceRunning_ = false;
+        if (disconnectPending_) {
+            disconnectPending_ = false;
+            Disconnect();
+        }
+        return;
     }
-    // Ends the session (its Disconnect is pressed through the queue).
-    service.CleanUp();
-    serviceRunning_ = false;
-    if (disconnectPending_) {
-        disconnectPending_ = false;
-        Disconnect();
-    }
+    // Nothing may post to the worker or start another exchange meanwhile:
+    // the write runs as a task on the worker once its current pass is over,
+    // and the update dialog shows it, with the window locked but answering.
+    controller_->PollSuspended.store(true);
+    WaitForWorkerPass();
+    // After what the worker's last pass queued, its busy marks included.
+    DrainNow();
+    if (update_)
+        update_->Dialog().PresentService(rows, QFileInfo(path).fileName(), serviceTiming_);
 }

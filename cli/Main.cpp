@@ -140,15 +140,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      of reach for its GPRS period), F0 \"Дежурный режим без постоянной\n"
          "      фиксации\". Units newer than build 57 only.\n",
          RunSleepModeCommand},
-        {"flash", "--yes [--image FILE.hex] [--redial N]",
+        {"flash", "--yes [--image FILE.hex] [--redial N] [--allow-stand-in]",
          "      Writes new firmware into the unit through its boot loader. Without\n"
          "      --image: the built-in image for the unit's hardware kind, as the\n"
-         "      update dialog writes it; with it: the Intel HEX file (16-byte\n"
-         "      records from address 0, checksums checked), as the service menu\n"
-         "      writes it. Progress on standard error. Without --yes it says what\n"
-         "      it would write and exits 2 before the port is opened. Through a\n"
-         "      GSM modem a lost call is redialled up to N times (default 3) and\n"
-         "      the write goes on after the last block the unit acknowledged.\n"
+         "      update dialog writes it; a build without a real image carries a\n"
+         "      stand-in, written only with --allow-stand-in (into a simulated\n"
+         "      unit). With --image: the Intel HEX file, read by address (records\n"
+         "      of any length, data from 0 without gaps, checksums checked), as\n"
+         "      the service menu writes it. Progress on standard error. Without\n"
+         "      --yes it says what it would write and exits 2 before the port is\n"
+         "      opened. Through a GSM modem a lost call is redialled up to N times\n"
+         "      (default 3) and the write goes on after the last block the unit\n"
+         "      acknowledged, when it is the same image into the same unit.\n"
          "      Exit 0 only when the unit confirmed the end command.\n",
          RunFlashCommand},
     };

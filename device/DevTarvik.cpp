@@ -7,11 +7,16 @@
 TDevTarvik::TDevTarvik(TModemWorker& modem) : modem_(modem) {}
 
 bool TDevTarvik::Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
-                          bool log) {
+                          bool log, const TModemWorker::TLateReply& isLate) {
     // A reply that comes after its command's wait has ended lands in the wait
     // of a later one; it is not that command's answer.
+    TModemWorker::TLateReply late = LateReplyTo(text);
+    if (isLate)
+        late = [own = std::move(late), isLate](const std::string& reply) {
+            return own(reply) || isLate(reply);
+        };
     return modem_.SendCommand(FrameCommand(text), answer, DevConst::AnswerOk, attempts, timeoutMs,
-                              log && !IsSecretCommand(text), LateReplyTo(text));
+                              log && !IsSecretCommand(text), late);
 }
 
 bool TDevTarvik::QueryValue(const std::string& text, std::string& value) {
@@ -42,10 +47,12 @@ bool TDevTarvik::SendSetting(const std::string& text) {
     return Exchange(text, answer, DevConst::QueryAttempts, DevConst::QueryTimeoutMs, true);
 }
 
-bool TDevTarvik::SendRaw(const std::string& text, std::string& answer, bool log) {
-    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawTimeoutMs, log);
+bool TDevTarvik::SendRaw(const std::string& text, std::string& answer, bool log,
+                         const TModemWorker::TLateReply& isLate) {
+    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawTimeoutMs, log, isLate);
 }
 
-bool TDevTarvik::SendRawLong(const std::string& text, std::string& answer, bool log) {
-    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawLongTimeoutMs, log);
+bool TDevTarvik::SendRawLong(const std::string& text, std::string& answer, bool log,
+                             const TModemWorker::TLateReply& isLate) {
+    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawLongTimeoutMs, log, isLate);
 }

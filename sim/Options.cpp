@@ -272,7 +272,7 @@ Modem (with --modem):
 
 Faults:
   --fault KIND@TRIGGER[*]   repeatable
-      KIND     silence | error | garbage | slow:MS | drop | close
+      KIND     silence | error | error:MS | garbage | slow:MS | drop | close
       TRIGGER  after:N   the exchange after the first N
                cmd:NAME  a line beginning with NAME (unit lines without '+')
                block:N   the firmware block after the first N blocks

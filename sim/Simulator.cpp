@@ -369,7 +369,8 @@ struct Simulator::Impl {
             case FaultKind::Silence:
                 return true;
             case FaultKind::Error:
-                Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit, due);
+                Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit,
+                        due + milliseconds(fault->slowMs));
                 return true;
             case FaultKind::Garbage:
                 Enqueue(Garbage(), fromUnit, due);

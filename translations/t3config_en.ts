@@ -545,6 +545,68 @@ The value was not written!</translation>
     <message>
         <source>нет прав на запись</source>
         <translation>no permission to write</translation>
+        <source>Прервать</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Доступна следующая версия для перепрошивки:</source>
+        <translation>Version available for update:</translation>
+    </message>
+    <message>
+        <source>Файл прошивки:</source>
+        <translation>Firmware file:</translation>
+    </message>
+    <message>
+        <source>Перепрошивка прервана!</source>
+        <translation>The firmware update was stopped!</translation>
+    </message>
+    <message>
+        <source>Прошивка панели неполна: панель ждёт в загрузчике новой записи. Через модем запись продолжится с места обрыва, по кабелю начнётся сначала.</source>
+        <translation>The unit's firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
+    </message>
+    <message>
+        <source>Это не прошивка, а её заменитель для пробы обновления на симуляторе.</source>
+        <translation>This is not firmware but a stand-in for trying the update on the simulator.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! Запись прервана.</source>
+        <translation>ERROR! Firmware not updated! The write was stopped.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! В образе нет данных с адреса 0000, ничего не отправлено.</source>
+        <translation>ERROR! Firmware not updated! The image holds no data from address 0000; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! Строка %1 образа не годится для записи, ничего не отправлено.</source>
+        <translation>ERROR! Firmware not updated! Row %1 of the image cannot be written; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Запись прошивки начата сначала: прерванная запись была другого образа.</source>
+        <translation>The firmware write starts again from the beginning: the interrupted write was of another image.</translation>
+    </message>
+    <message>
+        <source>Запись прошивки начата сначала: прерванная запись была в панель с другим IMEI.</source>
+        <translation>The firmware write starts again from the beginning: the interrupted write was into a unit with another IMEI.</translation>
+    </message>
+    <message>
+        <source>Строка %1: неизвестный тип записи %2.</source>
+        <translation>Line %1: unknown record type %2.</translation>
+    </message>
+    <message>
+        <source>Строка %1: данные по адресу %2 уже заданы строкой %3.</source>
+        <translation>Line %1: the data at address %2 were already given by line %3.</translation>
+    </message>
+    <message>
+        <source>Строка %1: запись конца файла, а данных в файле нет.</source>
+        <translation>Line %1: the end-of-file record, and no data in the file.</translation>
+    </message>
+    <message>
+        <source>Строка %1: данные начинаются с адреса %2, а не с 0000.</source>
+        <translation>Line %1: the data start at address %2, not at 0000.</translation>
+    </message>
+    <message>
+        <source>Строка %1: пропуск в данных, нет байтов с адреса %2 по %3.</source>
+        <translation>Line %1: a gap in the data, no bytes from address %2 to %3.</translation>
     </message>
 </context>
 <context>
@@ -1157,10 +1219,6 @@ Selected: %1</translation>
         <translation>The unit&apos;s firmware version:</translation>
     </message>
     <message>
-        <source>Доступна следующая версия для перепрошивки:</source>
-        <translation>Version available for update:</translation>
-    </message>
-    <message>
         <source>Времени прошло:</source>
         <translation>Elapsed:</translation>
     </message>
@@ -1214,10 +1272,6 @@ Selected: %1</translation>
     <message>
         <source>HEX FILES (*.hex)</source>
         <translation>HEX files (*.hex)</translation>
-    </message>
-    <message>
-        <source>Просмотр кончается на строке %1: её адрес не продолжает предыдущие.</source>
-        <translation>The preview ends at line %1: its address does not follow on from the lines before.</translation>
     </message>
     <message>
         <source>Файл прошивки %1 не может быть записан в панель.
