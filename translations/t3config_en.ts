@@ -545,6 +545,8 @@ The value was not written!</translation>
     <message>
         <source>нет прав на запись</source>
         <translation>no permission to write</translation>
+    </message>
+    <message>
         <source>Прервать</source>
         <translation>Stop</translation>
     </message>
