@@ -49,8 +49,12 @@ class TDevTarvik {
     bool QueryValue(const std::string& text, std::string& value);
     bool QueryValueTimed(const std::string& text, std::string& answer, bool extract, int timeoutMs);
     bool SendSetting(const std::string& text);
-    bool SendRaw(const std::string& text, std::string& answer, bool log);
-    bool SendRawLong(const std::string& text, std::string& answer, bool log);
+    // `isLate` names further replies that are not this command's (the boot
+    // loader's steps); the command channel's own rule applies as well.
+    bool SendRaw(const std::string& text, std::string& answer, bool log,
+                 const TModemWorker::TLateReply& isLate = {});
+    bool SendRawLong(const std::string& text, std::string& answer, bool log,
+                     const TModemWorker::TLateReply& isLate = {});
 
     // Watches the exchanges of one command. With `lostAfter` above 0 the
     // unit is taken as lost once that many exchanges in a row have run out
@@ -210,7 +214,7 @@ class TDevTarvik {
     }
     // One framed exchange expecting "OK"; secrets are never logged.
     bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
-                  bool log);
+                  bool log, const TModemWorker::TLateReply& isLate = {});
     // A write that the unit takes as a query: QueryValue, answer unused.
     bool SendAsQuery(const std::string& text);
     // A text value after its name; refused unsent when it holds a control character.

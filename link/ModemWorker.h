@@ -73,14 +73,18 @@ class TModemWorker {
                   const TLateReply& isLate);
     // `timedOut` tells a wait that failed by running out of time.
     bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected, bool hex,
-                    bool logLines, const TLateReply& isLate, bool& timedOut);
-    // True once `answer` holds `expected` in a reply that is not late; late
-    // replies in front of it are taken off.
-    bool HoldsOwnReply(std::string& answer, const std::string& expected, bool logLines,
-                       const TLateReply& isLate);
+                    const std::string& echo, bool logLines, const TLateReply& isLate,
+                    bool& timedOut);
+    // Whether `answer` holds `expected` in a reply that is not late; late
+    // replies in front of it are taken off. Unsure: it ends in "OK" on a line
+    // that may yet turn out to be a value holding "OK".
+    enum class TReplyState { None, Unsure, Complete };
+    TReplyState HoldsOwnReply(std::string& answer, const std::string& expected,
+                              const std::string& echo, bool logLines, const TLateReply& isLate);
     void DrainInput();
     void CheckLineFailure(const std::string& text);
-    bool CheckError(const std::string& text);
+    // An error answer: "error" outside the values and the echo of `echo`.
+    bool CheckError(const std::string& text, const std::string& echo);
     void Log(const std::string& text);
     bool SleepUnlessAborted(int ms);
 

@@ -87,9 +87,13 @@ class TController {
     void ClearModemAbort();
 
     // ---- boot-loader pass-throughs ----
-    bool SendBootShort(const std::string& text, std::string& answer, bool log);
-    bool SendBootLong(const std::string& text, std::string& answer, bool log);
-    bool SendBootLine(const std::string& text, std::string& answer, bool log);
+    // `isLate` names answers of earlier steps, which the wait passes over.
+    bool SendBootShort(const std::string& text, std::string& answer, bool log,
+                       const TModemWorker::TLateReply& isLate = {});
+    bool SendBootLong(const std::string& text, std::string& answer, bool log,
+                      const TModemWorker::TLateReply& isLate = {});
+    bool SendBootLine(const std::string& text, std::string& answer, bool log,
+                      const TModemWorker::TLateReply& isLate = {});
 
     // ---- orchestration (worker thread) ----
     void BeginBusy();

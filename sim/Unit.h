@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "sim/Options.h"
+
 namespace t3sim {
 
 class HistoryRing;
@@ -28,6 +30,7 @@ struct UnitConfig {
     int eraseDelayMs = 2000;
     // Parameters that take a write (and answer OK) but keep their value.
     std::set<std::string> frozen;
+    ReplyForm replyForm = ReplyForm::Lines;
 };
 
 struct UnitAnswer {
@@ -91,6 +94,8 @@ class Unit {
 
   private:
     std::optional<UnitAnswer> Dispatch(const std::string& body);
+    // The answer to a read of `name`, in the form the unit is told to answer in.
+    std::string Read(const std::string& name, const std::string& value) const;
     bool Newer(int build) const;
 
     UnitConfig config_;

@@ -149,7 +149,7 @@ TEST(Translations, EveryRussianTextTheEngineShowsIsKnown) {
         "device/DevConstants.h",         "link/ModemWorker.cpp",
         "firmware/BootProtocol.h",       "firmware/ServiceFlash.h",
         "firmware/UpdateDialog.h",       "firmware/HexPreview.cpp",
-        "export/AtomicFile.cpp",         "export/HistorySheet.cpp",
+        "link/AtomicFile.cpp",           "export/HistorySheet.cpp",
         "export/TrackFile.cpp",          "export/TrackGeometry.cpp",
     };
     const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));

@@ -18,11 +18,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/ConnectDialog.h"
 #include "app/MainWindow.h"
 #include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
@@ -453,4 +455,43 @@ TEST(WindowConnect, PortsThatDoNotOpenSayWhyInPlainWords) {
         EXPECT_EQ(window.PanelText(0), QStringLiteral("Com-порт:")) << c.name;
     }
     ::close(fd);
+}
+
+TEST(WindowReplay, ASavedLogChosenInTheConnectionDialogAnswersAsItsUnit) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("customer.txt"));
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "21.12.2026 10:00:06 #Modem<-: CABLE CONNECT\n"
+            "21.12.2026 10:00:06 @Modem->: CABLE>ON\nOK\n"
+            "21.12.2026 10:00:06 #Modem<-: +v\n"
+            "21.12.2026 10:00:06 @Modem->: v>REV 07.600.077\nOK\n"
+            "21.12.2026 10:00:07 #Modem<-: +object\n"
+            "21.12.2026 10:00:07 @Modem->: object>4321\nOK\n");
+    }
+    TScriptedDialogs dialogs;
+    dialogs.execHandlers[QStringLiteral("dlgConnect")] = [&](QDialog& dlg) {
+        dialogs.paths.push_back(log);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("btnReplayLog")),
+                          Qt::LeftButton);
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        return dlg.result();
+    };
+    TformMain window(TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath()), dialogs);
+    window.show();
+    window.Connect();
+    ASSERT_TRUE(window.Connected()) << window.Splash().StatusText().toStdString();
+    window.DrainNow();
+    EXPECT_EQ(window.PanelText(0), TdlgConnect::ReplayEntry(QStringLiteral("customer.txt")));
+    EXPECT_EQ(window.PanelText(2), QStringLiteral("REV 07.600.077"));
+
+    TformIncl* common = window.Page(QStringLiteral("formCommon"));
+    window.SelectPage(common);
+    window.ReadPage();
+    auto* object = common->findChild<QLineEdit*>(QStringLiteral("etObjNum"));
+    EXPECT_TRUE(WaitUntil([&] { return object->text() == QStringLiteral("4321"); }, 30000))
+        << object->text().toStdString();
+    window.Disconnect();
 }
