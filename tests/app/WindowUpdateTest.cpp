@@ -455,6 +455,7 @@ TEST(WindowUpdate, TheServiceWriteOfTheStandInStopsBetweenBlocksOnCancel) {
     ASSERT_TRUE(WaitUntil([&] { return !s.window->Connected(); }, 60000));
     EXPECT_EQ(s.Count("CABLE DISCONNECT"), 1);
     EXPECT_EQ(s.Count("CABLE CONNECT"), 1) << "no reconnect after a cancel";
-    EXPECT_EQ(s.window->PanelText(2), QString()) << "the unit no longer runs the version read";
+    EXPECT_EQ(s.window->PanelText(2), QStringLiteral("Версия прошивки:"))
+        << "the unit no longer runs the version read: the panel is as at start";
     EXPECT_TRUE(s.Action("tbtnConnect")->isEnabled());
 }
