@@ -29,10 +29,6 @@ class TPageSession {
     TController& Controller() { return runner_.Controller(); }
     TPageCollector& Output() { return output_; }
     void Error(const std::string& text) { runner_.Error(text); }
-    void HoldMessages() { runner_.HoldMessages(); }
-    void ReleaseMessages(const std::function<bool(const std::string&)>& keep) {
-        runner_.ReleaseMessages(keep);
-    }
 
   private:
     TPageCollector output_;

@@ -78,24 +78,6 @@ void TSessionRunner::Error(const std::string& text) {
     ctx_.err << text << std::endl;
 }
 
-void TSessionRunner::HoldMessages() {
-    std::lock_guard<std::mutex> lock(errMutex_);
-    holdMessages_ = true;
-}
-
-void TSessionRunner::ReleaseMessages(const std::function<bool(const std::string&)>& keep) {
-    WaitForDrain();
-    std::vector<std::string> held;
-    {
-        std::lock_guard<std::mutex> lock(errMutex_);
-        holdMessages_ = false;
-        held.swap(heldMessages_);
-    }
-    for (const std::string& text : held)
-        if (!keep || keep(text))
-            Error(text);
-}
-
 void TSessionRunner::OnElement(std::function<void(const TOutElement&)> sink) {
     std::lock_guard<std::mutex> lock(sinkMutex_);
     sink_ = std::move(sink);
@@ -165,18 +147,9 @@ void TSessionRunner::DrainOnce() {
                 }
                 break;
             }
-            case okMsg: {
-                const std::string& text = static_cast<const TMsgOut&>(*e).Value;
-                {
-                    std::lock_guard<std::mutex> lock(errMutex_);
-                    if (holdMessages_) {
-                        heldMessages_.push_back(text);
-                        break;
-                    }
-                }
-                Error(text);
+            case okMsg:
+                Error(static_cast<const TMsgOut&>(*e).Value);
                 break;
-            }
             default:
                 break;
         }

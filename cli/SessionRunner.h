@@ -10,7 +10,6 @@
 #include <ostream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "cli/Commands.h"
 #include "session/Controller.h"
@@ -91,11 +90,6 @@ class TSessionRunner : private THeadlessWindow {
     void OnElement(std::function<void(const TOutElement&)> sink);
     // Returns once everything queued so far has been drained.
     void Flush() { WaitForDrain(); }
-    // From now on message boxes are kept, not printed, until ReleaseMessages
-    // prints those `keep` takes (a completion that did not come true is
-    // left out) and prints the rest as they come again.
-    void HoldMessages();
-    void ReleaseMessages(const std::function<bool(const std::string&)>& keep);
 
   private:
     // The window bridge: no pages and no update dialog here; warnings go to
@@ -152,8 +146,6 @@ class TSessionRunner : private THeadlessWindow {
     std::atomic<bool> disconnectPressed_{false};
     std::atomic<bool> disconnectEnabled_{false};
     std::mutex errMutex_;
-    bool holdMessages_ = false;  // under errMutex_
-    std::vector<std::string> heldMessages_;
     std::mutex sinkMutex_;
     std::function<void(const TOutElement&)> sink_;
     mutable std::mutex statusMutex_;

@@ -19,10 +19,6 @@
 
 namespace {
 
-// The completion the engine announces at the end of "write all", also when
-// the loop ended early: not to be printed after a failure.
-const char* const WriteAllDone = "Запись настроек завершена";
-
 std::string DefaultBackupDir() {
     return (TAppPaths::DataDirFromEnvironment() + QStringLiteral("/backups")).toStdString();
 }
@@ -239,15 +235,13 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
 
     s.ClearOutput();
     std::set<std::string> used;
-    // A completion queued after a failure must not be printed as one.
-    s.Session().HoldMessages();
+    // The session engine says how the write ended (never "…завершена" after
+    // a failure); what follows says which parameters the unit now holds.
     code = s.Write(pages, all, used);
     const bool ended = code != ExitOk;
     const TWriteReport report =
         BuildWriteReport(pages, s.WriteJournal(), s.Failed(), ended, showSecrets);
     const bool whole = !ended && report.failed.empty();
-    s.Session().ReleaseMessages(
-        [&](const std::string& text) { return whole || text != WriteAllDone; });
     AddWriteReport(ctx.report, report);
     ctx.report["verified"] = false;
 

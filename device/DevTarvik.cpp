@@ -6,48 +6,61 @@
 
 TDevTarvik::TDevTarvik(TModemWorker& modem) : modem_(modem) {}
 
-namespace {
-
-bool HoldsError(const std::string& answer) {
-    std::string lower = answer;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower.find("error") != std::string::npos;
-}
-
-}  // namespace
-
 bool TDevTarvik::Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
-                          bool log) {
+                          bool log, const TModemWorker::TLateReply& isLate) {
+    if (cancelled_ && cancelled_())
+        throw ECommandCancelled();
     bool keep = false;
     {
         std::lock_guard<std::mutex> lock(journalMutex_);
         // An aborted engine sends nothing: no exchange to keep.
         keep = journalOn_ && !modem_.Aborted();
     }
+    // A reply that comes after its command's wait has ended lands in the wait
+    // of a later one; it is not that command's answer.
+    TModemWorker::TLateReply late = LateReplyTo(text);
+    if (isLate)
+        late = [own = std::move(late), isLate](const std::string& reply) {
+            return own(reply) || isLate(reply);
+        };
     bool ok = false;
     try {
-        // A reply that comes after its command's wait has ended lands in the
-        // wait of a later one; it is not that command's answer.
         ok = modem_.SendCommand(FrameCommand(text), answer, DevConst::AnswerOk, attempts, timeoutMs,
-                                log && !IsSecretCommand(text), LateReplyTo(text));
+                                log && !IsSecretCommand(text), late);
     } catch (const std::exception& e) {
         // The third error answer in a row ends the session too: the unit refused it.
         if (keep)
-            Note(text, HoldsError(answer) ? TJournalEntry::Refused : TJournalEntry::LineFailed,
+            Note(text, modem_.LastRefused() ? TJournalEntry::Refused : TJournalEntry::LineFailed,
                  e.what());
         throw;
     }
     if (keep) {
         TJournalEntry::TOutcome outcome = TJournalEntry::Answered;
         if (!ok)
-            outcome = modem_.Aborted()     ? TJournalEntry::Stopped
-                      : HoldsError(answer) ? TJournalEntry::Refused
-                                           : TJournalEntry::NoAnswer;
+            outcome = modem_.Aborted()       ? TJournalEntry::Stopped
+                      : modem_.LastRefused() ? TJournalEntry::Refused
+                                             : TJournalEntry::NoAnswer;
         Note(text, outcome, {});
     }
+    if (lostAfter_ > 0) {
+        // A refusal is an answer: only exchanges that ran out of time count.
+        timedOutRun_ = !ok && modem_.LastTimedOut() ? timedOutRun_ + 1 : 0;
+        if (timedOutRun_ >= lostAfter_) {
+            timedOutRun_ = 0;
+            throw EUnitLost();
+        }
+    }
     return ok;
+}
+
+void TDevTarvik::Watch(int lostAfter, std::function<bool()> cancelled) {
+    lostAfter_ = lostAfter;
+    timedOutRun_ = 0;
+    cancelled_ = std::move(cancelled);
+}
+
+void TDevTarvik::Unwatch() {
+    Watch(0, {});
 }
 
 void TDevTarvik::Note(const std::string& text, TJournalEntry::TOutcome outcome,
@@ -100,10 +113,12 @@ bool TDevTarvik::SendSetting(const std::string& text) {
     return Exchange(text, answer, DevConst::QueryAttempts, DevConst::QueryTimeoutMs, true);
 }
 
-bool TDevTarvik::SendRaw(const std::string& text, std::string& answer, bool log) {
-    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawTimeoutMs, log);
+bool TDevTarvik::SendRaw(const std::string& text, std::string& answer, bool log,
+                         const TModemWorker::TLateReply& isLate) {
+    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawTimeoutMs, log, isLate);
 }
 
-bool TDevTarvik::SendRawLong(const std::string& text, std::string& answer, bool log) {
-    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawLongTimeoutMs, log);
+bool TDevTarvik::SendRawLong(const std::string& text, std::string& answer, bool log,
+                             const TModemWorker::TLateReply& isLate) {
+    return Exchange(text, answer, DevConst::RawAttempts, DevConst::RawLongTimeoutMs, log, isLate);
 }

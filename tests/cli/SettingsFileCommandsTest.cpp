@@ -89,7 +89,7 @@ std::string DefaultsFile(const std::string& path, const QString& section, const 
     SavePages(f.pages, ini);
     if (!key.isEmpty())
         ini.WriteString(section, key, value);
-    EXPECT_TRUE(ini.Save(true));
+    EXPECT_TRUE(ini.Save(TFileAccess::NewPrivate));
     return path;
 }
 
