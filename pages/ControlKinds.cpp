@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "device/DevConstants.h"
 #include "device/ValueCodec.h"
 #include "pages/IniFile.h"
 #include "pages/SessionTexts.h"
@@ -635,14 +636,9 @@ std::optional<int> IniInteger(const QString& text) {
 
 }  // namespace
 
-int TextLimit(const QObject* o) {
-    bool ok = false;
-    const int typing = o->property("typingLimit").toInt(&ok);
-    if (ok && typing > 0)
-        return typing;
-    const auto* edit = qobject_cast<const QLineEdit*>(o);
-    // 32767 is QLineEdit's own "no limit".
-    return edit && edit->maxLength() < 32767 ? edit->maxLength() : 0;
+QString LongerThanACommandLine() {
+    return QStringLiteral("is longer than the %1 characters one command line to the unit carries")
+        .arg(DevConst::MaxValueChars);
 }
 
 QString EditValueProblem(const QObject* o, const QString& value) {
@@ -667,9 +663,10 @@ QString EditValueProblem(const QObject* o, const QString& value) {
             return QStringLiteral("is above %1, the most the unit's field holds").arg(most);
         return {};
     }
-    const int limit = TextLimit(o);
-    if (limit > 0 && value.size() > limit)
-        return QStringLiteral("is longer than the %1 characters the unit takes").arg(limit);
+    // A field's own length limits typing only: a longer text from a file
+    // is kept and sent whole, as long as one command line carries it.
+    if (value.size() > DevConst::MaxValueChars)
+        return LongerThanACommandLine();
     for (const QChar c : value)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("holds a control character, which no command line carries");

@@ -160,13 +160,14 @@ std::optional<TValueProblem> CheckIniValue(QObject* control, const TIniFile& ini
                                            const QString& section);
 // Why an edit cannot take `value` as it stands for the unit: a number
 // field's text that is no whole number or lies outside the field's
-// `minimum` to `maximum`; a text longer than the field's limit (its
-// `typingLimit` or maximum length), with a control character, or not of
-// the field's `textForm` ("host": an IPv4 address or a host name; "phone":
-// a phone number). Empty when it can; an empty number field can.
+// `minimum` to `maximum`; a text longer than one command line carries
+// (DevConst::MaxValueChars; the field's typing limit plays no part), with a
+// control character, or not of the field's `textForm` ("host": an IPv4
+// address or a host name; "phone": a phone number). Empty when it can; an
+// empty number field can.
 QString EditValueProblem(const QObject* control, const QString& value);
-// The longest text a field takes, 0 for no limit.
-int TextLimit(const QObject* control);
+// The reason given for a text longer than DevConst::MaxValueChars.
+QString LongerThanACommandLine();
 // Why the control's value cannot be sent as it stands: a number field in use
 // on `form` (not hidden, not disabled) that holds no whole number, or one
 // EditValueProblem refuses. Empty when it can.

@@ -7,6 +7,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
+#include "device/DevConstants.h"
 #include "pages/ControlKinds.h"
 #include "pages/IniFile.h"
 #include "pages/TypingLimit.h"
@@ -97,9 +98,9 @@ std::vector<TValueProblem> TformPhones::CheckIni(const TIniFile& ini) {
             continue;
         const QString number = ini.ReadString(PhonesSection, PhoneKey(row), {});
         QString reason = QString::fromStdString(PhoneNumberProblem(number.toStdString()));
-        if (number.size() > MaxPhoneChars)
-            reason = QStringLiteral("is longer than the %1 characters the unit takes")
-                         .arg(MaxPhoneChars);
+        // MaxPhoneChars limits typing only.
+        if (number.size() > DevConst::MaxValueChars)
+            reason = LongerThanACommandLine();
         if (!reason.isEmpty())
             out.push_back({PhonesSection, PhoneKey(row), number, reason});
     }

@@ -353,13 +353,14 @@ TEST_F(SettingsWrite, ABadFileIsRefusedBeforeAnythingConnects) {
          {},
          "[formEvents] meGPRSTime=5000: the page makes \"1092\" of it"},
         {"long text",
-         DefaultsText({{"formGPRS", "etLoginGPRS", QString(36, QLatin1Char('a'))}}),
+         DefaultsText({{"formGPRS", "etLoginGPRS", QString(256, QLatin1Char('a'))}}),
          {},
-         "[formGPRS] etLoginGPRS=" + std::string(36, 'a') + ": is longer than the 35"},
+         "[formGPRS] etLoginGPRS=" + std::string(256, 'a') +
+             ": is longer than the 255 characters one command line to the unit carries"},
         {"long secret",
-         DefaultsText({{"formGPRS", "etPswd", QStringLiteral("s3cret-pw")}}),
+         DefaultsText({{"formGPRS", "etPswd", QStringLiteral("s3cret") + QString(250, u'x')}}),
          {},
-         "[formGPRS] etPswd=********: is longer than the 8 characters the unit takes"},
+         "[formGPRS] etPswd=********: is longer than the 255 characters"},
         {"huge", huge, {}, "is larger than 1048576 bytes"},
         {"key twice", twice, {}, "[formGPRS] etPort=3055: is given twice (lines"},
         {"section twice", section, {}, "[formCommon]: the section is given twice (lines 1 and"},
@@ -389,6 +390,16 @@ TEST_F(SettingsWrite, ABadFileIsRefusedBeforeAnythingConnects) {
     // Nothing went to the unit: it was not even opened.
     EXPECT_TRUE(unit->Lines().empty());
     EXPECT_EQ(unit->Connections(), 0);
+
+    // Longer than the field lets one type (30) is no fault: the number goes
+    // out whole and reads back so.
+    const std::string phone = "+" + std::string(32, '7');
+    r = OnUnit(*unit,
+               {"write", "events", "--no-backup", "--in",
+                Write(DefaultsText({{"formEvents", "etPhone1", QString::fromStdString(phone)}}),
+                      "long.ini")});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(unit->Param("alphon0"), phone);
 }
 
 TEST_F(SettingsWrite, NormaliseAndAllowMissingWriteWhatThePagesMakeAndListIt) {

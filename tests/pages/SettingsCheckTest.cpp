@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <string>
 
 #include "PagesTestKit.h"
 #include "pages/PageSet.h"
@@ -31,6 +32,13 @@ struct TBadValue {
 };
 
 class BadValue : public ::testing::TestWithParam<TBadValue> {};
+
+// As long as a text may be: what one command line to the unit carries.
+const std::string kLongestText(255, 'a');
+const std::string kTooLongText(256, 'a');
+const std::string kTooLongPhone(256, '7');
+constexpr const char* kTooLong =
+    "is longer than the 255 characters one command line to the unit carries";
 
 }  // namespace
 
@@ -93,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "lies outside 1 to 65535, which the unit's field holds"},
         TBadValue{"formPhones", "etTime", "255",
                   "lies outside 1 to 254, which the unit's field holds"},
-        // Texts: the field's length, its form, no control characters.
+        // Texts: no longer than a command line carries (a field's own
+        // length limits typing only), the field's form, no control characters.
         TBadValue{"formGPRS", "etIp", "not a name", "is neither an IPv4 address nor a host name"},
         TBadValue{"formGPRS", "etIp", "999.1.1.1",
                   "is no IPv4 address (four numbers 0 to 255 between dots)"},
@@ -102,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBadValue{"formGPRS", "etIp", "192.0.2.255", ""},
         TBadValue{"formGPRS", "etIp", "gw-1.example", ""},
         TBadValue{"formGPRS", "etIp", "-gw.example", "is neither an IPv4 address nor a host name"},
-        TBadValue{"formGPRS", "etAccessPoint", "internet.operator.example.com.extras",
-                  "is longer than the 35 characters the unit takes"},
+        TBadValue{"formGPRS", "etAccessPoint", "internet.operator.example.com.extras", ""},
+        TBadValue{"formGPRS", "etAccessPoint", kLongestText.c_str(), ""},
+        TBadValue{"formGPRS", "etAccessPoint", kTooLongText.c_str(), kTooLong},
+        TBadValue{"formGPRS", "etPswd", "s3cret-pw", ""},
         TBadValue{"formGPRS", "etLoginGPRS", "a\tb",
                   "holds a control character, which no command line carries"},
         TBadValue{"formEvents", "etPhone1", "+7 900 123",
@@ -111,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         TBadValue{"formEvents", "etPhone2", "+79001234567", ""},
         TBadValue{"EnPhones", "EnPhone3", "8900-123",
                   "is no phone number (digits, with a + in front at most)"},
-        TBadValue{"EnPhones", "EnPhone10", "+1234567890123456789012345678901",
-                  "is longer than the 30 characters the unit takes"},
+        TBadValue{"formEvents", "etPhone1", "+12345678901234567890123456789012", ""},
+        TBadValue{"EnPhones", "EnPhone10", "+1234567890123456789012345678901", ""},
+        TBadValue{"EnPhones", "EnPhone10", kTooLongPhone.c_str(), kTooLong},
         TBadValue{"formGPRS", "cbGPRS", "yes", "is no whole number (1 or 0)"},
         TBadValue{"formGPRS", "cbGPRS", "-1", ""},
         TBadValue{"formGPRS", "cbMRst", "11", "is no item of the list (0 to 10)"},
