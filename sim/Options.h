@@ -14,19 +14,20 @@ enum class Registration { Home, Searching, Roaming, ReportMode, Denied };
 enum class DialOutcome { Connect, Busy, NoCarrier, NoAnswer };
 
 struct Options {
-    std::string linkPath;             // --link: symbolic link to the far end of the pty
-    bool modem = false;               // --modem: a GSM modem sits in front of the unit
-    int build = 82;                   // --build: "v" answers REV 07.600.NNN
-    std::string version;              // --version: the whole "v" answer, overrides --build
-    std::string typepan;              // --typepan: empty = a value that fits the build
-    std::string imei;                 // --imei: empty = the default IMEI
-    int latencyMs = 20;               // --latency: the unit's time before it answers
-    int lineRate = 0;                 // --line-rate: bit/s the answers are paced at, 0 = unpaced
-    int history = 0;                  // --history: records in the ring
-    bool wrapped = false;             // --wrapped: the ring has come round
-    uint32_t seed = 1;                // --seed: track, garbage and GPS data
-    bool echo = false;                // --echo: the unit echoes what it receives
-    std::string transcriptPath;       // --transcript
+    std::string linkPath;        // --link: symbolic link to the far end of the pty
+    bool modem = false;          // --modem: a GSM modem sits in front of the unit
+    int build = 82;              // --build: "v" answers REV 07.600.NNN
+    std::string version;         // --version: the whole "v" answer, overrides --build
+    std::string typepan;         // --typepan: empty = a value that fits the build
+    std::string imei;            // --imei: empty = the default IMEI
+    int latencyMs = 20;          // --latency: the unit's time before it answers
+    int lineRate = 0;            // --line-rate: bit/s the answers are paced at, 0 = unpaced
+    int history = 0;             // --history: records in the ring
+    bool wrapped = false;        // --wrapped: the ring has come round
+    int recordEvery = 0;         // --record-every: the unit writes a record every N lines it takes
+    uint32_t seed = 1;           // --seed: track, garbage and GPS data
+    bool echo = false;           // --echo: the unit echoes what it receives
+    std::string transcriptPath;  // --transcript
     std::vector<std::string> faults;  // --fault, repeatable
     std::vector<std::string> frozen;  // --frozen NAME: writes answer OK, the value stays
     std::string statePath;            // --state
