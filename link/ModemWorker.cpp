@@ -66,20 +66,23 @@ TModemWorker::~TModemWorker() {
 
 bool TModemWorker::SendCommand(const std::string& text, std::string& answer,
                                const std::string& expected, int attempts, int timeoutMs,
-                               bool logLines, const TLateReply& isLate) {
+                               bool logLines, const TLateReply& isLate, int silenceMs) {
     return Exchange(text + kCrLf, false, answer, expected.empty() ? kCrLf : expected, attempts,
-                    timeoutMs, logLines, isLate);
+                    timeoutMs, logLines, isLate, silenceMs);
 }
 
 bool TModemWorker::SendHexCommand(const std::string& hexText, std::string& answer,
                                   const std::string& expected, int attempts, int timeoutMs) {
-    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true, {});
+    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true, {}, 0);
 }
 
 bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answer,
                             const std::string& expected, int attempts, int timeoutMs, bool logLines,
-                            const TLateReply& isLate) {
+                            const TLateReply& isLate, int silenceMs) {
     answer.clear();
+    lastSilent_ = false;
+    bool tried = false;
+    bool received = false;
     for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
         DrainInput();
         if (hex)
@@ -88,7 +91,9 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             port_->SendText(line);
         if (logLines)
             Log("#Modem<-: " + line);
-        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex, logLines, isLate);
+        tried = true;
+        const bool matched =
+            WaitAnswer(answer, timeoutMs, expected, hex, logLines, isLate, silenceMs, received);
         if (hex)
             answer = Trim(answer) + " ";
         if (logLines)
@@ -97,27 +102,38 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             return true;
         SleepMs(kAttemptPauseMs);
     }
+    // An abort is not the far end's silence.
+    lastSilent_ = tried && !received && !Aborted();
     return false;
 }
 
 bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected,
-                              bool hex, bool logLines, const TLateReply& isLate) {
+                              bool hex, bool logLines, const TLateReply& isLate, int silenceMs,
+                              bool& received) {
     // Only a hex wait has no word to wait for: it collects for the whole
     // time-out and then succeeds.
     answer.clear();
     bool result = false;
     const std::uint32_t start = MsClock();
+    std::uint32_t lastByte = start;
     for (;;) {
         // What an aborted wait collected is no result, not even for a hex wait.
         if (Aborted())
             return false;
-        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs)
+        const std::uint32_t now = MsClock();
+        if (static_cast<std::int64_t>(now - start) > timeoutMs)
+            return result;
+        if (silenceMs > 0 && static_cast<std::int64_t>(now - lastByte) > silenceMs)
             return result;
         std::string chunk;
         if (hex)
             port_->ReadHex(chunk);
         else
             port_->ReadText(chunk);
+        if (!chunk.empty()) {
+            received = true;
+            lastByte = MsClock();
+        }
         answer += chunk;
         CheckLineFailure(answer);
         if (CheckError(answer))
@@ -129,7 +145,10 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
         // Woken by the next bytes instead of a fixed tick, so an answer is
         // seen as soon as it is there; one slice stays short enough for an
         // abort to be noticed, and none runs past the time-out.
-        const std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        if (silenceMs > 0)
+            left = std::min<std::int64_t>(
+                left, silenceMs - static_cast<std::int64_t>(MsClock() - lastByte) + 1);
         port_->WaitForData(static_cast<int>(std::min<std::int64_t>(left, kPollMs)));
     }
 }

@@ -128,9 +128,10 @@ TEST(HistoryDownload, RingNotWrappedEndsAtAddressZeroAndFillsThePageCache) {
     TEnd end = TEnd::Failed;
     rig.Run([&](TController& c) { end = c.DownloadHistory(download); });
     EXPECT_EQ(end, TEnd::Finished);
-    // The probe of the last slot, then 128 records a read back from the newest.
+    // The probe of the last slot, then 128 records a read back from the
+    // newest, and the pointer again at the end of the walk.
     EXPECT_EQ(rig.Lines(), (Texts{"+point", "+readFFDFFFDF", "+read00AC012B", "+read002C00AB",
-                                  "+read0000002B"}));
+                                  "+read0000002B", "+point"}));
     EXPECT_EQ(AddressesOf(download.Slots()), Addresses(0, 300));
     // The page is served from the same cache.
     rig.Run([](TController& c) { c.ReadHistoryPage(); });
@@ -149,7 +150,7 @@ TEST(HistoryDownload, EmptySlotAcrossTheEndOfTheRingEndsTheData) {
     rig.Run([&](TController& c) { end = c.DownloadHistory(download); });
     EXPECT_EQ(end, TEnd::Finished);
     EXPECT_EQ(rig.Lines(), (Texts{"+point", "+readFFDFFFDF", "+read00000063", "+readFF60FFDE",
-                                  "+readFEE0FF5F"}));
+                                  "+readFEE0FF5F", "+point"}));
     EXPECT_EQ(AddressesOf(download.Slots()), Addresses(0xFF59, 0xFFDF - 0xFF59 + 1 + 100));
     EXPECT_EQ(download.Progress().done, download.Progress().total);
     ExpectEachSentOnce(rig.sim);
@@ -388,5 +389,6 @@ TEST(HistoryDownload, LostCallGoesOnAtTheNextCallWithoutASlotSentTwice) {
     // The read that the lost call cut off is the first of the next call.
     const Texts lines = sim.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "+read01F40257"), 2);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "+point"), 1);
+    // At the start of each call and at the end of the walk.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "+point"), 3);
 }
