@@ -533,10 +533,11 @@ TEST_P(HistoryDownloadWhileTheUnitWrites, EachRecordOnceInTheUnitsOrder) {
     const int rewritten = (WritePointer(sim) - start + 65504) % 65504;
     EXPECT_EQ(RecordsSent(sim).size(), 65504u);
     for (const auto& [address, times] : RecordsSent(sim)) {
-        if ((address - start + 65504) % 65504 < rewritten)
+        if ((address - start + 65504) % 65504 < rewritten) {
             EXPECT_LE(times, 2) << "slot " << std::hex << address;
-        else
+        } else {
             EXPECT_EQ(times, 1) << "slot " << std::hex << address;
+        }
     }
 }
 
