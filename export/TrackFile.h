@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/HistoryDownload.h"
+#include "export/TrackSegment.h"
 
 struct TTrackExportOptions {
     // Name of the track (GPX) and of the document and its line (KML).
@@ -17,6 +18,9 @@ struct TTrackExportOptions {
     int columns = 14;
     bool dms = false;
     std::time_t displayMoment = 0;
+    // A track segment ends where time jumps forward by more than this (or
+    // runs backwards); StartsNewSegment.
+    int segmentGapSeconds = DefaultSegmentGapSeconds;
 };
 
 enum class TTrackFormat { Unknown, Csv, Gpx, Kml };
@@ -32,8 +36,9 @@ std::string TrackCsvText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 
 // GPX 1.1: one track with one segment per run of fixes (consecutive slots
-// with a good checksum, a 2D or 3D fix, a position and a time); every
-// point has its time, and `ele` for a 3D fix.
+// with a good checksum, a 2D or 3D fix, a position and a time, without a
+// break of StartsNewSegment between them); every point has its time, and
+// `ele` for a 3D fix.
 std::string TrackGpxText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 

@@ -1,16 +1,8 @@
 // The downloaded history as a GPX 1.1 track.
-#include "device/DevConstants.h"
 #include "export/TrackFile.h"
 #include "export/TrackPoint.h"
+#include "export/TrackSegment.h"
 #include "export/XmlWriter.h"
-
-namespace {
-
-bool FollowsInRing(int previous, int address) {
-    return (previous + 1) % DevConst::RecordCount == address;
-}
-
-}  // namespace
 
 std::string TrackGpxText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options) {
@@ -25,16 +17,16 @@ std::string TrackGpxText(const std::vector<THistorySlot>& slots,
     xml.Start("trk");
     xml.Element("name", options.name);
     bool inSegment = false;
-    int previous = -2;
+    TTrackPoint previous;
     for (const THistorySlot& slot : slots) {
         const TTrackPoint p = TrackPointOf(slot);
-        // A slot that is no fix, or a gap in the slots, ends the segment.
-        if (!p.IsFix() || (inSegment && !FollowsInRing(previous, p.address))) {
+        // A slot that is no fix ends the segment, and so does a break.
+        if (!p.IsFix() || (inSegment && StartsNewSegment(previous, p, options.segmentGapSeconds))) {
             if (inSegment)
                 xml.End();
             inSegment = false;
         }
-        previous = p.address;
+        previous = p;
         if (!p.IsFix())
             continue;
         if (!inSegment) {

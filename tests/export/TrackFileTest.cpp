@@ -170,6 +170,50 @@ TEST_F(TrackFiles, GpxReadsBackPointForPointWithSegmentsAndAltitudes) {
     EXPECT_EQ(name.out.substr(0, name.out.find('\n')), options_.name);
 }
 
+TEST(TrackSegments, GpxSegmentEndsWhereTimeRunsBackOrJumpsPastTheGap) {
+    // Three fixes in consecutive slots from 12:00:00 on, the second and
+    // third `first` and `second` seconds after the one before.
+    t3sim::HistoryRing ring;
+    ring.Fill(60, false, 7);
+    std::string fix;
+    for (int a = 0; a < 60 && fix.empty(); ++a)
+        if (Byte(ring.RecordHex(a), 21) == 3)
+            fix = ring.RecordHex(a);
+    ASSERT_FALSE(fix.empty());
+    auto at = [&](int address, int secondsOfDay) {
+        std::string r = fix;
+        char hex[8];
+        const int hhmmss =
+            secondsOfDay / 3600 * 10000 + secondsOfDay / 60 % 60 * 100 + secondsOfDay % 60;
+        std::snprintf(hex, sizeof hex, "%06X", hhmmss);
+        r.replace(22, 6, hex);
+        unsigned sum = static_cast<unsigned>((address >> 8) + (address & 0xFF));
+        for (std::size_t i = 0; i < 26; ++i)
+            sum += Byte(r, i);
+        std::snprintf(hex, sizeof hex, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+        r.replace(52, 2, hex);
+        return THistorySlot{address, r, true};
+    };
+    struct TCase {
+        int first, second, gapSeconds, segments;
+    };
+    for (const TCase c : {TCase{60, 60, 1800, 1}, TCase{60, -60, 1800, 2}, TCase{60, 1801, 1800, 2},
+                          TCase{60, 1800, 1800, 1}, TCase{601, 60, 600, 2}, TCase{0, 0, 1800, 1}}) {
+        SCOPED_TRACE(std::to_string(c.first) + ", " + std::to_string(c.second) + " with a gap of " +
+                     std::to_string(c.gapSeconds));
+        const int t0 = 12 * 3600;
+        const std::vector<THistorySlot> slots{at(10, t0), at(11, t0 + c.first),
+                                              at(12, t0 + c.first + c.second)};
+        TTrackExportOptions options;
+        options.segmentGapSeconds = c.gapSeconds;
+        const std::string gpx = TrackGpxText(slots, options);
+        std::size_t n = 0;
+        for (auto i = gpx.find("<trkseg>"); i != std::string::npos; i = gpx.find("<trkseg>", i + 1))
+            ++n;
+        EXPECT_EQ(n, static_cast<std::size_t>(c.segments));
+    }
+}
+
 TEST_F(TrackFiles, GpxMeetsTheGpx11Schema) {
     // The schema is looked for on this machine only; nothing is fetched.
     std::string schema;
