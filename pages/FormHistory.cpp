@@ -421,11 +421,16 @@ void TformHistory::DownloadAll() {
 
     TDialogs& d = Host()->Dialogs();
     if (!download_->Finished()) {
+        // A unit that has stopped answering is said so first: that is what
+        // the user has to see to (power, antenna, the call).
+        const QString why = download_->LastStop() == THistoryStop::Silent
+                                ? tr("Блок не отвечает.") + QLatin1Char(' ')
+                                : QString();
         d.Warning(this,
-                  tr("Скачивание не завершено: %1. Нажмите «Скачать всю историю…» "
-                     "ещё раз (после нового подключения, если связь прервалась): "
-                     "скачивание продолжится с места остановки.")
-                      .arg(Count(download_->Progress())),
+                  why + tr("Скачивание не завершено: %1. Нажмите «Скачать всю историю…» "
+                           "ещё раз (после нового подключения, если связь прервалась): "
+                           "скачивание продолжится с места остановки.")
+                            .arg(Count(download_->Progress())),
                   Caption);
         return;
     }
