@@ -81,8 +81,8 @@ THistoryProgress THistoryDownload::Progress() const {
     THistoryProgress p;
     if (!planned_)
         return p;
-    p.total = std::max(walked_, WalkLimit()) + (wholeRing_ ? written_ : 0);
     p.done = walked_ + freshTaken_;
+    p.total = finished_ ? p.done : std::max(walked_, WalkLimit()) + (wholeRing_ ? written_ : 0);
     return p;
 }
 

@@ -438,6 +438,10 @@ void TformHistory::DownloadAll() {
         d.Message(this, tr("История пуста"), Caption);
         return;
     }
+    // Records the unit overwrote while it was read are lost but for the
+    // copies kept: the dialog's last text says how many, and it has closed.
+    if (download_->Overwritten() > 0)
+        d.Message(this, dialog_->Text(), Caption);
     SaveTrack();
 }
 
