@@ -20,8 +20,10 @@ struct THistorySlot {
 
 // How far a download has come, for a progress display.
 struct THistoryProgress {
-    int done = 0;   // slots walked so far, over every call
-    int total = 0;  // slots to walk; the whole ring may end sooner, at an empty slot
+    int done = 0;  // slots walked and records written since the start taken, over every call
+    // Slots to walk, and the records the unit has written since the start as
+    // far as known; the whole ring may end sooner, at an empty slot.
+    int total = 0;
     // Estimated from this call's pace; negative until the first read is in.
     double secondsLeft = -1;
 };
