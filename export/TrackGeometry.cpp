@@ -23,6 +23,25 @@ std::string LengthText(double metres) {
 
 }  // namespace
 
+std::vector<std::vector<std::size_t>> TrackSegments(const std::vector<TTrackPoint>& points,
+                                                    int gapSeconds) {
+    std::vector<std::vector<std::size_t>> segments;
+    // The last fix of the open segment; none after a slot without a fix.
+    const TTrackPoint* lastFix = nullptr;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TTrackPoint& p = points[i];
+        if (!p.IsFix()) {
+            lastFix = nullptr;
+            continue;
+        }
+        if (!lastFix || StartsNewSegment(*lastFix, p, gapSeconds))
+            segments.emplace_back();
+        segments.back().push_back(i);
+        lastFix = &p;
+    }
+    return segments;
+}
+
 TTrackProjection TTrackProjection::Fit(const std::vector<TGeoPoint>& points, double left,
                                        double top, double width, double height, double minExtentM) {
     TTrackProjection p;

@@ -3,7 +3,8 @@
 // Where the downloaded track breaks into segments, the one rule for every
 // file and view of it: between two fixes that are not neighbours in the
 // ring, or whose time runs backwards or jumps forward by more than a gap.
-// (A slot that is no fix also ends a segment; the callers skip those.)
+// (A slot that is no fix also ends a segment.) TrackSegments applies it to
+// a whole track.
 
 #include "export/TrackPoint.h"
 

@@ -45,6 +45,11 @@ class TModemWorker {
     // An empty `expected` collects for the whole time-out and then succeeds.
     bool SendHexCommand(const std::string& hexText, std::string& answer,
                         const std::string& expected, int attempts, int timeoutMs);
+    // Whether the last SendCommand or SendHexCommand failed with every one
+    // of its attempts run out of time: neither the expected word nor an
+    // error answer came, and no abort cut it short. What a unit that has
+    // stopped answering leaves behind.
+    bool LastTimedOut() const { return lastTimedOut_; }
 
     bool ResetModem();     // ATZ
     bool CheckModem();     // AT
@@ -73,16 +78,21 @@ class TModemWorker {
     bool Exchange(const std::string& line, bool hex, std::string& answer,
                   const std::string& expected, int attempts, int timeoutMs, bool logLines,
                   const TLateReply& isLate, int silenceMs);
-    // `received` is set once a byte has come.
+    // `timedOut` tells a wait that failed by running out of time (or of
+    // `silenceMs` without a byte); `received` is set once a byte has come.
     bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected, bool hex,
-                    bool logLines, const TLateReply& isLate, int silenceMs, bool& received);
-    // True once `answer` holds `expected` in a reply that is not late; late
-    // replies in front of it are taken off.
-    bool HoldsOwnReply(std::string& answer, const std::string& expected, bool logLines,
-                       const TLateReply& isLate);
+                    const std::string& echo, bool logLines, const TLateReply& isLate, int silenceMs,
+                    bool& timedOut, bool& received);
+    // Whether `answer` holds `expected` in a reply that is not late; late
+    // replies in front of it are taken off. Unsure: it ends in "OK" on a line
+    // that may yet turn out to be a value holding "OK".
+    enum class TReplyState { None, Unsure, Complete };
+    TReplyState HoldsOwnReply(std::string& answer, const std::string& expected,
+                              const std::string& echo, bool logLines, const TLateReply& isLate);
     void DrainInput();
     void CheckLineFailure(const std::string& text);
-    bool CheckError(const std::string& text);
+    // An error answer: "error" outside the values and the echo of `echo`.
+    bool CheckError(const std::string& text, const std::string& echo);
     void Log(const std::string& text);
     bool SleepUnlessAborted(int ms);
 
@@ -92,6 +102,7 @@ class TModemWorker {
     std::string phoneNumber_;
     bool waitRegistration_;
     int errorCount_ = 0;
+    bool lastTimedOut_ = false;
     bool lastSilent_ = false;
     std::atomic<bool> aborted_{false};
 };

@@ -1,5 +1,5 @@
 // Faults the stand-in injects on request: KIND@TRIGGER[*].
-//   KIND    silence | error | garbage | slow:MS | drop | close | cut:N | drop:N
+//   KIND    silence | error[:MS] | garbage | slow:MS | drop | close | cut:N | drop:N
 //           (cut:N and drop:N: the unit's answer stops after its first N bytes; with drop:N
 //           the line is lost there)
 //   TRIGGER after:N    the exchange that follows the first N (counted from when the fault is set)
@@ -19,7 +19,7 @@ enum class TriggerKind { After, Command, Block };
 
 struct FaultSpec {
     FaultKind kind = FaultKind::Silence;
-    int slowMs = 0;
+    int slowMs = 0;  // slow:MS, and error:MS (the refusal comes MS late)
     // cut:N, drop:N: the bytes of the answer that go out; -1 for a drop before any answer.
     long cutBytes = -1;
     TriggerKind trigger = TriggerKind::After;
