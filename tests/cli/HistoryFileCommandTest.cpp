@@ -196,7 +196,8 @@ TEST_F(HistoryFiles, StoppedDownloadGoesBesideACompleteExportNeverOverIt) {
     EXPECT_EQ(ReadFile(Path("track.csv")), complete);
     const auto partial = SplitLines(ReadFile(Path("track.partial.csv")));
     ASSERT_EQ(partial.size(), 201u);
-    EXPECT_EQ(partial[1].substr(0, 5), "012C,");
+    // The oldest record taken first, its identifier written as text.
+    EXPECT_EQ(partial[1].substr(0, 12), R"("=""012C""",)");
 }
 
 TEST_F(HistoryFiles, SilentUnitEndsTheDownloadAndWhatWasReadIsKept) {
@@ -224,6 +225,17 @@ TEST_F(HistoryFiles, SegmentGapOptionBreaksTheTrackAtShorterPauses) {
     };
     // The track parks with a record every 5 minutes: more than one minute apart.
     EXPECT_GT(segments("b.gpx"), segments("a.gpx") + 5);
+
+    // The picture breaks its line by the same gap: a segment begins with a
+    // move of the track's path. (Segments of one parked point draw nothing.)
+    ASSERT_EQ(History(*sim, {"--all", "--out", Path("a.svg")}).code, 0);
+    ASSERT_EQ(History(*sim, {"--all", "--segment-gap", "1", "--out", Path("b.svg")}).code, 0);
+    auto moves = [&](const std::string& name) {
+        const std::string d =
+            Command("xmllint --xpath '//*[local-name()=\"path\"]/@d' '" + Path(name) + "'");
+        return std::count(d.begin(), d.end(), 'M');
+    };
+    EXPECT_GT(moves("b.svg"), moves("a.svg"));
 }
 
 TEST_F(HistoryFiles, BadChecksumIsMarkedInTheCsv) {

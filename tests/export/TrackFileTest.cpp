@@ -234,7 +234,7 @@ TEST_F(TrackFiles, GpxReadsBackPointForPointWithSegmentsAltitudesAndWaypoints) {
     EXPECT_EQ(XPath(path, "string(" + wpt + "[1]/*[local-name()=\"name\"])"), first);
 }
 
-TEST(TrackSegments, GpxSegmentEndsWhereTimeRunsBackOrJumpsPastTheGap) {
+TEST(TrackSegments, GpxAndKmlSegmentsEndWhereTimeRunsBackOrJumpsPastTheGap) {
     // Three fixes in consecutive slots from 12:00:00 on, the second and
     // third `first` and `second` seconds after the one before.
     t3sim::HistoryRing ring;
@@ -270,11 +270,15 @@ TEST(TrackSegments, GpxSegmentEndsWhereTimeRunsBackOrJumpsPastTheGap) {
                                               at(12, t0 + c.first + c.second)};
         TTrackExportOptions options;
         options.segmentGapSeconds = c.gapSeconds;
-        const std::string gpx = TrackGpxText(slots, options);
-        std::size_t n = 0;
-        for (auto i = gpx.find("<trkseg>"); i != std::string::npos; i = gpx.find("<trkseg>", i + 1))
-            ++n;
-        EXPECT_EQ(n, static_cast<std::size_t>(c.segments));
+        auto count = [](const std::string& text, const std::string& element) {
+            std::size_t n = 0;
+            for (auto i = text.find(element); i != std::string::npos; i = text.find(element, i + 1))
+                ++n;
+            return static_cast<int>(n);
+        };
+        EXPECT_EQ(count(TrackGpxText(slots, options), "<trkseg>"), c.segments);
+        // The KML's track breaks where the GPX's does.
+        EXPECT_EQ(count(TrackKmlText(slots, options), "<gx:Track>"), c.segments);
     }
 }
 
