@@ -102,8 +102,8 @@ const std::vector<TCliCommand>& CliCommands() {
          RunFlagsCommand},
         {"history",
          "[--start HEX] [--back N] [--forward N] [--dms] [--csv] [--out FILE.xls|FILE.csv]\n"
-         "          | --all [--from HEX --to HEX] [--chunk N] [--dms]\n"
-         "            --out FILE.csv|.gpx|.kml|.png|.svg",
+         "          | --all [--from HEX --to HEX] [--chunk N] [--redial N] [--segment-gap MIN]\n"
+         "                  [--dms] --out FILE.csv|.gpx|.kml|.png|.svg",
          "      Prints the history page's first page (the 32 records before the\n"
          "      write pointer, or before HEX), then steps back or forward N pages\n"
          "      at a time, in the order the options are given. Each row as the\n"
@@ -115,12 +115,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      With --all downloads the whole ring (or the slots HEX to HEX in\n"
          "      ring order, empty ones left out), N records a read (default 128,\n"
          "      at most 1024), with a progress bar on standard error, and writes\n"
-         "      it oldest first into FILE: CSV for spreadsheets (the list's\n"
-         "      columns, decimal degrees, speed, UTC time and the slot number),\n"
-         "      GPX 1.1 (the event records as waypoints) or KML (timed points),\n"
-         "      or the track drawn as the history page draws it, with its scale\n"
-         "      bar and the north (PNG or SVG). A lost line is dialled again and\n"
-         "      the download goes on where it stopped (three times).\n",
+         "      it oldest first, in the order the unit wrote it, into FILE: CSV\n"
+         "      for spreadsheets (the list's columns, decimal degrees, speed, UTC\n"
+         "      time and the slot number), GPX 1.1 (the event records as\n"
+         "      waypoints) or KML (timed points), or the track drawn as the\n"
+         "      history page draws it, with its scale bar and the north (PNG or\n"
+         "      SVG). Records the unit writes meanwhile come at the end. A track\n"
+         "      segment ends where time runs back or jumps by more than MIN\n"
+         "      minutes (default 30). A lost line or a unit that stops answering\n"
+         "      is dialled again, up to N times (default 3; a call that does not\n"
+         "      get through counts as one), and the download goes on where it\n"
+         "      stopped. A download that stops short is written to\n"
+         "      FILE.partial.EXT beside FILE, never over it.\n",
          RunHistoryCommand},
         {"erase-history", "--yes",
          "      Erases the unit's whole history memory. Refuses without --yes.\n",

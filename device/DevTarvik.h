@@ -199,6 +199,19 @@ class TDevTarvik {
     // One "read" exchange of the records first..last ("AAAA>record" lines),
     // all of them added to the record cache.
     bool ReadRecordRange(int first, int last, std::vector<std::string>& lines);
+    // A download's read of first..last: from the unit, never from the
+    // cache, in up to three attempts. An attempt whose answer does not end in
+    // "OK" (a time-out, an answer that stops for 4.5 s, a lost line) keeps
+    // the whole records at its head, in address order from the first asked
+    // (each complete, its checksum holding or the slot empty), and the next
+    // attempt asks only for the rest. True once the rest came in an answer
+    // that ends in "OK"; its record lines are all kept, as ReadRecordRange
+    // keeps them. Every line taken replaces its address's line in the cache.
+    // `silent`: no attempt got a byte. A line failure passes on, `lines`
+    // holding the whole records that came before it.
+    bool ReadRecordsFresh(int first, int last, std::vector<std::string>& lines, bool& silent);
+    // The last exchange of QueryValue and the reads above it got no byte at all.
+    bool LastExchangeSilent() const { return modem_.LastExchangeSilent(); }
     // `count` records from `start` on, across the end of the ring, from the
     // cache where it has them and with one read per run of missing ones.
     bool GetRecords(int start, int count, std::vector<std::string>& lines);

@@ -527,6 +527,18 @@ The value was not written!</translation>
         <translation>DISCONNECTED</translation>
     </message>
     <message>
+        <source>Скачано записей: %1, перезаписано блоком во время скачивания: %2, из них сохранено: %3</source>
+        <translation>Records downloaded: %1, overwritten by the unit during the download: %2, of them kept: %3</translation>
+    </message>
+    <message>
+        <source>Скачано записей: %1, с неверной КС: %2, перезаписано блоком во время скачивания: %3, из них сохранено: %4</source>
+        <translation>Records downloaded: %1, with a bad checksum: %2, overwritten by the unit during the download: %3, of them kept: %4</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает: %1 из %2</source>
+        <translation>The unit does not answer: %1 of %2</translation>
+    </message>
+    <message>
         <source>Чтение настроек прервано: %1
 Прочитаны: %2
 Не прочитаны: %3</source>
@@ -1090,6 +1102,10 @@ Not written: %2</translation>
 Выбрана: %1</source>
         <translation>
 Selected: %1</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает.</source>
+        <translation>The unit does not answer.</translation>
     </message>
     <message>
         <source>Изображение PNG (*.png)</source>
