@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +117,19 @@ class TController {
     void CancelSettings() { settingsCancelled_.store(true); }
     // How the last read or write of settings ended (a copy; any thread).
     TSettingsOutcome SettingsOutcome() const;
+    // The pages read to their end in this session, component names (any
+    // thread): what the window's pages show of them came from the unit.
+    std::set<std::string> PagesRead() const;
+
+    // Worker thread: the page writes send only the lines of these steps
+    // (TWriteStep::command, session/WriteSteps.h), the others left out with
+    // their labels unmarked, until WriteEveryStep. A write of the values
+    // that differ from a file goes through the pages' own writers this way.
+    void WriteOnlySteps(std::set<std::string> commands) { writeOnly_ = std::move(commands); }
+    void WriteEveryStep() { writeOnly_.reset(); }
+    bool WritesStep(const std::string& command) const {
+        return !writeOnly_ || writeOnly_->count(command) != 0;
+    }
 
     // ---- page operations (worker thread; session/Pages*.cpp) ----
     // Each reads its page values from Values(), the snapshot of the command.
@@ -266,9 +281,11 @@ class TController {
     std::atomic<bool> settingsCancelled_{false};
 
     // guards currentPage_, postedValues_, postedDownload_, the download's two
-    // flags and settingsOutcome_
+    // flags, settingsOutcome_ and pagesRead_
     mutable std::mutex stateMutex_;
     TSettingsOutcome settingsOutcome_;
+    std::set<std::string> pagesRead_;
+    std::optional<std::set<std::string>> writeOnly_;  // worker thread only
     std::string currentPage_;
     TPageSnapshot postedValues_;
     std::shared_ptr<THistoryDownload> postedDownload_;
