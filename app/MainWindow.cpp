@@ -34,6 +34,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/BuiltinSimulator.h"
+#include "app/CompareDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/Icons.h"
 #include "app/OutputApplier.h"
@@ -272,6 +273,9 @@ void TformMain::BuildActions() {
     actExit_ = MakeAction(this, "mnuExit", {}, QKeySequence(Qt::CTRL | Qt::Key_X));
     actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
     actLoad_ = MakeAction(this, "mnuLoad", {}, QKeySequence(Qt::CTRL | Qt::Key_L));
+    // Offered while the pages can be read: with a session, between commands.
+    actCompare_ = MakeAction(this, "mnuCompare", t3icons::Compare(),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     actMenuDefault_ = MakeAction(this, "mnuDefault");
     actMenuDefaultAll_ = MakeAction(this, "mnuDefaultAll");
     actAbout_ = MakeAction(this, "mnuAbout", {}, QKeySequence(Qt::Key_F1));
@@ -292,6 +296,9 @@ void TformMain::BuildActions() {
     connect(actExit_, &QAction::triggered, this, &QWidget::close);
     connect(actSave_, &QAction::triggered, this, &TformMain::SaveSettings);
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
+    connect(actCompare_, &QAction::triggered, this, &TformMain::CompareWithFile);
+    connect(actRead_, &QAction::changed, this,
+            [this] { actCompare_->setEnabled(actRead_->isEnabled()); });
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
     connect(actUpdate_, &QAction::triggered, this, &TformMain::UpdateFromFile);
     // The worker asks whether Disconnect is enabled from its own thread.
@@ -316,6 +323,7 @@ void TformMain::BuildMenus() {
     mnuSettings_ = menu("mnuSettings");
     mnuSettings_->addAction(actSave_);
     mnuSettings_->addAction(actLoad_);
+    mnuSettings_->addAction(actCompare_);
     mnuSettings_->addSeparator();
     mnuSettings_->addAction(actMenuDefault_);
     mnuSettings_->addAction(actMenuDefaultAll_);
@@ -337,6 +345,7 @@ void TformMain::BuildToolbar() {
     bar->addAction(actWrite_);
     bar->addAction(actWriteAll_);
     bar->addAction(actCancel_);
+    bar->addAction(actCompare_);
     bar->addSeparator();
     bar->addAction(actDefault_);
     bar->addAction(actDefaultAll_);
@@ -480,6 +489,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actExit_, tr("Выход"));
     SetActionText(actSave_, tr("Сохранить"));
     SetActionText(actLoad_, tr("Загрузить"));
+    SetActionText(actCompare_, tr("Сравнить с файлом…"));
     SetActionText(actMenuDefault_, tr("Настройки по умолчанию на данной странице"));
     SetActionText(actMenuDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actAbout_, tr("О программе"));
@@ -758,6 +768,12 @@ void TformMain::LoadSettings() {
                              lines.join(u'\n'),
                          AppCaption);
     }
+}
+
+void TformMain::CompareWithFile() {
+    if (!compare_)
+        compare_ = new TdlgCompare(*this);
+    compare_->ChooseAndCompare();
 }
 
 void TformMain::ClearLog() {

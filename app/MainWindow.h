@@ -35,6 +35,7 @@ class TBuiltinSimulator;
 class TComPortWorker;
 class TController;
 class TDeploymentDefaults;
+class TdlgCompare;
 class TFormAbout;
 class TLogMemoWriter;
 class TMainThread;
@@ -87,6 +88,10 @@ class TformMain : public QMainWindow, public TPageHost {
     void DefaultsOfAll();
     void SaveSettings();
     void LoadSettings();
+    // "Сравнить с файлом…": the pages as read from the unit beside a
+    // settings file (app/CompareDialog.h).
+    void CompareWithFile();
+    TdlgCompare* CompareDialog() const { return compare_; }
     void ClearLog();
     void SaveLog();
     void About();
@@ -275,6 +280,8 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actExit_ = nullptr;
     QAction* actSave_ = nullptr;
     QAction* actLoad_ = nullptr;
+    QAction* actCompare_ = nullptr;
+    TdlgCompare* compare_ = nullptr;
     QAction* actMenuDefault_ = nullptr;
     QAction* actMenuDefaultAll_ = nullptr;
     QAction* actAbout_ = nullptr;
