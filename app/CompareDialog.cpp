@@ -56,14 +56,16 @@ struct TdlgCompare::TRun {
     enum TKind { Read, Write };
     TKind kind = Read;
     std::vector<std::string> pages;
-    std::set<std::string> commands;    // a write's steps
-    TSettingsComparison planned;       // what a write was made from
-    std::unique_ptr<TIniFile> before;  // the pages as they were before a write took the file
+    std::set<std::string> commands;  // a write's steps
+    TSettingsComparison planned;     // what a write was made from
+    std::unique_ptr<TIniFile>
+        before;  // the pages as they were before the run blanked or loaded them
 
     std::vector<std::string> written;   // pages written to their end
     std::vector<std::string> readBack;  // pages read to their end
     std::vector<TDevTarvik::TJournalEntry> journal;
     bool failed = false;  // an error ended it, and the session with it
+    bool posted = false;  // the worker took it (window thread only)
     std::atomic<bool> done{false};
 };
 
@@ -91,6 +93,8 @@ TdlgCompare::TdlgCompare(TformMain& window)
     sgCompare_->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCompare_->setSelectionMode(QAbstractItemView::SingleSelection);
     sgCompare_->setWordWrap(false);
+    // Tab leaves the table for the filter and the buttons: nothing in it is edited.
+    sgCompare_->setTabKeyNavigation(false);
     sgCompare_->verticalHeader()->setVisible(false);
     sgCompare_->horizontalHeader()->setStretchLastSection(true);
     sgCompare_->verticalHeader()->setDefaultSectionSize(sgCompare_->fontMetrics().height() + 8);
@@ -397,14 +401,21 @@ void TdlgCompare::ReadPages(const std::vector<std::string>& pages) {
         return;
     // As the read buttons do: what is typed counts no more, the page is blanked.
     CommitEdits(window_.Pages());
-    for (const std::string& name : pages)
-        if (TformIncl* page = window_.Page(QString::fromStdString(name)))
-            page->ClearValues();
     auto run = std::make_shared<TRun>();
     run->kind = TRun::Read;
     run->pages = pages;
-    if (!Post(run))
-        lbStatus_->setText(tr("Сеанс занят: попробуйте ещё раз."));
+    std::vector<TformIncl*> blanked;
+    for (const std::string& name : pages)
+        if (TformIncl* page = window_.Page(QString::fromStdString(name)))
+            blanked.push_back(page);
+    run->before = std::make_unique<TIniFile>(QString());
+    SavePages(blanked, *run->before);
+    for (TformIncl* page : blanked)
+        page->ClearValues();
+    if (!Post(run)) {
+        LoadPages(blanked, *run->before);
+        lbStatus_->setText(tr("Сеанс закончился: страницы не прочитаны."));
+    }
 }
 
 void TdlgCompare::WriteDifferences() {
@@ -451,15 +462,30 @@ void TdlgCompare::WriteDifferences() {
     results_.clear();
     if (!Post(run)) {
         LoadPages(pages, *run->before);
-        lbStatus_->setText(tr("Сеанс занят: попробуйте ещё раз."));
+        lbStatus_->setText(tr("Сеанс закончился: отличия не записаны."));
     }
 }
 
 bool TdlgCompare::Post(std::shared_ptr<TRun> run) {
+    const TMainThread* worker = window_.Worker();
+    if (!worker || !window_.Controller() || worker->Finished())
+        return false;
+    run_ = std::move(run);
+    lbStatus_->setText(run_->kind == TRun::Write ? tr("Запись отличий…") : tr("Чтение из блока…"));
+    TryPost();
+    poll_->start();
+    UpdateButtons();
+    return true;
+}
+
+void TdlgCompare::TryPost() {
     TMainThread* worker = window_.Worker();
     TController* controller = window_.Controller();
-    if (!worker || !controller || worker->Finished())
-        return false;
+    if (!worker || !controller || run_->posted)
+        return;
+    // The worker takes one task at a time, and none before its loop runs
+    // (just after the connection): until it takes this one, Poll asks again.
+    std::shared_ptr<TRun> run = run_;
     controller->SetSnapshot(window_.CopyPages());
     const bool posted = worker->PostTask([run](TController& c) {
         using TEnd = TSettingsOutcome::TEnd;
@@ -511,13 +537,7 @@ bool TdlgCompare::Post(std::shared_ptr<TRun> run) {
         }
         run->done.store(true);
     });
-    if (!posted)
-        return false;
-    run_ = std::move(run);
-    lbStatus_->setText(run_->kind == TRun::Write ? tr("Запись отличий…") : tr("Чтение из блока…"));
-    poll_->start();
-    UpdateButtons();
-    return true;
+    run_->posted = posted;
 }
 
 void TdlgCompare::Poll() {
@@ -527,6 +547,10 @@ void TdlgCompare::Poll() {
     }
     const TMainThread* worker = window_.Worker();
     const bool gone = !worker || worker->Finished();
+    if (!run_->posted && !gone) {
+        TryPost();
+        return;
+    }
     if (!run_->done.load() && !gone)
         return;
     Finish();
@@ -540,6 +564,14 @@ void TdlgCompare::Finish() {
     if (run->kind == TRun::Write) {
         FinishWrite(*run);
         return;
+    }
+    if (!run->posted) {
+        // The session ended before the worker took it: nothing was read.
+        std::vector<TformIncl*> blanked;
+        for (const std::string& name : run->pages)
+            if (TformIncl* page = window_.Page(QString::fromStdString(name)))
+                blanked.push_back(page);
+        LoadPages(blanked, *run->before);
     }
     Refresh();
     if (run->readBack.size() != run->pages.size())

@@ -71,9 +71,10 @@ class TdlgCompare : public QDialog {
     // what the pages make of the contents where they say nothing keeps what
     // the page shows.
     std::unique_ptr<TIniFile> Merged() const;
-    // Runs `run` on the session's worker with the pages as they are now;
-    // Poll sees it end. False when the session cannot take it.
+    // Runs `run` on the session's worker with the pages as they are when it
+    // takes it; Poll sees it end. False when the session has ended.
     bool Post(std::shared_ptr<TRun> run);
+    void TryPost();
     void Poll();
     void Finish();
     void FinishWrite(TRun& run);
