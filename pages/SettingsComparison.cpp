@@ -229,6 +229,18 @@ TSettingsComparison CompareWithFile(const std::vector<THeldSetting>& unit,
                 whole[page] = Tr(TieReasons[tie.rule]);
                 break;
             }
+        if (!whole.count(page))
+            continue;
+        // A value on another page that sends this one whole says so on its
+        // own row (the GPRS switch, for the events page).
+        for (TComparedSetting& r : out.rows)
+            for (const TWriteTie::TTiedKey& k : tie.keys)
+                if (r.write && r.page.toStdString() == k.page && k.page != tie.page &&
+                    r.key.compare(QString::fromStdString(k.key.key), Qt::CaseInsensitive) == 0) {
+                    const QString why = QStringLiteral("%1 («%2»)")
+                                            .arg(whole[page], t3text::Shown(PageCaption(tie.page)));
+                    r.note = r.note.isEmpty() ? why : r.note + QStringLiteral("; ") + why;
+                }
     }
     // The phones writer turns the switch off when no number is left.
     const QString phones = QString::fromLatin1(t3target::PagePhones);

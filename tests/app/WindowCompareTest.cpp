@@ -133,9 +133,12 @@ class WindowCompare : public ::testing::Test {
         EXPECT_TRUE(WaitUntil([&] { return !dlg->Running() && !dialogs.notes.isEmpty(); }, 60000));
         EXPECT_EQ(dialogs.notes, QStringList{done});
         std::vector<std::string> writes;
-        for (const std::string& line : sim->Lines())
+        for (std::string line : sim->Lines()) {
+            if (line.rfind('+', 0) == 0)
+                line.erase(0, 1);
             if (const TWriteStep* step = WriteStepOfLine(line); step && line != step->command)
                 writes.push_back(line);
+        }
         return writes;
     }
 
@@ -268,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, WindowCompareTied,
     ::testing::Values(
         TTiedCase{"Mode",
-                  {{"formEvents", "RadioButton1", "0"}, {"formEvents", "RadioButton3", "1"}},
+                  {{"formEvents", "RadioButton1", "0"}, {"formEvents", "RadioButton2", "1"}},
                   {"formEvents"},
                   {},
                   "режим работы записывается"},
