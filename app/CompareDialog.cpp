@@ -121,6 +121,10 @@ TdlgCompare::TdlgCompare(TformMain& window)
             WriteDifferences();
     });
     connect(btnClose_, &QPushButton::clicked, this, &TdlgCompare::reject);
+    // Enter never reads or writes the unit: it closes, as Esc does.
+    btnRead_->setAutoDefault(false);
+    btnWrite_->setAutoDefault(false);
+    btnClose_->setDefault(true);
 
     auto* top = new QHBoxLayout;
     top->addWidget(cbOnlyDifferences_);
@@ -273,6 +277,7 @@ bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> c
     show();
     raise();
     activateWindow();
+    sgCompare_->setFocus();
     if (!unread.empty() && window_.SessionRunning()) {
         const TDialogs::TButton answer = window_.Dialogs().Question(
             this,
@@ -357,10 +362,13 @@ void TdlgCompare::ShowTable() {
             sgCompare_->setItem(static_cast<int>(i), col, item);
         }
     }
+    // Hidden rows would not count in the widths.
+    for (int row = 0; row < sgCompare_->rowCount(); ++row)
+        sgCompare_->setRowHidden(row, false);
     sgCompare_->resizeColumnsToContents();
     // A long caption or value is read whole in its tooltip; the note takes
     // what is left.
-    const int widest[] = {0, 200, 320, 180, 180, 220};
+    const int widest[] = {0, 230, 320, 180, 180, 220};
     for (int col = 1; col < sgCompare_->columnCount() - 1; ++col)
         sgCompare_->setColumnWidth(
             col, std::min(sgCompare_->columnWidth(col), widest[std::min(col, 5)]));
@@ -374,9 +382,14 @@ void TdlgCompare::ShowTable() {
 }
 
 void TdlgCompare::ApplyFilter() {
+    // After a write the rows it sent stay in view with their outcome, though
+    // they no longer differ.
     const bool only = cbOnlyDifferences_->isChecked();
-    for (std::size_t i = 0; i < comparison_.rows.size(); ++i)
-        sgCompare_->setRowHidden(static_cast<int>(i), only && !comparison_.rows[i].differs);
+    for (std::size_t i = 0; i < comparison_.rows.size(); ++i) {
+        const TComparedSetting& r = comparison_.rows[i];
+        sgCompare_->setRowHidden(static_cast<int>(i),
+                                 only && !r.differs && !results_.count(RowKey(r)));
+    }
 }
 
 void TdlgCompare::UpdateButtons() {

@@ -210,6 +210,9 @@ TEST_F(WindowCompare, WriteDifferencesSendsOnlyTheDifferingLinesAndReadsThemBack
     TdlgCompare* dlg =
         Open(File({{"formCommon", "etObjNum", "51"}, {"formGPRS", "etPort", "9000"}}));
     ASSERT_NE(dlg, nullptr);
+    auto* only = C<QCheckBox>(dlg, "cbOnlyDifferences");
+    only->setFocus();
+    QTest::keyClick(only, Qt::Key_Space);
     const std::vector<std::string> writes = WriteDifferences(dlg, AllVerified2);
     EXPECT_EQ(writes, (std::vector<std::string>{"object0051", "IPport9000"}));
     EXPECT_EQ(sim->Param("object").value_or(""), "0051");
@@ -218,6 +221,12 @@ TEST_F(WindowCompare, WriteDifferencesSendsOnlyTheDifferingLinesAndReadsThemBack
     EXPECT_EQ(dlg->Results().size(), 2u);
     for (const auto& [key, result] : dlg->Results())
         EXPECT_EQ(result, QStringLiteral("записано и проверено")) << key.toStdString();
+    // The rows written stay in view under the filter, with how they went.
+    EXPECT_EQ(Rows(dlg),
+              (QStringList{QStringLiteral("|Номер объекта|51|51"),
+                           QStringLiteral("|Порт сервера для GPRS соединения|9000|9000")}));
+    auto* table = C<QTableWidget>(dlg, "sgCompare");
+    EXPECT_EQ(table->horizontalHeaderItem(5)->text(), QStringLiteral("Запись"));
     EXPECT_TRUE(C<QLabel>(dlg, "lbStatus")->text().startsWith(QStringLiteral("Отличия записаны")));
 }
 
