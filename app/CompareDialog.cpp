@@ -92,7 +92,10 @@ TdlgCompare::TdlgCompare(TformMain& window)
     sgCompare_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgCompare_->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCompare_->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgCompare_->setWordWrap(false);
+    // The note says why a page goes out whole: read whole, it wraps.
+    sgCompare_->setWordWrap(true);
+    connect(sgCompare_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { sgCompare_->resizeRowsToContents(); });
     // Tab leaves the table for the filter and the buttons: nothing in it is edited.
     sgCompare_->setTabKeyNavigation(false);
     sgCompare_->verticalHeader()->setVisible(false);
@@ -194,6 +197,16 @@ std::vector<TformIncl*> TdlgCompare::ComparedPages() const {
     return out;
 }
 
+std::vector<std::string> TdlgCompare::UnreadPages() const {
+    std::vector<std::string> out;
+    const TController* c = window_.Controller();
+    const std::set<std::string> read = c ? c->PagesRead() : std::set<std::string>{};
+    for (const char* page : ComparedPageNames)
+        if (!read.count(page))
+            out.push_back(page);
+    return out;
+}
+
 std::unique_ptr<TIniFile> TdlgCompare::Merged() const {
     auto merged = std::make_unique<TIniFile>(QString());
     SavePages(window_.Pages(), *merged);
@@ -267,17 +280,12 @@ bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> c
     results_.clear();
     lbSource_->setText(tr("Файл: %1").arg(source_));
 
-    std::vector<std::string> unread;
-    if (TController* c = window_.Controller()) {
-        const std::set<std::string> read = c->PagesRead();
-        for (const char* page : ComparedPageNames)
-            if (!read.count(page))
-                unread.push_back(page);
-    }
+    const std::vector<std::string> unread = UnreadPages();
     show();
     raise();
     activateWindow();
     sgCompare_->setFocus();
+    Refresh();
     if (!unread.empty() && window_.SessionRunning()) {
         const TDialogs::TButton answer = window_.Dialogs().Question(
             this,
@@ -285,13 +293,9 @@ bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> c
                "страниц. Прочитать эти страницы сейчас?")
                 .arg(PageList(unread)),
             AppCaption, TDialogs::Yes | TDialogs::No);
-        if (answer == TDialogs::Yes) {
-            Refresh();
+        if (answer == TDialogs::Yes)
             ReadPages(unread);
-            return true;
-        }
     }
-    Refresh();
     return true;
 }
 
@@ -311,11 +315,7 @@ void TdlgCompare::Refresh() {
                                   *contents_, window_.Pages());
 
     // Where the unit's column comes from.
-    std::vector<std::string> unread;
-    const std::set<std::string> read = c ? c->PagesRead() : std::set<std::string>{};
-    for (const char* page : ComparedPageNames)
-        if (!read.count(page))
-            unread.push_back(page);
+    const std::vector<std::string> unread = UnreadPages();
     if (!window_.SessionRunning())
         lbUnit_->setText(tr("Блок: значения страниц; связи с блоком нет."));
     else if (unread.empty())
@@ -366,13 +366,13 @@ void TdlgCompare::ShowTable() {
     for (int row = 0; row < sgCompare_->rowCount(); ++row)
         sgCompare_->setRowHidden(row, false);
     sgCompare_->resizeColumnsToContents();
-    // A long caption or value is read whole in its tooltip; the note takes
-    // what is left.
+    // Long captions and values wrap in their width; the note takes what is left.
     const int widest[] = {0, 230, 320, 180, 180, 220};
     for (int col = 1; col < sgCompare_->columnCount() - 1; ++col)
         sgCompare_->setColumnWidth(
             col, std::min(sgCompare_->columnWidth(col), widest[std::min(col, 5)]));
     ApplyFilter();
+    sgCompare_->resizeRowsToContents();
     const std::size_t lines = comparison_.Commands().size();
     lbStatus_->setText(tr("Отличаются: %1 из %2. Запись отличий отправит строк: %3.")
                            .arg(differing)
@@ -403,9 +403,15 @@ void TdlgCompare::UpdateButtons() {
         return;
     }
     btnWrite_->setText(tr("&Записать отличия"));
+    // What differs is known only of pages that came from the unit: against
+    // values left from another session the write would skip lines the unit
+    // needs.
+    const bool unread = !UnreadPages().empty();
     btnWrite_->setToolTip(
-        tr("Записать в блок только отличающиеся параметры и прочитать их обратно"));
-    btnWrite_->setEnabled(session && contents_ && !comparison_.writes.empty());
+        unread ? tr("Сначала прочитайте страницы из блока: отличия известны только для "
+                    "прочитанных в этом сеансе")
+               : tr("Записать в блок только отличающиеся параметры и прочитать их обратно"));
+    btnWrite_->setEnabled(session && contents_ && !unread && !comparison_.writes.empty());
     btnClose_->setEnabled(true);
 }
 
@@ -432,7 +438,7 @@ void TdlgCompare::ReadPages(const std::vector<std::string>& pages) {
 }
 
 void TdlgCompare::WriteDifferences() {
-    if (Running() || !window_.SessionRunning() || !contents_)
+    if (Running() || !window_.SessionRunning() || !contents_ || !UnreadPages().empty())
         return;
     Refresh();
     if (comparison_.writes.empty()) {

@@ -65,6 +65,8 @@ class TdlgCompare : public QDialog {
     void ShowTable();
     void ApplyFilter();
     void UpdateButtons();
+    // The compared pages not read from the unit in this session.
+    std::vector<std::string> UnreadPages() const;
     // The compared pages of the window, in its order.
     std::vector<TformIncl*> ComparedPages() const;
     // The unit's values held by the window's pages, the contents over them:

@@ -732,11 +732,11 @@ Not written: %2</translation>
     <name>TSettingsComparison</name>
     <message>
         <source>каналы тревожных номеров и SMS следуют за переключателем GPRS: страница записывается целиком</source>
-        <translation>the alarm numbers' channels and SMS follow the GPRS switch: the whole page is written</translation>
+        <translation>the alarm numbers&apos; channels and SMS follow the GPRS switch: the whole page is written</translation>
     </message>
     <message>
         <source>режим работы записывается с событиями для флагов и параметрами режимов: страница записывается целиком</source>
-        <translation>the operating mode is written with the flag events and the modes' settings: the whole page is written</translation>
+        <translation>the operating mode is written with the flag events and the modes&apos; settings: the whole page is written</translation>
     </message>
     <message>
         <source>диспетчерская связь следует за переключателем инженерных номеров: страница записывается целиком</source>
@@ -760,7 +760,7 @@ Not written: %2</translation>
     </message>
     <message>
         <source>запись страницы его не меняет: его ставят кнопки страницы</source>
-        <translation>a page write does not change it: the page's buttons set it</translation>
+        <translation>a page write does not change it: the page&apos;s buttons set it</translation>
     </message>
     <message>
         <source>да</source>
@@ -900,19 +900,19 @@ Not written: %2</translation>
         <source>Не прочитаны из блока в этом сеансе: %1.
 Сравнение берёт значения блока со страниц. Прочитать эти страницы сейчас?</source>
         <translation>Not read from the unit in this session: %1.
-The comparison takes the unit's values from the pages. Read these pages now?</translation>
+The comparison takes the unit&apos;s values from the pages. Read these pages now?</translation>
     </message>
     <message>
         <source>Блок: значения страниц; связи с блоком нет.</source>
-        <translation>Unit: the pages' values; no link to the unit.</translation>
+        <translation>Unit: the pages&apos; values; no link to the unit.</translation>
     </message>
     <message>
         <source>Блок: значения страниц, прочитанные из блока в этом сеансе.</source>
-        <translation>Unit: the pages' values, read from the unit in this session.</translation>
+        <translation>Unit: the pages&apos; values, read from the unit in this session.</translation>
     </message>
     <message>
         <source>Блок: значения страниц; не прочитаны из блока в этом сеансе: %1.</source>
-        <translation>Unit: the pages' values; not read from the unit in this session: %1.</translation>
+        <translation>Unit: the pages&apos; values; not read from the unit in this session: %1.</translation>
     </message>
     <message>
         <source>Запись</source>
@@ -939,10 +939,6 @@ The comparison takes the unit's values from the pages. Read these pages now?</tr
         <translation>Write only the differing parameters to the unit and read them back</translation>
     </message>
     <message>
-        <source>Сеанс занят: попробуйте ещё раз.</source>
-        <translation>The session is busy: try again.</translation>
-    </message>
-    <message>
         <source>Записывать нечего: блок держит то, что даёт файл.</source>
         <translation>Nothing to write: the unit holds what the file gives.</translation>
     </message>
@@ -960,7 +956,7 @@ The comparison takes the unit's values from the pages. Read these pages now?</tr
     </message>
     <message>
         <source>Чтение прервано; прочитаны: %1. Значения остальных страниц — какие были на страницах.</source>
-        <translation>Reading stopped; read: %1. The other pages' values are what the pages showed.</translation>
+        <translation>Reading stopped; read: %1. The other pages&apos; values are what the pages showed.</translation>
     </message>
     <message>
         <source>не записано</source>
@@ -1001,6 +997,18 @@ The comparison takes the unit's values from the pages. Read these pages now?</tr
     <message>
         <source>Отличия записаны не все:</source>
         <translation>Not all differences were written:</translation>
+    </message>
+    <message>
+        <source>Сначала прочитайте страницы из блока: отличия известны только для прочитанных в этом сеансе</source>
+        <translation>Read the pages from the unit first: the differences are known only for pages read in this session</translation>
+    </message>
+    <message>
+        <source>Сеанс закончился: страницы не прочитаны.</source>
+        <translation>The session has ended: the pages were not read.</translation>
+    </message>
+    <message>
+        <source>Сеанс закончился: отличия не записаны.</source>
+        <translation>The session has ended: the differences were not written.</translation>
     </message>
 </context>
 <context>

@@ -192,17 +192,33 @@ TEST_F(WindowCompare, TheTableMarksTheDifferencesAndTheFilterKeepsOnlyThemByKeys
 TEST_F(WindowCompare, PagesNotReadInThisSessionAreOfferedAndReadFirst) {
     // The pages show the window's last values, the unit holds another number.
     sim->SetParam("object", "0042");
-    dialogs.answers.push_back(TDialogs::Yes);
-    TdlgCompare* dlg = Open(File({{"formCommon", "etObjNum", "51"}}));
+    const QString file = File({{"formCommon", "etObjNum", "51"}});
+    dialogs.answers.push_back(TDialogs::No);
+    TdlgCompare* dlg = Open(file);
     ASSERT_NE(dlg, nullptr);
     const QStringList questions = dialogs.notes.filter(QStringLiteral("question"));
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("Не прочитаны из блока в этом сеансе: Общие")))
         << questions[0].toStdString();
+    // Declined: the pages' values are compared, and nothing is written from them.
+    EXPECT_TRUE(C<QLabel>(dlg, "lbUnit")->text().contains(QStringLiteral("не прочитаны")));
+    EXPECT_FALSE(Rows(dlg).contains(QStringLiteral("≠|Номер объекта|42|51")));
+    auto* write = C<QPushButton>(dlg, "btnWriteDifferences");
+    EXPECT_FALSE(write->isEnabled());
+    EXPECT_TRUE(write->toolTip().startsWith(QStringLiteral("Сначала прочитайте страницы")));
+
+    // Offered again and taken: the pages come from the unit first.
+    dlg->hide();
+    dialogs.notes.clear();
+    dialogs.answers.push_back(TDialogs::Yes);
+    dlg = Open(file);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dialogs.notes.filter(QStringLiteral("question")).size(), 1);
     EXPECT_TRUE(Rows(dlg).contains(QStringLiteral("≠|Номер объекта|42|51")))
         << C<QLabel>(dlg, "lbStatus")->text().toStdString();
     EXPECT_EQ(C<QLabel>(dlg, "lbUnit")->text(),
               QStringLiteral("Блок: значения страниц, прочитанные из блока в этом сеансе."));
+    EXPECT_TRUE(write->isEnabled());
 }
 
 TEST_F(WindowCompare, WriteDifferencesSendsOnlyTheDifferingLinesAndReadsThemBack) {
