@@ -79,6 +79,12 @@ struct TAppParser {
             out << o->names();
         return out;
     }
+    QStringList QtValueNames() const {
+        QStringList out;
+        for (const char* name : QtValueOptions)
+            out << QString::fromLatin1(name);
+        return out;
+    }
 };
 
 // "--port --connect" would make "--connect" the port; a value that begins
@@ -104,6 +110,20 @@ QString OptionTakenAsValue(const QStringList& args, const QStringList& valueName
     return {};
 }
 
+// The index of the "--" that ends the options, as the parser finds it (not
+// a value: "-style --"), or the count of the arguments when there is none.
+int OptionsEnd(const QStringList& args, const QStringList& valueNames) {
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--"))
+            return i;
+        if (a.size() > 1 && a.startsWith(u'-') && !a.contains(u'=') &&
+            valueNames.contains(a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1)))
+            ++i;  // the value
+    }
+    return int(args.size());
+}
+
 }  // namespace
 
 TAppOptions ParseAppCommandLine(const QStringList& args) {
@@ -116,6 +136,7 @@ TAppOptions ParseAppCommandLine(const QStringList& args) {
     o.error = OptionTakenAsValue(args, p.ValueNames());
     if (!o.error.isEmpty())
         return o;
+    o.qtArgumentCount = OptionsEnd(args, p.ValueNames() + p.QtValueNames());
     o.help = p.parser.isSet(p.help);
     o.version = p.parser.isSet(p.version);
     o.port = p.parser.value(p.port);

@@ -149,7 +149,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    QApplication app(argc, argv);
+    // QApplication reads its own options anywhere it is given them; what
+    // follows "--" is ours.
+    int qtArgc = options.qtArgumentCount;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("T3config"));
     QApplication::setApplicationVersion(QStringLiteral(T3_VERSION));
     QApplication::setWindowIcon(t3icons::Application());

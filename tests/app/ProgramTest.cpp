@@ -113,6 +113,26 @@ TEST(Program, CommandLine) {
         EXPECT_EQ(o.settingsFile, c.file) << what;
     }
 }
+// QApplication takes -reverse or -style wherever it finds them, so it is
+// handed only what comes before the "--" that ends the options.
+TEST(Program, QtSeesOnlyTheArgumentsBeforeTheEndOfOptions) {
+    const struct {
+        QStringList args;
+        int qt;
+    } cases[] = {
+        {{"-platform", "offscreen", "unit.ini"}, 4},
+        {{"-platform", "offscreen", "--", "-reverse"}, 3},
+        {{"--screenshot", "x.png", "--", "-style"}, 3},
+        // A value, not the end: Qt's own option takes it, and so does ours when attached.
+        {{"-style", "--", "-reverse"}, 4},
+        {{"--port=--", "--", "-reverse"}, 2},
+    };
+    for (const auto& c : cases) {
+        const TAppOptions o = ParseAppCommandLine(QStringList{QStringLiteral("t3config")} + c.args);
+        EXPECT_EQ(o.error, QString()) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(o.qtArgumentCount, c.qt) << c.args.join(u' ').toStdString();
+    }
+}
 
 // The program as a shell meets it: the exit code and the first line, and a
 // mistake is one line and the hint, not the whole help.
