@@ -51,10 +51,20 @@ class TSettingsSession {
     void ClearOutput() { session_.Output().Clear(); }
 
   private:
-    int Post(std::uint8_t code);
+    // `watch`: a read all or write all, whose pages are told as it brings
+    // each to the front.
+    int Post(std::uint8_t code, bool watch = false);
+    // For a program that runs t3cli (--events-fd): "read PAGE" and the like,
+    // with the page's place among those of the step.
+    void BeginStep(const char* step, const std::vector<std::string>& pages);
+    void TellPage(const std::string& page);
 
     TCliPages pages_;
     TPageSession session_;
+    TCliEvents* events_;
+    std::string step_;
+    std::vector<std::string> stepPages_;
+    std::string toldPage_;
 };
 
 // Loads the settings file `ini` (named `path`) into every page, page by
