@@ -35,6 +35,7 @@ struct ModemStatus {
     std::string lastNumber;  // the number of the last ATD
     std::string bearer;      // the AT+CBST setting, "7,0,1" once the program chose it
     int calls = 0;           // ATD commands taken
+    std::vector<std::string> numbers;  // the number of every ATD, in order
     int registrationQueries = 0;
 };
 
