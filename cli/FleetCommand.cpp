@@ -145,8 +145,8 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const std::string reportPath = parsed.Value("report", "");
     if (parsed.Has("report")) {
         if (ReportFormatOfPath(reportPath) == TReportFormat::Unknown)
-            throw TUsageError("fleet: --report needs a FILE.csv or FILE.json, not '" +
-                              reportPath + "'");
+            throw TUsageError("fleet: --report needs a FILE.csv or FILE.json, not '" + reportPath +
+                              "'");
         if (const std::string why = CannotWrite(reportPath); !why.empty())
             throw TUsageError("fleet: --report: " + why);
     }
@@ -215,8 +215,9 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         return ExitOk;
     }
     if (lines.empty())
-        throw TUsageError("fleet needs its lines: --ports P1,P2,..., --ports-glob PATTERN, or "
-                          "--modems M1,M2,... with --phones FILE");
+        throw TUsageError(
+            "fleet needs its lines: --ports P1,P2,..., --ports-glob PATTERN, or "
+            "--modems M1,M2,... with --phones FILE");
 
     TFleetCommand command = ParseFleetCommand(args, next, redials);
     if (!ctx.waitRegistration)
@@ -229,9 +230,9 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     TCliUnitJob job(OwnProgramPath(), command);
     const TFleetConsole::TMode mode =
         events ? TFleetConsole::TMode::Events
-               : (&ctx.Progress() == &std::cerr && isatty(STDERR_FILENO) == 1)
-                     ? TFleetConsole::TMode::Terminal
-                     : TFleetConsole::TMode::Lines;
+        : (&ctx.Progress() == &std::cerr && isatty(STDERR_FILENO) == 1)
+            ? TFleetConsole::TMode::Terminal
+            : TFleetConsole::TMode::Lines;
     TFleetConsole console(ctx.Progress(), ctx.out, mode, lines, list.Outcomes());
     TFleetRun run(lines, list, job, console, redials);
 
@@ -265,8 +266,8 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     run.Wait();
     writeReport();
 
-    const std::vector<TUnitOutcome> outcomes = resume ? Merged(earlier, run.Outcomes())
-                                                      : run.Outcomes();
+    const std::vector<TUnitOutcome> outcomes =
+        resume ? Merged(earlier, run.Outcomes()) : run.Outcomes();
     const TFleetSummary summary = Summarize(outcomes);
     int code = summary.ok == summary.units ? ExitOk : ExitUnverified;
     if (run.Refused()) {
@@ -284,8 +285,8 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     console.Finish(code, reportPath, outcomes);
     if (ctx.json) {
         ctx.report["fleetCommand"] = command.name;
-        ctx.report["report"] =
-            reportPath.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(reportPath);
+        ctx.report["report"] = reportPath.empty() ? nlohmann::ordered_json(nullptr)
+                                                  : nlohmann::ordered_json(reportPath);
         const nlohmann::ordered_json doc = ReportJson(outcomes);
         ctx.report["units"] = doc["units"];
         ctx.report["summary"] = doc["summary"];

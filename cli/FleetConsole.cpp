@@ -255,8 +255,8 @@ std::string TFleetConsole::Summary() const {
     const long waiting = static_cast<long>(units_) - ok_ - failed_ - working;
     return std::to_string(units_) + " units: " + std::to_string(ok_) + " ok, " +
            std::to_string(failed_) + " failed, " + std::to_string(working) + " working, " +
-           std::to_string(waiting < 0 ? 0 : waiting) + " waiting; " +
-           Clock(SecondsSince(start_)) + " elapsed";
+           std::to_string(waiting < 0 ? 0 : waiting) + " waiting; " + Clock(SecondsSince(start_)) +
+           " elapsed";
 }
 
 void TFleetConsole::Draw() {

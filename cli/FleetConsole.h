@@ -45,8 +45,8 @@ class TFleetConsole : public TFleetObserver {
   private:
     struct TLine {
         TFleetLine line;
-        std::string name;   // as the lines show it
-        std::string unit;   // the unit now: IMEI, else its number or port
+        std::string name;  // as the lines show it
+        std::string unit;  // the unit now: IMEI, else its number or port
         std::string step;
         long done = -1, total = -1, left = -1;
         std::chrono::steady_clock::time_point unitSince, stepSince;

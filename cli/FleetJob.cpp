@@ -55,8 +55,8 @@ std::string WriteReason(const nlohmann::json& doc) {
         if (doc.contains(key) && doc[key].is_array())
             for (const auto& f : doc[key]) {
                 const std::string page = f.value("page", "");
-                const std::string what = f.contains("control") ? f.value("control", "")
-                                                               : f.value("key", "");
+                const std::string what =
+                    f.contains("control") ? f.value("control", "") : f.value("key", "");
                 out.push_back(page + "." + what);
             }
         return out;
@@ -185,7 +185,8 @@ std::string TakeOption(std::vector<std::string>& args, const char* name) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 throw TUsageError(std::string("fleet: --") + name + " needs a value");
             std::string v = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
             return v;
         }
     }
@@ -232,7 +233,8 @@ TFleetCommand ParseFleetCommand(const std::vector<std::string>& args, std::size_
     } else if (c.name == "read") {
         c.outDir = TakeOption(c.args, "out");
         if (c.outDir.empty())
-            throw TUsageError("fleet read needs --out DIR (a settings file per unit, DIR/IMEI.ini)");
+            throw TUsageError(
+                "fleet read needs --out DIR (a settings file per unit, DIR/IMEI.ini)");
         c.extension = "ini";
     } else if (c.name == "write") {
         const std::string in = [&] {
@@ -365,8 +367,8 @@ TJobEnd TCliUnitJob::Run(const TFleetLine& line, const TFleetUnit& unit, const T
 
     if (!scratch.empty()) {
         std::string problem;
-        out.files = TakeFiles(scratch, command_.outDir, FileNameOf(imei.empty() ? unit.Key() : imei),
-                              problem);
+        out.files = TakeFiles(scratch, command_.outDir,
+                              FileNameOf(imei.empty() ? unit.Key() : imei), problem);
         if (!problem.empty() && out.kind == K::Done) {
             out.kind = K::Failed;
             out.reason = problem;

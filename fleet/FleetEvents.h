@@ -21,15 +21,15 @@ struct TFleetEvent {
     enum class TKind { Units, Started, Progress, Ended, LineEnded, Finished };
     TKind kind = TKind::Progress;
     std::string line, phone, imei;
-    std::string text;              // progress: what the unit's command does now
-    long done = -1, total = -1;    // progress: its count, -1 for none
-    long secondsLeft = -1;         // progress: -1 when not known
-    bool again = false;            // ended
-    TUnitOutcome unit;             // ended
+    std::string text;                 // progress: what the unit's command does now
+    long done = -1, total = -1;       // progress: its count, -1 for none
+    long secondsLeft = -1;            // progress: -1 when not known
+    bool again = false;               // ended
+    TUnitOutcome unit;                // ended
     std::vector<TUnitOutcome> units;  // units
-    std::string reason;            // line-ended
-    int exitCode = -1;             // finished
-    std::string report;            // finished: the report file, or ""
+    std::string reason;               // line-ended
+    int exitCode = -1;                // finished
+    std::string report;               // finished: the report file, or ""
 };
 
 std::string FleetEventLine(const TFleetEvent& event);

@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::vector<std::string> Columns = {"imei",    "line",  "phone",  "result",
-                                          "exit",    "seconds", "files", "reason"};
+const std::vector<std::string> Columns = {"imei", "line",    "phone", "result",
+                                          "exit", "seconds", "files", "reason"};
 
 std::string Seconds(double s) {
     char buf[32];
@@ -179,7 +179,8 @@ nlohmann::ordered_json UnitJson(const TUnitOutcome& o) {
     u["line"] = o.line;
     u["phone"] = o.phone;
     u["result"] = ResultName(o.result);
-    u["exit"] = o.exitCode < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(o.exitCode);
+    u["exit"] =
+        o.exitCode < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(o.exitCode);
     u["seconds"] = std::round(o.seconds * 10) / 10;
     u["files"] = o.files;
     u["reason"] = o.reason;
@@ -324,9 +325,11 @@ bool WriteReport(const std::string& path, const std::vector<TUnitOutcome>& outco
         return false;
     }
     const std::string bytes =
-        format == TReportFormat::Csv ? ReportCsv(outcomes) : ReportJson(outcomes).dump(
-                           2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-                           "\n";
+        format == TReportFormat::Csv
+            ? ReportCsv(outcomes)
+            : ReportJson(outcomes).dump(2, ' ', false,
+                                        nlohmann::ordered_json::error_handler_t::replace) +
+                  "\n";
     return WriteFileAtomically(path, bytes, error);
 }
 

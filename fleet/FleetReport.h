@@ -38,5 +38,5 @@ bool WriteReport(const std::string& path, const std::vector<TUnitOutcome>& outco
 // Reads a report either form wrote. False with the reason (the line or the
 // field at fault) in `error`.
 bool ReadReport(const std::string& path, std::vector<TUnitOutcome>& outcomes, std::string& error);
-bool ParseReport(const std::string& text, TReportFormat format,
-                 std::vector<TUnitOutcome>& outcomes, std::string& error);
+bool ParseReport(const std::string& text, TReportFormat format, std::vector<TUnitOutcome>& outcomes,
+                 std::string& error);

@@ -22,7 +22,7 @@ void TFleetRun::Start() {
 
 void TFleetRun::Stop() {
     stop_.store(true);
-    changed_.notify_all();
+    Changed();
 }
 
 void TFleetRun::Wait() {
@@ -41,13 +41,20 @@ void TFleetRun::RunLine(const TFleetLine& line) {
     std::string retired;
     while (!stop_.load() && !refused_.load()) {
         TFleetUnit unit;
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen = changes_;
+        }
         const TUnitList::TTake take = list_.Take(line, unit);
         if (take == TUnitList::TTake::None)
             break;
         if (take == TUnitList::TTake::Wait) {
-            // Another line holds what may come back; its end wakes us.
+            // Another line holds what may come back: wait for it to settle
+            // (a list kept elsewhere changes unseen: look again now and then).
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait_for(lock, std::chrono::milliseconds(500));
+            changed_.wait_for(lock, std::chrono::milliseconds(500),
+                              [&] { return changes_ != seen || stop_.load(); });
             continue;
         }
         if (stop_.load() || refused_.load()) {
@@ -66,16 +73,21 @@ void TFleetRun::RunLine(const TFleetLine& line) {
             stop_);
         const bool giveUp =
             Settle(line, unit, end, std::chrono::steady_clock::now() - start, strikes);
-        changed_.notify_all();
+        Changed();
         if (giveUp) {
             retired = end.reason;
             break;
         }
     }
     observer_.LineEnded(line, retired);
+    running_.fetch_sub(1);
+    Changed();
+}
+
+void TFleetRun::Changed() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        running_.fetch_sub(1);
+        ++changes_;
     }
     changed_.notify_all();
 }

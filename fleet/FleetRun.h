@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -64,6 +65,8 @@ class TFleetRun {
 
   private:
     void RunLine(const TFleetLine& line);
+    // Wakes the lines that wait for a unit to come back.
+    void Changed();
     // Decides what becomes of `unit` after its job ended: finished or given back.
     bool Settle(const TFleetLine& line, TFleetUnit& unit, const TJobEnd& end,
                 std::chrono::steady_clock::duration took, int& strikes);
@@ -79,6 +82,7 @@ class TFleetRun {
     std::atomic<bool> refused_{false};
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    std::uint64_t changes_ = 0;
     std::string refusedReason_;
     std::string modemReason_;  // why the last modem given up was given up
     int modemsLeft_ = 0;

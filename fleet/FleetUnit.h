@@ -15,10 +15,10 @@ struct TFleetLine {
 
 // One unit of the list, as a line takes it.
 struct TFleetUnit {
-    std::string port;   // over a cable: the port it hangs on; empty for a unit called
-    std::string phone;  // through a modem: its number; empty on a cable
-    std::string imei;   // as far as known (from an earlier run or this one)
-    int calls = 0;      // calls made to it in this run
+    std::string port;        // over a cable: the port it hangs on; empty for a unit called
+    std::string phone;       // through a modem: its number; empty on a cable
+    std::string imei;        // as far as known (from an earlier run or this one)
+    int calls = 0;           // calls made to it in this run
     std::string lastReason;  // why the last try did not finish it
 
     // The unit's name in the list: its port or its number.
