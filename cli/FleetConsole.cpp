@@ -44,8 +44,10 @@ std::string Pad(const std::string& text, std::size_t width) {
     return chars >= width ? text : text + std::string(width - chars, ' ');
 }
 
+// The unit as the lines show it: its IMEI once known, else the number it
+// is called at (a cable unit is its line's until then).
 std::string UnitName(const TFleetUnit& u) {
-    return !u.imei.empty() ? u.imei : u.Key();
+    return !u.imei.empty() ? u.imei : u.phone;
 }
 
 }  // namespace
@@ -137,8 +139,12 @@ void TFleetConsole::UnitEvent(const TFleetLine& line, const TFleetUnit& unit,
         text = "connected" + (event.version.empty() ? "" : ", " + event.version);
     const bool newStep = text != l.step;
     if (newStep) {
+        // A step counts its pace from where its count began: "read formGPRS"
+        // goes on from "read formCommon".
+        if (text.substr(0, text.find(' ')) != l.step.substr(0, l.step.find(' ')) ||
+            event.total != l.total || event.done < l.done)
+            l.stepSince = Clock::now();
         l.step = text;
-        l.stepSince = Clock::now();
         l.toldTenth = -1;
     }
     l.done = event.done;
@@ -223,8 +229,7 @@ void TFleetConsole::LineEnded(const TFleetLine& line, const std::string& reason)
 }
 
 std::string TFleetConsole::Who(const TLine& l) const {
-    // A cable unit is its port until its IMEI is known.
-    return l.unit.empty() || l.unit == l.line.port ? l.name : l.name + ": " + l.unit;
+    return l.unit.empty() ? l.name : l.name + ": " + l.unit;
 }
 
 long TFleetConsole::LeftOf(const TLine& l) const {
@@ -232,8 +237,9 @@ long TFleetConsole::LeftOf(const TLine& l) const {
         return l.left;
     // At the pace of the step so far.
     if (l.done > 0 && l.total > l.done) {
-        const long long spent = SecondsSince(l.stepSince);
-        return static_cast<long>(spent * (l.total - l.done) / l.done);
+        const double spent = std::chrono::duration<double>(Clock::now() - l.stepSince).count();
+        return static_cast<long>(
+            spent * static_cast<double>(l.total - l.done) / static_cast<double>(l.done) + 0.5);
     }
     return -1;
 }

@@ -66,6 +66,9 @@ std::string FleetEventLine(const TFleetEvent& e) {
         case TFleetEvent::TKind::Finished: {
             j["exit"] = e.exitCode;
             j["report"] = e.report;
+            j["units"] = json::array();
+            for (const auto& u : e.units)
+                j["units"].push_back(UnitJson(u));
             const TFleetSummary s = Summarize(e.units);
             j["summary"] = {{"units", s.units},
                             {"ok", s.ok},
@@ -130,6 +133,13 @@ bool ParseFleetEvent(const std::string& line, TFleetEvent& e) {
         e.kind = TFleetEvent::TKind::Finished;
         e.exitCode = static_cast<int>(number("exit"));
         e.report = text("report");
+        if (j.contains("units") && j["units"].is_array())
+            for (const auto& u : j["units"]) {
+                TUnitOutcome o;
+                if (!UnitOfJson(u, o, error))
+                    return false;
+                e.units.push_back(o);
+            }
     } else {
         return false;
     }

@@ -8,7 +8,7 @@
 //   {"event":"progress","line":L,"phone":P,"imei":I,"text":T,"done":N,"total":N,"left":S}
 //   {"event":"ended","line":L,"again":B,"unit":unit}   again: the unit is to be called again
 //   {"event":"line-ended","line":L,"reason":R}          R: why the line was given up, or ""
-//   {"event":"finished","exit":N,"report":PATH,"summary":{...}}
+//   {"event":"finished","exit":N,"report":PATH,"units":[unit...],"summary":{...}}
 // A unit is a row of the report (FleetReport.h). A unit is known by its
 // number when it is called, else by its line.
 
@@ -26,7 +26,7 @@ struct TFleetEvent {
     long secondsLeft = -1;            // progress: -1 when not known
     bool again = false;               // ended
     TUnitOutcome unit;                // ended
-    std::vector<TUnitOutcome> units;  // units
+    std::vector<TUnitOutcome> units;  // units; finished: every unit as it ended
     std::string reason;               // line-ended
     int exitCode = -1;                // finished
     std::string report;               // finished: the report file, or ""

@@ -99,6 +99,62 @@ bool ReadPhoneList(const std::string& path, std::vector<std::string>& numbers,
     return true;
 }
 
+bool SplitWords(const std::string& text, const std::string& home, std::vector<std::string>& words,
+                std::string& error) {
+    words.clear();
+    std::string word;
+    bool inWord = false;
+    bool tilde = false;  // the word began with an unquoted '~'
+    auto end = [&] {
+        if (!inWord)
+            return;
+        if (tilde && !home.empty() && (word == "~" || word.rfind("~/", 0) == 0))
+            word = home + word.substr(1);
+        words.push_back(word);
+        word.clear();
+        inWord = tilde = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            end();
+        } else if (c == '\'') {
+            const auto close = text.find('\'', i + 1);
+            if (close == std::string::npos) {
+                error = "a ' is not closed";
+                return false;
+            }
+            word += text.substr(i + 1, close - i - 1);
+            inWord = true;
+            i = close;
+        } else if (c == '"') {
+            inWord = true;
+            for (++i;; ++i) {
+                if (i >= text.size()) {
+                    error = "a \" is not closed";
+                    return false;
+                }
+                if (text[i] == '"')
+                    break;
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    (text[i + 1] == '"' || text[i + 1] == '\\'))
+                    ++i;
+                word += text[i];
+            }
+        } else if (c == '\\' && i + 1 < text.size()) {
+            word += text[++i];
+            inWord = true;
+        } else {
+            if (!inWord && c == '~')
+                tilde = true;
+            word += c;
+            inWord = true;
+        }
+    }
+    end();
+    return true;
+}
+
 std::string FileNameOf(const std::string& name) {
     std::string base = name;
     if (const auto slash = base.rfind('/'); slash != std::string::npos)

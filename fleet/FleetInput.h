@@ -26,6 +26,15 @@ bool ParsePhoneList(const std::string& text, std::vector<std::string>& numbers,
 bool ReadPhoneList(const std::string& path, std::vector<std::string>& numbers,
                    std::vector<std::string>& notes, std::string& error);
 
+// Options typed as on a shell's command line, cut into words: blanks part
+// them; '...' keeps everything inside as it is, "..." too but for \" and
+// \\; a backslash outside quotes keeps the next character; a word "~" or
+// beginning with "~/" starts in `home`. Nothing else is expanded (a port
+// pattern goes to the run as typed). False with the reason in `error` for a
+// quote left open.
+bool SplitWords(const std::string& text, const std::string& home, std::vector<std::string>& words,
+                std::string& error);
+
 // A name for a line or a unit that can stand in a file name: "/dev/ttyUSB0"
 // gives "ttyUSB0", "+79001234567" stays, anything but letters, digits, '+',
 // '-' and '.' becomes '_'.

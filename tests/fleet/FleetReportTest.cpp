@@ -11,6 +11,7 @@
 #include "fleet/FleetEvents.h"
 #include "fleet/FleetInput.h"
 #include "fleet/FleetReport.h"
+#include "fleet/FleetRows.h"
 #include "fleet/LocalUnitList.h"
 
 namespace {
@@ -127,6 +128,31 @@ TEST(PhoneList, CommentsBlanksAndSeparatorsGoNumbersThatAreNoneAreRefused) {
     EXPECT_NE(error.find("no phone number"), std::string::npos);
 }
 
+TEST(FleetInput, OptionsTypedAsOnAShellCutIntoWords) {
+    const struct {
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"  --ports /dev/a,/dev/b   info ", {"--ports", "/dev/a,/dev/b", "info"}},
+        {"--ports-glob '/dev/serial/by-id/*' read",
+         {"--ports-glob", "/dev/serial/by-id/*", "read"}},
+        {R"(--in "my file.ini" --x "a\"b\\c")", {"--in", "my file.ini", "--x", "a\"b\\c"}},
+        {R"(--in my\ file.ini '')", {"--in", "my file.ini", ""}},
+        {"--out ~/units ~ '~/kept' a~/b", {"--out", "/home/u/units", "/home/u", "~/kept", "a~/b"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words;
+        std::string error;
+        EXPECT_TRUE(SplitWords(c.text, "/home/u", words, error)) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+    }
+    std::vector<std::string> words;
+    std::string error;
+    EXPECT_FALSE(SplitWords("--in 'open", "/home/u", words, error));
+    EXPECT_NE(error.find("not closed"), std::string::npos);
+    EXPECT_FALSE(SplitWords("--in \"open", "/home/u", words, error));
+}
+
 TEST(FleetInput, NamesThatCanStandInAFileName) {
     EXPECT_EQ(FileNameOf("/dev/ttyUSB0"), "ttyUSB0");
     EXPECT_EQ(FileNameOf("/dev/serial/by-id/usb-FTDI_ab:cd-port0"), "usb-FTDI_ab_cd-port0");
@@ -157,6 +183,7 @@ TEST(FleetEvents, EveryKindReadsBackAsWritten) {
     finished.kind = TFleetEvent::TKind::Finished;
     finished.exitCode = 4;
     finished.report = "/tmp/r.csv";
+    finished.units = rows;
     for (const TFleetEvent& e : {units, progress, ended, finished}) {
         const std::string line = FleetEventLine(e);
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -177,6 +204,65 @@ TEST(FleetEvents, EveryKindReadsBackAsWritten) {
     TFleetEvent e;
     EXPECT_FALSE(ParseFleetEvent("{\"event\":\"bogus\"}", e));
     EXPECT_FALSE(ParseFleetEvent("not json", e));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FleetRows, ARunsEventsKeepOneRowPerUnit) {
+    TFleetRows rows;
+    auto event = [&](const std::string& line) {
+        TFleetEvent e;
+        EXPECT_TRUE(ParseFleetEvent(line, e)) << line;
+        return rows.Apply(e);
+    };
+    TUnitOutcome cable, called;
+    cable.line = "/dev/ttyUSB0";
+    called.phone = "+79001234567";
+    TFleetEvent list;
+    list.kind = TFleetEvent::TKind::Units;
+    list.units = {cable, called};
+    EXPECT_EQ(event(FleetEventLine(list)), -1);
+    ASSERT_EQ(rows.Rows().size(), 2u);
+    EXPECT_EQ(rows.Rows()[1].state, TFleetRow::TState::Waiting);
+
+    EXPECT_EQ(
+        event(R"({"event":"started","line":"/dev/ttyUSB9","phone":"+79001234567","imei":""})"), 1);
+    EXPECT_EQ(rows.Rows()[1].unit.line, "/dev/ttyUSB9");  // the modem that calls it
+    EXPECT_EQ(
+        event(R"({"event":"progress","line":"/dev/ttyUSB0","phone":"","imei":"35693803564380",)"
+              R"("text":"write formGPRS","done":1,"total":4,"left":9})"),
+        0);
+    EXPECT_EQ(rows.Rows()[0].state, TFleetRow::TState::Working);
+    EXPECT_EQ(rows.Rows()[0].unit.imei, "35693803564380");
+    EXPECT_EQ(rows.Rows()[0].step, "write formGPRS");
+    EXPECT_EQ(rows.Rows()[0].total, 4);
+
+    TFleetEvent busy;
+    busy.kind = TFleetEvent::TKind::Ended;
+    busy.again = true;
+    busy.unit = called;
+    busy.unit.line = "/dev/ttyUSB9";
+    busy.unit.result = TUnitResult::Failed;
+    busy.unit.reason = "BUSY";
+    EXPECT_EQ(event(FleetEventLine(busy)), 1);
+    EXPECT_EQ(rows.Rows()[1].state, TFleetRow::TState::Again);
+
+    TFleetEvent done;
+    done.kind = TFleetEvent::TKind::Finished;
+    done.exitCode = 130;
+    done.units = {cable, called};
+    done.units[0].result = TUnitResult::Interrupted;
+    done.units[1].reason = "stopped before it was done";
+    EXPECT_EQ(event(FleetEventLine(done)), -1);
+    EXPECT_TRUE(rows.Finished());
+    EXPECT_EQ(rows.ExitCode(), 130);
+    ASSERT_EQ(rows.Rows().size(), 2u);
+    for (const auto& r : rows.Rows())
+        EXPECT_EQ(r.state, TFleetRow::TState::Ended);
+    EXPECT_EQ(rows.Rows()[0].unit.result, TUnitResult::Interrupted);
+    EXPECT_EQ(rows.Rows()[1].unit.reason, "stopped before it was done");
 }
 
 }  // namespace
