@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     auto best = [&](std::size_t n) {
         TRun fastest;
         for (int r = 0; r < runs; ++r) {
-            const TRun run = Fleet({"fleet", "--ports", Ports(units, n), "read", "all", "--out", out});
+            const TRun run =
+                Fleet({"fleet", "--ports", Ports(units, n), "read", "all", "--out", out});
             if (run.code != 0) {
                 std::fprintf(stderr, "fleet read all on %zu units: exit %d\n", n, run.code);
                 std::exit(1);
@@ -132,9 +133,10 @@ int main(int argc, char** argv) {
     const TRun waiting =
         Fleet({"fleet", "--ports", Ports(silent, static_cast<std::size_t>(count)), "info"});
     const double perLine = waiting.cpuSeconds / waiting.seconds / count * 100.0;
-    std::printf("info on %d silent units: %.1f s, exit %d, CPU %.2f s: %.2f %% of a core a line "
-                "(target: under 5 %%)\n",
-                count, waiting.seconds, waiting.code, waiting.cpuSeconds, perLine);
+    std::printf(
+        "info on %d silent units: %.1f s, exit %d, CPU %.2f s: %.2f %% of a core a line "
+        "(target: under 5 %%)\n",
+        count, waiting.seconds, waiting.code, waiting.cpuSeconds, perLine);
     std::system((std::string("rm -rf ") + dir).c_str());
     return 0;
 }

@@ -86,8 +86,9 @@ class TProgressLine {
         const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                                       std::chrono::steady_clock::now() - start_)
                                       .count();
-        events_->Step(stage_.empty() ? "flash" : stage_, progress_.Total > 0 ? progress_.Complete : -1,
-                      progress_.Total, progress_.Total > 0 ? progress_.RemainingSeconds(elapsed) : -1);
+        events_->Step(stage_.empty() ? "flash" : stage_,
+                      progress_.Total > 0 ? progress_.Complete : -1, progress_.Total,
+                      progress_.Total > 0 ? progress_.RemainingSeconds(elapsed) : -1);
     }
     void EndBar() {
         if (terminal_ && barShown_)

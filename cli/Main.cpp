@@ -280,7 +280,7 @@ class TLineTee : public std::streambuf {
 };
 
 const std::vector<TOptionSpec> GlobalOptions = {
-    {"port", true},        {"verbose", false}, {"phone", true},     {"no-wait-reg", false},
+    {"port", true},        {"verbose", false}, {"phone", true},    {"no-wait-reg", false},
     {"reg-timeout", true}, {"json", false},    {"events-fd", true}};
 
 // --json among the options before the command (known before they are
