@@ -367,8 +367,7 @@ TJobEnd TCliUnitJob::Run(const TFleetLine& line, const TFleetUnit& unit, const T
 
     if (!scratch.empty()) {
         std::string problem;
-        out.files = TakeFiles(scratch, command_.outDir,
-                              FileNameOf(imei.empty() ? unit.Key() : imei), problem);
+        out.files = TakeFiles(scratch, command_.outDir, FileStem(unit, imei), problem);
         if (!problem.empty() && out.kind == K::Done) {
             out.kind = K::Failed;
             out.reason = problem;
@@ -377,6 +376,18 @@ TJobEnd TCliUnitJob::Run(const TFleetLine& line, const TFleetUnit& unit, const T
     if (doc.is_object() && doc.contains("backup") && doc["backup"].is_string())
         out.files.push_back(doc["backup"].get<std::string>());
     return out;
+}
+
+std::string TCliUnitJob::FileStem(const TFleetUnit& unit, const std::string& imei) {
+    const std::string own = FileNameOf(unit.Key());
+    std::string stem = imei.empty() ? own : FileNameOf(imei);
+    std::lock_guard<std::mutex> lock(namesMutex_);
+    const auto [at, fresh] = names_.emplace(stem, unit.Key());
+    if (!fresh && at->second != unit.Key()) {
+        stem += "_" + own;
+        names_.emplace(stem, unit.Key());
+    }
+    return stem;
 }
 
 std::string OwnProgramPath() {

@@ -7,6 +7,8 @@
 // session keeps every session as a single t3cli runs it, and a crash or a
 // hang of one unit away from the others.
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,15 @@ class TCliUnitJob : public TUnitJob {
                                        const std::string& file) const;
 
   private:
+    // The name of the unit's files: its IMEI, else its port's or number's;
+    // a name this run gave already (one unit listed under two numbers) gets
+    // the number or port after it, so that no file of this run is lost.
+    std::string FileStem(const TFleetUnit& unit, const std::string& imei);
+
     std::string program_;
     TFleetCommand command_;
+    std::mutex namesMutex_;
+    std::map<std::string, std::string> names_;  // stem: the unit (port or number) it is for
 };
 
 // The program running now, for its own children.

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "fleet/FleetReport.h"
@@ -331,6 +332,26 @@ TEST_F(FleetRuns, EachUnitGetsItsFileNamedByItsImei) {
     struct stat st {};
     ASSERT_EQ(stat((Path("out-read/") + Imei(0) + ".ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the GPRS passwords
+}
+
+TEST_F(FleetRuns, TwoNumbersThatReachTheSameImeiKeepAFileEach) {
+    // One unit listed under two numbers (or two stand-ins answering alike):
+    // the second file must not take the place of the first.
+    auto m0 = ModemUnit("modem0");
+    auto m1 = ModemUnit("modem1");
+    WriteText(Path("phones.txt"), "+79000000001\n+79000000002\n");
+    const auto run = Cli({"--json", "fleet", "--modems", Path("modem0") + "," + Path("modem1"),
+                          "--phones", Path("phones.txt"), "read", "common", "--out", Path("out")});
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    std::set<std::string> files;
+    const auto doc = nlohmann::json::parse(run.out);
+    for (const auto& u : doc["units"])
+        for (const auto& f : u["files"])
+            files.insert(f.get<std::string>());
+    ASSERT_EQ(files.size(), 2u) << run.out;
+    for (const auto& f : files)
+        EXPECT_TRUE(Has(ReadText(f), "[formCommon]")) << f;
+    EXPECT_TRUE(files.count(Path("out/356938035643809.ini"))) << run.out;
 }
 
 TEST_F(FleetRuns, MistakesInTheCommandLineAreRefusedBeforeAnythingStarts) {
