@@ -29,12 +29,23 @@ std::unique_ptr<t3sim::Simulator> Run(const t3sim::Options& options, QString* er
 
 }  // namespace
 
+void TBuiltinSimulator::SetUnit(int build, QString typepan) {
+    if (build == build_ && typepan == typepan_)
+        return;
+    build_ = build;
+    typepan_ = std::move(typepan);
+    Stop();
+}
+
 bool TBuiltinSimulator::Start(bool modem, QString* devicePath, QString* error) {
     if (sim_ && (modem_ != modem || replay_))
         Stop();
     if (!sim_) {
         t3sim::Options options;
         options.modem = modem;
+        if (build_ > 0)
+            options.build = build_;
+        options.typepan = typepan_.toStdString();
         options.history = 500;  // a track to page through
         options.statePath = stateFile_.toStdString();
         options.keepTranscript = false;

@@ -55,7 +55,9 @@
 #include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
+#include "pages/ScratchPages.h"
 #include "pages/SessionTexts.h"
+#include "pages/SettingsFile.h"
 #include "session/Controller.h"
 #include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
@@ -184,6 +186,11 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     applier_ = std::make_unique<TOutputApplier>(*output_);
     simulator_ = std::make_unique<TBuiltinSimulator>(paths_.DataDir() +
                                                      QStringLiteral("/simulated-unit.state"));
+    // A deployment may have the simulated unit play another build or kind,
+    // an older Tarvik-3P for instance, to try the update on.
+    simulator_->SetUnit(
+        deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("Build")).toInt(),
+        deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("TypePan")));
 
     BuildActions();
     BuildMenus();
@@ -260,6 +267,9 @@ void TformMain::BuildActions() {
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     actDefault_ = MakeAction(this, "tbtnDefault", t3icons::Default());
     actDefaultAll_ = MakeAction(this, "tbtnDefaultAll", t3icons::DefaultAll());
+    // Enabled by the session while a read or write of settings runs.
+    actCancel_ = MakeAction(this, "tbtnCancel", t3icons::Cancel(), QKeySequence(Qt::Key_Escape));
+    actCancel_->setEnabled(false);
     actExit_ = MakeAction(this, "mnuExit", {}, QKeySequence(Qt::CTRL | Qt::Key_X));
     actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
     actLoad_ = MakeAction(this, "mnuLoad", {}, QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -278,6 +288,7 @@ void TformMain::BuildActions() {
     connect(actWriteAll_, &QAction::triggered, this, &TformMain::WriteAll);
     connect(actDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
+    connect(actCancel_, &QAction::triggered, this, &TformMain::CancelCommand);
     connect(actMenuDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actMenuDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
     connect(actExit_, &QAction::triggered, this, &QWidget::close);
@@ -330,6 +341,7 @@ void TformMain::BuildToolbar() {
     bar->addSeparator();
     bar->addAction(actWrite_);
     bar->addAction(actWriteAll_);
+    bar->addAction(actCancel_);
     bar->addSeparator();
     bar->addAction(actDefault_);
     bar->addAction(actDefaultAll_);
@@ -469,6 +481,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actWriteAll_, tr("Записать все настройки"));
     SetActionText(actDefault_, tr("Настройки по умолчанию на данной странице"));
     SetActionText(actDefaultAll_, tr("Все настройки по умолчанию"));
+    SetActionText(actCancel_, tr("Прервать чтение или запись настроек"));
     SetActionText(actExit_, tr("Выход"));
     SetActionText(actSave_, tr("Сохранить"));
     SetActionText(actLoad_, tr("Загрузить"));
@@ -619,6 +632,7 @@ void TformMain::LoadCurrentIni() {
 void TformMain::SaveCurrentIni() {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
     TIniFile ini(paths_.CurrentIni());
+    CommitEdits(pages_);
     SavePages(pages_, ini);
     QString error;
     // It holds the GPRS passwords.
@@ -679,6 +693,7 @@ void TformMain::SaveSettings() {
     if (path.isEmpty())
         return;
     RememberFolder(QStringLiteral("Settings"), path);
+    CommitEdits(pages_);
     QString error;
     // The error names the file, says why, and that the old file is kept.
     if (!SaveSettingsFile(pages_, path, &error))
@@ -692,12 +707,63 @@ void TformMain::LoadSettings() {
     if (path.isEmpty())
         return;
     RememberFolder(QStringLiteral("Settings"), path);
-    TIniFile ini(path);
-    if (!QFileInfo(path).isFile() || !ini.Loaded()) {
+    const TSettingsFileText text = ReadSettingsFile(path);
+    if (!text.ini) {
         dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
         return;
     }
-    LoadPages(pages_, ini);
+    // An editor left open would later put its text over the loaded value,
+    // and the pages' present values stand in for keys the file lacks.
+    CommitEdits(pages_);
+    // The pages' own rules judge the file, as t3cli's write judges it, on
+    // pages no one sees that hold what these hold: a refused file leaves
+    // these as they were. The window takes what the pages make of a value,
+    // and says so.
+    TScratchPages scratch(*deployment_);
+    if (controller_)
+        SetupPagesForUnit(scratch.Pages(), *controller_);
+    TIniFile now{QString()};
+    SavePages(pages_, now);
+    LoadPages(scratch.Pages(), now);
+    TSettingsLoadOptions options;
+    options.normalise = true;
+    options.fromDefaults = false;
+    TSettingsLoad load = LoadSettingsChecked(scratch.Pages(), *text.ini, {}, options);
+    load.problems.insert(load.problems.begin(), text.problems.begin(), text.problems.end());
+    auto line = [](const QString& section, const QString& key, const QString& rest) {
+        return QStringLiteral("[%1]").arg(section) + (key.isEmpty() ? QString() : u' ' + key) +
+               rest;
+    };
+    if (load.Refused()) {
+        QStringList lines;
+        for (const TValueProblem& p : load.problems) {
+            // The passwords are not shown in a box anyone can see.
+            const bool secret =
+                p.key == QLatin1String("etPswdGPRS") || p.key == QLatin1String("etPswd");
+            const QString value =
+                secret && !p.value.isEmpty() ? QStringLiteral("********") : p.value;
+            lines << line(
+                p.section, p.key,
+                (p.value.isNull() ? QString() : u'=' + value) + QStringLiteral(": ") + p.reason);
+        }
+        dialogs_.Error(
+            this,
+            tr("Файл настроек %1 не загружен, страницы не могут взять эти значения:").arg(path) +
+                u'\n' + lines.join(u'\n'),
+            AppCaption);
+        return;
+    }
+    LoadPages(pages_, *text.ini);
+    if (!load.normalised.empty()) {
+        QStringList lines;
+        for (const TFileValueChange& c : load.normalised)
+            lines << line(c.section, c.key,
+                          QStringLiteral(": \"%1\" → \"%2\"").arg(c.given, c.made.trimmed()));
+        dialogs_.Warning(this,
+                         tr("Страницы изменили значения из файла настроек %1:").arg(path) + u'\n' +
+                             lines.join(u'\n'),
+                         AppCaption);
+    }
 }
 
 void TformMain::ClearLog() {
@@ -833,6 +899,7 @@ bool TformMain::SessionRunning() const {
 void TformMain::PostCommand(std::uint8_t code) {
     if (!worker_ || !controller_)
         return;
+    CommitEdits(pages_);
     controller_->SetSnapshot(CopyPages());
     worker_->PostCommand(code);
 }
@@ -840,6 +907,8 @@ void TformMain::PostCommand(std::uint8_t code) {
 void TformMain::ReadPage() {
     if (!SessionRunning() || !currentPage_)
         return;
+    // A cell editor left open would put its text over the value read.
+    CommitEdits(pages_);
     currentPage_->ClearValues();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdReadPage);
@@ -848,6 +917,7 @@ void TformMain::ReadPage() {
 void TformMain::WritePage() {
     if (!SessionRunning() || !currentPage_)
         return;
+    CommitEdits(pages_);
     currentPage_->ClearMarks();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdWritePage);
@@ -856,6 +926,7 @@ void TformMain::WritePage() {
 void TformMain::ReadAll() {
     if (!SessionRunning())
         return;
+    CommitEdits(pages_);
     for (TformIncl* page : pages_)
         page->ClearValues();
     PostCommand(cmdReadAll);
@@ -864,13 +935,21 @@ void TformMain::ReadAll() {
 void TformMain::WriteAll() {
     if (!SessionRunning())
         return;
+    CommitEdits(pages_);
     for (TformIncl* page : pages_)
         page->ClearMarks();
     PostCommand(cmdWriteAll);
 }
 
+void TformMain::CancelCommand() {
+    if (controller_)
+        controller_->CancelSettings();
+}
+
 void TformMain::SetSessionCommandsEnabled(bool connected) {
     actConnect_->setEnabled(!connected);
+    if (!connected)
+        actCancel_->setEnabled(false);
     for (QAction* a : {actDisconnect_, actRead_, actReadAll_, actWrite_, actWriteAll_, actDefault_,
                        actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
         a->setEnabled(connected);
@@ -906,6 +985,15 @@ QString TformMain::PanelText(int panel) const {
     if (panel < 0 || panel >= PanelCount)
         return {};
     return panels_[static_cast<std::size_t>(panel)]->text();
+}
+
+void TformMain::ResetPanel(int panel) {
+    if (panel < 0 || panel >= PanelCount)
+        return;
+    const auto i = static_cast<std::size_t>(panel);
+    const char* caption = Panels[i].text;
+    SetPanelText(panel, caption[0] ? tr(caption) : QString());
+    panelCaption_[i] = true;
 }
 
 void TformMain::SetPanelText(int panel, const QString& text) {
@@ -1017,6 +1105,7 @@ void TformMain::Connect() {
         if (opened)
             opened = OpenLink(device, phone, dlg.WaitRegistration());
         if (opened) {
+            simulatedSession_ = TdlgConnect::IsSimulator(portText);
             // A log by its file's name: the panel is narrow.
             SetPanelText(t3target::PanelPort,
                          !replayLog.isEmpty()
@@ -1037,6 +1126,11 @@ void TformMain::Connect() {
                 worker_.reset();
                 controller_.reset();
                 FreeLink();
+                // Port and phone stay; a unit the attempt got as far as is
+                // not shown as if it were connected.
+                for (int panel :
+                     {t3target::PanelVersion, t3target::PanelFlash, t3target::PanelImei})
+                    ResetPanel(panel);
             }
         }
     }
@@ -1055,7 +1149,7 @@ void TformMain::Connect() {
 }
 
 void TformMain::Disconnect() {
-    if (connecting_ || serviceRunning_) {
+    if (connecting_ || ServiceFlashRunning()) {
         // The sequence pressed Disconnect while its progress dialog is open
         // (or the service procedure uses the session): carried out once the
         // dialog has been handled.
@@ -1085,6 +1179,9 @@ void TformMain::Disconnect() {
     SetSessionCommandsEnabled(false);
     SetPanelText(t3target::PanelPort, QString());
     SetPanelText(t3target::PanelPhone, QString());
+    // The unit is gone: its version, flash and IMEI with it.
+    for (int panel : {t3target::PanelVersion, t3target::PanelFlash, t3target::PanelImei})
+        ResetPanel(panel);
     disconnecting_ = false;
     if (wasConnected)
         emit SessionEnded();
@@ -1123,8 +1220,8 @@ void TformMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!closing_) {
-        // A flashing run is stopped and the update dialog put away first, so
-        // the teardown below ends the session as usual.
+        // A flashing run or a service write is stopped and the update dialog
+        // put away first, so the teardown below ends the session as usual.
         if (update_)
             update_->Shutdown();
         closing_ = true;
@@ -1199,35 +1296,35 @@ void TformMain::WaitForWorkerPass() {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool TformMain::ServiceFlashRunning() const {
+    return serviceRunning_ || (update_ && update_->Dialog().Rules().ServiceRunning());
+}
+
 void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>& rows) {
-    if (serviceRunning_)
+    if (ServiceFlashRunning())
         return;
-    TServiceView view(*this);
-    TServiceFlash service(controller_.get(), view, serviceTiming_);
-    view.ProgressReset();
+    progress_->setValue(0);
     if (!controller_)
         return;
-    serviceRunning_ = true;
-    if (!path.isEmpty()) {
-        // The window stays responsive while the procedure runs, but nothing
-        // may post to the worker or start another exchange meanwhile.
-        controller_->PollSuspended.store(true);
-        WaitForWorkerPass();
-        // After what the worker's last pass queued, its busy marks included.
-        DrainNow();
-        DisableControls();
-        if (currentPage_)
-            currentPage_->setEnabled(false);
-        service.Write(rows);
-        EnableControls();
-        if (currentPage_)
-            currentPage_->setEnabled(true);
+    if (path.isEmpty()) {
+        // Nothing to write: the procedure's clean-up alone, which ends the session.
+        serviceRunning_ = true;
+        TServiceView view(*this);
+        TServiceFlash(controller_.get(), view, serviceTiming_).CleanUp();
+        serviceRunning_ = false;
+        if (disconnectPending_) {
+            disconnectPending_ = false;
+            Disconnect();
+        }
+        return;
     }
-    // Ends the session (its Disconnect is pressed through the queue).
-    service.CleanUp();
-    serviceRunning_ = false;
-    if (disconnectPending_) {
-        disconnectPending_ = false;
-        Disconnect();
-    }
+    // Nothing may post to the worker or start another exchange meanwhile:
+    // the write runs as a task on the worker once its current pass is over,
+    // and the update dialog shows it, with the window locked but answering.
+    controller_->PollSuspended.store(true);
+    WaitForWorkerPass();
+    // After what the worker's last pass queued, its busy marks included.
+    DrainNow();
+    if (update_)
+        update_->Dialog().PresentService(rows, QFileInfo(path).fileName(), serviceTiming_);
 }

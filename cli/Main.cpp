@@ -58,30 +58,45 @@ const std::vector<TCliCommand>& CliCommands() {
          RunReadCommand},
         {"write",
          "PAGE... | all --in FILE.ini [--backup-dir DIR] [--no-backup] [--no-verify]\n"
-         "          [--show-secrets]",
+         "          [--normalise] [--allow-missing] [--show-secrets]",
          "      Loads FILE into the pages as the window's settings-file load does\n"
          "      and writes them as its write buttons do. PAGE is common, gprs,\n"
-         "      events or phones; all writes those four. FILE is checked first: a\n"
-         "      value a page cannot take (no whole number where one belongs, an\n"
-         "      item a list lacks) or a page it lacks is named, with section, key\n"
-         "      and value, and nothing is sent (exit 1). Before writing, the pages\n"
-         "      are read and saved as a backup, IMEI_TIME.ini in DIR (default\n"
-         "      $XDG_DATA_HOME/t3config/backups), readable by its owner only; a\n"
-         "      backup that fails stops the write (--no-backup: none). After it\n"
-         "      the pages are read back and compared with what was written\n"
-         "      (--no-verify: not). Prints \"backup: FILE\", \"page.label: failed\"\n"
-         "      for each parameter the unit did not take, and\n"
-         "      \"page.key: written \"A\", read back \"B\"\" for each that differs\n"
-         "      (keys of other sections as page.section/key; the two GPRS secrets\n"
-         "      as ******** unless --show-secrets). Exit 0 when everything was\n"
-         "      written and verified, 4 when anything failed or differs.\n",
+         "      events or phones; all writes those four. FILE is checked whole\n"
+         "      before anything connects, and refused (exit 2, nothing sent) for:\n"
+         "      no regular file or one over 1 MiB; a key or section given twice; a\n"
+         "      character Windows-1251 lacks (a UTF-8 file is taken as Windows-1251);\n"
+         "      a value a page cannot take (no whole number where one belongs, a\n"
+         "      number the unit's field cannot hold, a text longer than a command\n"
+         "      line carries (255 characters), an item a list lacks, no IPv4\n"
+         "      address or host name, no phone number); a value the page would\n"
+         "      change (a period beyond seven days, an on-line time outside 2 to\n"
+         "      1092; --normalise writes what the page makes of it, listed); a key\n"
+         "      of a page it writes that FILE lacks (--allow-missing takes the\n"
+         "      page default, listed). Each is named with section, key and value.\n"
+         "      Before writing, the pages are read and saved as a backup,\n"
+         "      IMEI_TIME.ini in DIR (default $XDG_DATA_HOME/t3config/backups),\n"
+         "      readable by its owner only; a backup that fails stops the write\n"
+         "      (--no-backup: none). After it the pages are read back and compared\n"
+         "      with what was sent (--no-verify: not): \"page.key: written \"A\",\n"
+         "      read back \"B\"\" for each that differs; where a page rule changed a\n"
+         "      file value before it went out, \"page.key: the file says A; WHY\"\n"
+         "      (keys of other sections as page.section/key; the two GPRS secrets as\n"
+         "      ******** unless --show-secrets). A write that does not go through\n"
+         "      whole (a refused parameter, a failed line, Ctrl+C) ends with what\n"
+         "      the unit now holds on standard error: the parameters written,\n"
+         "      failed (with value and why) and not written, and the command that\n"
+         "      writes the backup back. Exit 0 when everything was written and\n"
+         "      reads back as sent, 4 when anything failed or differs, 3 when the\n"
+         "      line failed.\n",
          RunWriteCommand},
-        {"diff", "PAGE... | all --in FILE.ini [--show-secrets]",
+        {"diff", "PAGE... | all --in FILE.ini [--allow-missing] [--show-secrets]",
          "      Reads the pages from the unit and compares them with FILE (checked\n"
-         "      as write checks it): \"page.key: unit \"A\", file \"B\"\" for each\n"
-         "      value that differs, \"page.label: failed\" for each parameter the\n"
-         "      unit did not give. Exit 0 when nothing differs, 1 when something\n"
-         "      does or was not read.\n",
+         "      as write checks it, but a value the page would change is shown, not\n"
+         "      refused): \"page.key: unit \"A\", file \"B\"\" for each value that\n"
+         "      differs, with \", the page makes \"C\"\" where the page takes the\n"
+         "      file's value otherwise; \"page.label: failed\" for each parameter\n"
+         "      the unit did not give. Exit 0 when nothing differs, 1 when something\n"
+         "      does or was not read, 2 when FILE is refused.\n",
          RunDiffCommand},
         {"flags", "[--reset]",
          "      Reads the event flags and prints the flags page's indicators\n"
@@ -91,8 +106,8 @@ const std::vector<TCliCommand>& CliCommands() {
          RunFlagsCommand},
         {"history",
          "[--start HEX] [--back N] [--forward N] [--dms] [--csv] [--out FILE.xls|FILE.csv]\n"
-         "          | --all [--from HEX --to HEX] [--chunk N] [--dms]\n"
-         "            --out FILE.csv|.gpx|.kml|.png|.svg",
+         "          | --all [--from HEX --to HEX] [--chunk N] [--redial N] [--segment-gap MIN]\n"
+         "                  [--dms] --out FILE.csv|.gpx|.kml|.png|.svg",
          "      Prints the history page's first page (the 32 records before the\n"
          "      write pointer, or before HEX), then steps back or forward N pages\n"
          "      at a time, in the order the options are given. Each row as the\n"
@@ -104,12 +119,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      With --all downloads the whole ring (or the slots HEX to HEX in\n"
          "      ring order, empty ones left out), N records a read (default 128,\n"
          "      at most 1024), with a progress bar on standard error, and writes\n"
-         "      it oldest first into FILE: CSV for spreadsheets (the list's\n"
-         "      columns, decimal degrees, speed, UTC time and the slot number),\n"
-         "      GPX 1.1 (the event records as waypoints) or KML (timed points),\n"
-         "      or the track drawn as the history page draws it, with its scale\n"
-         "      bar and the north (PNG or SVG). A lost line is dialled again and\n"
-         "      the download goes on where it stopped (three times).\n",
+         "      it oldest first, in the order the unit wrote it, into FILE: CSV\n"
+         "      for spreadsheets (the list's columns, decimal degrees, speed, UTC\n"
+         "      time and the slot number), GPX 1.1 (the event records as\n"
+         "      waypoints) or KML (timed points), or the track drawn as the\n"
+         "      history page draws it, with its scale bar and the north (PNG or\n"
+         "      SVG). Records the unit writes meanwhile come at the end. A track\n"
+         "      segment ends where time runs back or jumps by more than MIN\n"
+         "      minutes (default 30). A lost line or a unit that stops answering\n"
+         "      is dialled again, up to N times (default 3; a call that does not\n"
+         "      get through counts as one), and the download goes on where it\n"
+         "      stopped. A download that stops short is written to\n"
+         "      FILE.partial.EXT beside FILE, never over it.\n",
          RunHistoryCommand},
         {"erase-history", "--yes",
          "      Erases the unit's whole history memory. Refuses without --yes.\n",
@@ -144,15 +165,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      of reach for its GPRS period), F0 \"Дежурный режим без постоянной\n"
          "      фиксации\". Units newer than build 57 only.\n",
          RunSleepModeCommand},
-        {"flash", "--yes [--image FILE.hex] [--redial N]",
+        {"flash", "--yes [--image FILE.hex] [--redial N] [--allow-stand-in]",
          "      Writes new firmware into the unit through its boot loader. Without\n"
          "      --image: the built-in image for the unit's hardware kind, as the\n"
-         "      update dialog writes it; with it: the Intel HEX file (16-byte\n"
-         "      records from address 0, checksums checked), as the service menu\n"
-         "      writes it. Progress on standard error. Without --yes it says what\n"
-         "      it would write and exits 2 before the port is opened. Through a\n"
-         "      GSM modem a lost call is redialled up to N times (default 3) and\n"
-         "      the write goes on after the last block the unit acknowledged.\n"
+         "      update dialog writes it; a build without a real image carries a\n"
+         "      stand-in, written only with --allow-stand-in (into a simulated\n"
+         "      unit). With --image: the Intel HEX file, read by address (records\n"
+         "      of any length, data from 0 without gaps, checksums checked), as\n"
+         "      the service menu writes it. Progress on standard error. Without\n"
+         "      --yes it says what it would write and exits 2 before the port is\n"
+         "      opened. Through a GSM modem a lost call is redialled up to N times\n"
+         "      (default 3) and the write goes on after the last block the unit\n"
+         "      acknowledged, when it is the same image into the same unit.\n"
          "      Exit 0 only when the unit confirmed the end command.\n",
          RunFlashCommand},
         {"fleet",
@@ -226,7 +250,8 @@ void PrintUsage(std::ostream& s) {
          "Exit status:\n"
          "  0  done, the expected answer came\n"
          "  1  the expected answer did not come\n"
-         "  2  a mistake in the command line (this text follows the message)\n"
+         "  2  a mistake in the command line (this text follows the message), or a\n"
+         "     settings file that write or diff refuses (nothing was sent)\n"
          "  3  the port or the modem failed; the message is on standard error\n"
          "  4  write: a parameter was not written, or reads back otherwise; fleet: a\n"
          "     unit did not succeed\n"

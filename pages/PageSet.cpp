@@ -36,6 +36,12 @@ TPageSnapshot CopyPages(const std::vector<TformIncl*>& pages) {
     return snapshot;
 }
 
+void CommitEdits(const std::vector<TformIncl*>& pages) {
+    for (TformIncl* page : pages)
+        for (QObject* control : OwnedControls(page))
+            CommitPendingEdit(control);
+}
+
 void SetupPagesForUnit(const std::vector<TformIncl*>& pages, const TController& controller) {
     for (TformIncl* page : pages)
         page->SetupForUnit(controller);

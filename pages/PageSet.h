@@ -27,6 +27,10 @@ TformIncl* FindPage(const std::vector<TformIncl*>& pages, const QString& name);
 
 // Every control of the pages, as the worker may read them.
 TPageSnapshot CopyPages(const std::vector<TformIncl*>& pages);
+// What is still being typed on the pages becomes their controls' values
+// (CommitPendingEdit): before anything takes the pages' values (a command,
+// a save) or puts others in their place (a read, a load).
+void CommitEdits(const std::vector<TformIncl*>& pages);
 
 // The session's window steps on the pages: the set-up after a connection,
 // the operating mode and sleep code read at connection (events page), and a

@@ -110,6 +110,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             out.history = static_cast<int>(n);
         } else if (arg == "--wrapped") {
             out.wrapped = true;
+        } else if (arg == "--record-every") {
+            if (!number(0, 100000000, n))
+                return false;
+            out.recordEvery = static_cast<int>(n);
         } else if (arg == "--seed") {
             if (!number(0, 4294967295L, n))
                 return false;
@@ -269,6 +273,8 @@ Unit:
                        repeatable
   --history N          records in the history ring (default 0: erased)
   --wrapped            the history ring has come round
+  --record-every N     the unit writes the next record of its track every N lines
+                       it takes, as a running unit does (default 0: never)
   --seed N             seed of the track, garbage and GPS data (default 1)
   --flashed-version T  "v" answer after a firmware write (default REV 07.600.082)
   --erase-delay MS     the boot loader's time for "BE" (default 2000)
@@ -289,7 +295,9 @@ Modem (with --modem):
 
 Faults:
   --fault KIND@TRIGGER[*]   repeatable
-      KIND     silence | error | garbage | slow:MS | drop | close
+      KIND     silence | error | error:MS | garbage | slow:MS | drop | close |
+               cut:N | drop:N (the answer stops after N bytes; drop:N then
+               loses the line)
       TRIGGER  after:N   the exchange after the first N
                cmd:NAME  a line beginning with NAME (unit lines without '+')
                block:N   the firmware block after the first N blocks

@@ -27,6 +27,7 @@ struct Options {
     int lineRate = 0;      // --line-rate: bit/s the answers are paced at, 0 = unpaced
     int history = 0;       // --history: records in the ring
     bool wrapped = false;  // --wrapped: the ring has come round
+    int recordEvery = 0;   // --record-every: the unit writes a record every N lines it takes
     uint32_t seed = 1;     // --seed: track, garbage and GPS data
     bool echo = false;     // --echo: the unit echoes what it receives
     ReplyForm replyForm = ReplyForm::Lines;  // --reply-form

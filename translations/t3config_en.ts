@@ -527,6 +527,100 @@ The value was not written!</translation>
         <translation>DISCONNECTED</translation>
     </message>
     <message>
+        <source>Скачано записей: %1, перезаписано блоком во время скачивания: %2, из них сохранено: %3</source>
+        <translation>Records downloaded: %1, overwritten by the unit during the download: %2, of them kept: %3</translation>
+    </message>
+    <message>
+        <source>Скачано записей: %1, с неверной КС: %2, перезаписано блоком во время скачивания: %3, из них сохранено: %4</source>
+        <translation>Records downloaded: %1, with a bad checksum: %2, overwritten by the unit during the download: %3, of them kept: %4</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает: %1 из %2</source>
+        <translation>The unit does not answer: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Чтение настроек прервано: %1
+Прочитаны: %2
+Не прочитаны: %3</source>
+        <translation>Reading the settings stopped: %1
+Read: %2
+Not read: %3</translation>
+    </message>
+    <message>
+        <source>Запись настроек прервана: %1
+Записаны: %2
+Не записаны: %3</source>
+        <translation>Writing the settings stopped: %1
+Written: %2
+Not written: %3</translation>
+    </message>
+    <message>
+        <source>Чтение настроек отменено
+Прочитаны: %1
+Не прочитаны: %2</source>
+        <translation>Reading the settings cancelled
+Read: %1
+Not read: %2</translation>
+    </message>
+    <message>
+        <source>Запись настроек отменена
+Записаны: %1
+Не записаны: %2</source>
+        <translation>Writing the settings cancelled
+Written: %1
+Not written: %2</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает</source>
+        <translation>The unit does not answer</translation>
+    </message>
+    <message>
+        <source>Ошибка порта: %1</source>
+        <translation>Port error: %1</translation>
+    </message>
+    <message>
+        <source>Значение на странице не число: %1</source>
+        <translation>A value on the page is no number: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Общие</source>
+        <comment>page</comment>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Настройка событий, выходов</source>
+        <comment>page</comment>
+        <translation>Events and outputs</translation>
+    </message>
+    <message>
+        <source>Флаги</source>
+        <comment>page</comment>
+        <translation>Event flags</translation>
+    </message>
+    <message>
+        <source>История</source>
+        <comment>page</comment>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Инженерные номера</source>
+        <comment>page</comment>
+        <translation>Engineering numbers</translation>
+    </message>
+    <message>
+        <source>GPS фиксация</source>
+        <comment>page</comment>
+        <translation>GPS fix</translation>
+    </message>
+    <message>
         <source>Не удалось заменить файл %1: %2</source>
         <translation>Could not replace file %1: %2</translation>
     </message>
@@ -545,6 +639,70 @@ The value was not written!</translation>
     <message>
         <source>нет прав на запись</source>
         <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>Прервать</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Доступна следующая версия для перепрошивки:</source>
+        <translation>Version available for update:</translation>
+    </message>
+    <message>
+        <source>Файл прошивки:</source>
+        <translation>Firmware file:</translation>
+    </message>
+    <message>
+        <source>Перепрошивка прервана!</source>
+        <translation>The firmware update was stopped!</translation>
+    </message>
+    <message>
+        <source>Прошивка панели неполна: панель ждёт в загрузчике новой записи. Через модем запись продолжится с места обрыва, по кабелю начнётся сначала.</source>
+        <translation>The unit's firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
+    </message>
+    <message>
+        <source>Это не прошивка, а её заменитель для пробы обновления на симуляторе.</source>
+        <translation>This is not firmware but a stand-in for trying the update on the simulator.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! Запись прервана.</source>
+        <translation>ERROR! Firmware not updated! The write was stopped.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! В образе нет данных с адреса 0000, ничего не отправлено.</source>
+        <translation>ERROR! Firmware not updated! The image holds no data from address 0000; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! Строка %1 образа не годится для записи, ничего не отправлено.</source>
+        <translation>ERROR! Firmware not updated! Row %1 of the image cannot be written; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Запись прошивки начата сначала: прерванная запись была другого образа.</source>
+        <translation>The firmware write starts again from the beginning: the interrupted write was of another image.</translation>
+    </message>
+    <message>
+        <source>Запись прошивки начата сначала: прерванная запись была в панель с другим IMEI.</source>
+        <translation>The firmware write starts again from the beginning: the interrupted write was into a unit with another IMEI.</translation>
+    </message>
+    <message>
+        <source>Строка %1: неизвестный тип записи %2.</source>
+        <translation>Line %1: unknown record type %2.</translation>
+    </message>
+    <message>
+        <source>Строка %1: данные по адресу %2 уже заданы строкой %3.</source>
+        <translation>Line %1: the data at address %2 were already given by line %3.</translation>
+    </message>
+    <message>
+        <source>Строка %1: запись конца файла, а данных в файле нет.</source>
+        <translation>Line %1: the end-of-file record, and no data in the file.</translation>
+    </message>
+    <message>
+        <source>Строка %1: данные начинаются с адреса %2, а не с 0000.</source>
+        <translation>Line %1: the data start at address %2, not at 0000.</translation>
+    </message>
+    <message>
+        <source>Строка %1: пропуск в данных, нет байтов с адреса %2 по %3.</source>
+        <translation>Line %1: a gap in the data, no bytes from address %2 to %3.</translation>
     </message>
 </context>
 <context>
@@ -1131,6 +1289,10 @@ The value was not written!</translation>
 Selected: %1</translation>
     </message>
     <message>
+        <source>Блок не отвечает.</source>
+        <translation>The unit does not answer.</translation>
+    </message>
+    <message>
         <source>Изображение PNG (*.png)</source>
         <translation>PNG image (*.png)</translation>
     </message>
@@ -1320,6 +1482,18 @@ Selected: %1</translation>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
     </message>
     <message>
+        <source>Файл настроек %1 не загружен, страницы не могут взять эти значения:</source>
+        <translation>Settings file %1 was not loaded; the pages cannot take these values:</translation>
+    </message>
+    <message>
+        <source>Страницы изменили значения из файла настроек %1:</source>
+        <translation>The pages changed these values of settings file %1:</translation>
+    </message>
+    <message>
+        <source>Прервать чтение или запись настроек</source>
+        <translation>Stop reading or writing the settings</translation>
+    </message>
+    <message>
         <source>Не удалось открыть журнал как блок: %1</source>
         <translation>Could not open the log as a unit: %1</translation>
     </message>
@@ -1344,10 +1518,6 @@ Selected: %1</translation>
     <message>
         <source>Текущая версия прошивки панели:</source>
         <translation>The unit&apos;s firmware version:</translation>
-    </message>
-    <message>
-        <source>Доступна следующая версия для перепрошивки:</source>
-        <translation>Version available for update:</translation>
     </message>
     <message>
         <source>Времени прошло:</source>
@@ -1403,10 +1573,6 @@ Selected: %1</translation>
     <message>
         <source>HEX FILES (*.hex)</source>
         <translation>HEX files (*.hex)</translation>
-    </message>
-    <message>
-        <source>Просмотр кончается на строке %1: её адрес не продолжает предыдущие.</source>
-        <translation>The preview ends at line %1: its address does not follow on from the lines before.</translation>
     </message>
     <message>
         <source>Файл прошивки %1 не может быть записан в панель.
