@@ -266,6 +266,10 @@ TFleetCommand ParseFleetCommand(const std::vector<std::string>& args, std::size_
             throw TUsageError("fleet history: --format is csv, gpx, kml, png or svg, not '" +
                               format + "'");
         c.extension = format;
+        if (Has(c.args, "redial"))
+            throw TUsageError("fleet history: give --redial N to fleet, before the command");
+        c.args.push_back("--redial");
+        c.args.push_back(std::to_string(redials));
     } else if (c.name == "gps-save") {
         c.outDir = TakeOption(c.args, "out");
         if (c.outDir.empty())
