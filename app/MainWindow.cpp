@@ -35,6 +35,7 @@
 #include "app/AboutDialog.h"
 #include "app/BuiltinSimulator.h"
 #include "app/ConnectDialog.h"
+#include "app/FleetWindow.h"
 #include "app/Icons.h"
 #include "app/OutputApplier.h"
 #include "app/PortErrorText.h"
@@ -276,6 +277,7 @@ void TformMain::BuildActions() {
     actMenuDefaultAll_ = MakeAction(this, "mnuDefaultAll");
     actAbout_ = MakeAction(this, "mnuAbout", {}, QKeySequence(Qt::Key_F1));
     actUpdate_ = MakeAction(this, "mnuUpdate");
+    actFleet_ = MakeAction(this, "mnuFleet");
     actUpdate_->setVisible(false);
 
     connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
@@ -294,6 +296,7 @@ void TformMain::BuildActions() {
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
     connect(actUpdate_, &QAction::triggered, this, &TformMain::UpdateFromFile);
+    connect(actFleet_, &QAction::triggered, this, &TformMain::ShowFleet);
     // The worker asks whether Disconnect is enabled from its own thread.
     connect(actDisconnect_, &QAction::changed, this,
             [this] { bridge_->NoteDisconnectEnabled(actDisconnect_->isEnabled()); });
@@ -310,6 +313,8 @@ void TformMain::BuildMenus() {
     mnuConnection_ = menu("mnuConnection");
     mnuConnection_->addAction(actConnect_);
     mnuConnection_->addAction(actDisconnect_);
+    mnuConnection_->addSeparator();
+    mnuConnection_->addAction(actFleet_);
     mnuPanel_ = menu("mnuPanel");
     mnuPanel_->addAction(actUpdate_);
     mnuPanel_->menuAction()->setVisible(false);
@@ -484,6 +489,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actMenuDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actAbout_, tr("О программе"));
     SetActionText(actUpdate_, tr("Обновить версию прошивки"));
+    SetActionText(actFleet_, tr("&Парк…"));
 
     mnuFile_->setTitle(tr("&Файл"));
     mnuConnection_->setTitle(tr("&Соединение"));
@@ -787,6 +793,14 @@ void TformMain::SaveLog() {
 
 void TformMain::About() {
     dialogs_.Exec(*about_);
+}
+
+void TformMain::ShowFleet() {
+    if (!fleet_)
+        fleet_ = new TformFleet(dialogs_, TformFleet::DefaultCli(), this);
+    fleet_->show();
+    fleet_->raise();
+    fleet_->activateWindow();
 }
 
 // ---------------------------------------------------------------------------
