@@ -36,6 +36,7 @@
 #include "app/BuiltinSimulator.h"
 #include "app/CompareDialog.h"
 #include "app/ConnectDialog.h"
+#include "app/FleetWindow.h"
 #include "app/Icons.h"
 #include "app/OutputApplier.h"
 #include "app/PortErrorText.h"
@@ -280,6 +281,7 @@ void TformMain::BuildActions() {
     actMenuDefaultAll_ = MakeAction(this, "mnuDefaultAll");
     actAbout_ = MakeAction(this, "mnuAbout", {}, QKeySequence(Qt::Key_F1));
     actUpdate_ = MakeAction(this, "mnuUpdate");
+    actFleet_ = MakeAction(this, "mnuFleet");
     actUpdate_->setVisible(false);
 
     connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
@@ -301,6 +303,7 @@ void TformMain::BuildActions() {
             [this] { actCompare_->setEnabled(actRead_->isEnabled()); });
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
     connect(actUpdate_, &QAction::triggered, this, &TformMain::UpdateFromFile);
+    connect(actFleet_, &QAction::triggered, this, &TformMain::ShowFleet);
     // The worker asks whether Disconnect is enabled from its own thread.
     connect(actDisconnect_, &QAction::changed, this,
             [this] { bridge_->NoteDisconnectEnabled(actDisconnect_->isEnabled()); });
@@ -317,6 +320,8 @@ void TformMain::BuildMenus() {
     mnuConnection_ = menu("mnuConnection");
     mnuConnection_->addAction(actConnect_);
     mnuConnection_->addAction(actDisconnect_);
+    mnuConnection_->addSeparator();
+    mnuConnection_->addAction(actFleet_);
     mnuPanel_ = menu("mnuPanel");
     mnuPanel_->addAction(actUpdate_);
     mnuPanel_->menuAction()->setVisible(false);
@@ -494,6 +499,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actMenuDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actAbout_, tr("О программе"));
     SetActionText(actUpdate_, tr("Обновить версию прошивки"));
+    SetActionText(actFleet_, tr("&Парк…"));
 
     mnuFile_->setTitle(tr("&Файл"));
     mnuConnection_->setTitle(tr("&Соединение"));
@@ -708,13 +714,17 @@ void TformMain::LoadSettings() {
     const QString path = dialogs_.OpenFileName(
         this, tr("Загрузить настройки"), LastFolder(QStringLiteral("Settings")),
         tr("Файл настроек (*.ini)") + QStringLiteral(";;") + tr("Все файлы (*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadSettingsFile(path);
+}
+
+bool TformMain::LoadSettingsFile(const QString& path) {
     RememberFolder(QStringLiteral("Settings"), path);
     const TSettingsFileText text = ReadSettingsFile(path);
     if (!text.ini) {
-        dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
-        return;
+        dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1: %2").arg(path, text.error),
+                       AppCaption);
+        return false;
     }
     // An editor left open would later put its text over the loaded value,
     // and the pages' present values stand in for keys the file lacks.
@@ -755,7 +765,7 @@ void TformMain::LoadSettings() {
             tr("Файл настроек %1 не загружен, страницы не могут взять эти значения:").arg(path) +
                 u'\n' + lines.join(u'\n'),
             AppCaption);
-        return;
+        return false;
     }
     LoadPages(pages_, *text.ini);
     if (!load.normalised.empty()) {
@@ -768,6 +778,7 @@ void TformMain::LoadSettings() {
                              lines.join(u'\n'),
                          AppCaption);
     }
+    return true;
 }
 
 void TformMain::CompareWithFile() {
@@ -798,6 +809,14 @@ void TformMain::SaveLog() {
 
 void TformMain::About() {
     dialogs_.Exec(*about_);
+}
+
+void TformMain::ShowFleet() {
+    if (!fleet_)
+        fleet_ = new TformFleet(dialogs_, TformFleet::DefaultCli(), this);
+    fleet_->show();
+    fleet_->raise();
+    fleet_->activateWindow();
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,7 @@ class TController;
 class TDeploymentDefaults;
 class TdlgCompare;
 class TFormAbout;
+class TformFleet;
 class TLogMemoWriter;
 class TMainThread;
 class TMainUpdateSide;
@@ -92,9 +93,14 @@ class TformMain : public QMainWindow, public TPageHost {
     // settings file (app/CompareDialog.h).
     void CompareWithFile();
     TdlgCompare* CompareDialog() const { return compare_; }
+    // The settings file into the pages, checked as LoadSettings checks the
+    // file the dialog gives; false when it was refused (the box says why).
+    bool LoadSettingsFile(const QString& path);
     void ClearLog();
     void SaveLog();
     void About();
+    // "Парк": fleet runs and their reports, in a window of their own.
+    void ShowFleet();
     void SelectPage(TformIncl* page);
     // The language menu's choice ("system", "ru" or "en"): in force at once
     // and remembered in windows.ini for the next start.
@@ -254,6 +260,7 @@ class TformMain : public QMainWindow, public TPageHost {
     TformIncl* currentPage_ = nullptr;
     TdlgSplash* splash_ = nullptr;
     TFormAbout* about_ = nullptr;
+    TformFleet* fleet_ = nullptr;
 
     QTimer* timer_ = nullptr;
     QTreeWidget* tree_ = nullptr;
@@ -286,6 +293,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actMenuDefaultAll_ = nullptr;
     QAction* actAbout_ = nullptr;
     QAction* actUpdate_ = nullptr;
+    QAction* actFleet_ = nullptr;
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuConnection_ = nullptr;
     QMenu* mnuPanel_ = nullptr;

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/CliEvents.h"
 #include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -285,8 +286,12 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
         options.name = c.Imei.empty() ? "Tarvik-3" : "Tarvik-3 " + c.Imei;
         auto end = TController::THistoryDownloadEnd::Failed;
         code = session.Run(TPageSnapshot{}, [&](TController& controller) {
-            end = controller.DownloadHistory(download,
-                                             [&](const THistoryProgress& p) { bar.Show(p); });
+            end = controller.DownloadHistory(download, [&](const THistoryProgress& p) {
+                bar.Show(p);
+                if (ctx.events)
+                    ctx.events->Step("history", p.done, p.total,
+                                     p.secondsLeft < 0 ? -1 : static_cast<long>(p.secondsLeft));
+            });
         });
         bar.Break();
         code = session.Disconnect(code);

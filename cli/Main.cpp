@@ -1,6 +1,10 @@
+#include <fcntl.h>
+
 #include <exception>
+#include <memory>
 #include <streambuf>
 
+#include "cli/CliEvents.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -182,6 +186,37 @@ const std::vector<TCliCommand>& CliCommands() {
          "      acknowledged, when it is the same image into the same unit.\n"
          "      Exit 0 only when the unit confirmed the end command.\n",
          RunFlashCommand},
+        {"fleet",
+         "--ports P1,P2,... | --ports-glob PATTERN | --modems M1,M2,... --phones FILE\n"
+         "          [--redial N] [--report FILE.csv|.json] [--resume REPORT] [--events]\n"
+         "          COMMAND [ARGUMENTS]",
+         "      Runs one COMMAND on many units at once, one session per line: the\n"
+         "      unit on each port of --ports (or each serial port PATTERN matches,\n"
+         "      e.g. '/dev/serial/by-id/*'), and, through each modem of --modems,\n"
+         "      the numbers in FILE (one a line, # comments), each modem calling the\n"
+         "      next number not yet done. COMMAND is one of\n"
+         "        info\n"
+         "        read PAGE...|all --out DIR         a settings file DIR/IMEI.ini each\n"
+         "        write PAGE...|all --in FILE.ini    with backup and verify, as write\n"
+         "        flash [--image FILE.hex] --yes\n"
+         "        history --all --out DIR [--format csv|gpx|kml|png|svg]   DIR/IMEI.csv\n"
+         "        gps-save --out DIR                 DIR/IMEI.txt\n"
+         "      with the command's own options. One unit's failure, a silent unit or\n"
+         "      a lost call never stops the others; a call that does not come up or\n"
+         "      is lost is made again up to N times (default 3), flash and history\n"
+         "      going on where they stopped. Progress on standard error: on a\n"
+         "      terminal a line per port or modem (unit, step, percentage, time left)\n"
+         "      and a summary, else a line per event; --events writes the events as\n"
+         "      JSON lines on standard output instead, for a program to show. At the\n"
+         "      end a row per unit (IMEI, line, number, result, exit code, time,\n"
+         "      files, reason), also into FILE, which is rewritten after each unit.\n"
+         "      --resume takes the units REPORT does not show as ok and runs only\n"
+         "      those (the modems to call with are given again); the report then\n"
+         "      holds all of REPORT's units. Ctrl+C ends every session as it ends\n"
+         "      one (hang-up, cable disconnect) and reports what was done. Exit 0\n"
+         "      when every unit succeeded, 4 when any did not, 2 for a mistake in\n"
+         "      the command line (or a COMMAND every unit refuses), 130 after Ctrl+C.\n",
+         RunFleetCommand},
     };
     return commands;
 }
@@ -191,6 +226,8 @@ namespace {
 void PrintUsage(std::ostream& s) {
     s << "Usage: t3cli --port DEVICE [--phone NUMBER] [--no-wait-reg] [--reg-timeout SEC]\n"
          "             [--verbose] [--json] COMMAND [ARGUMENTS]\n"
+         "       t3cli [--no-wait-reg] [--reg-timeout SEC] [--json] fleet LINES... COMMAND\n"
+         "             [ARGUMENTS]\n"
          "       t3cli --help\n"
          "\n"
          "Commands:\n";
@@ -212,6 +249,9 @@ void PrintUsage(std::ostream& s) {
          "  --json         print one JSON document on standard output instead of the\n"
          "                 command's lines, also when it fails (the shapes are in the\n"
          "                 README); messages still go to standard error too\n"
+         "  --events-fd FD write the command's progress (connection steps, the unit\n"
+         "                 reached, pages, blocks, records) as JSON lines on FD, 3 or\n"
+         "                 above, for a program that runs t3cli (fleet does)\n"
          "  --help         show this text\n"
          "\n"
          "Exit status:\n"
@@ -220,7 +260,8 @@ void PrintUsage(std::ostream& s) {
          "  2  a mistake in the command line (this text follows the message), or a\n"
          "     settings file that write or diff refuses (nothing was sent)\n"
          "  3  the port or the modem failed; the message is on standard error\n"
-         "  4  write: a parameter was not written, or reads back otherwise\n"
+         "  4  write: a parameter was not written, or reads back otherwise; fleet: a\n"
+         "     unit did not succeed\n"
          "  130  interrupted (Ctrl+C; 129 a closed terminal, 143 SIGTERM); the cable\n"
          "       session or the GSM call is still closed first\n"
          "  141  standard output was closed (for example by \"| head\"); the session\n"
@@ -270,9 +311,9 @@ class TLineTee : public std::streambuf {
     std::vector<std::string> lines_;
 };
 
-const std::vector<TOptionSpec> GlobalOptions = {{"port", true},        {"verbose", false},
-                                                {"phone", true},       {"no-wait-reg", false},
-                                                {"reg-timeout", true}, {"json", false}};
+const std::vector<TOptionSpec> GlobalOptions = {
+    {"port", true},        {"verbose", false}, {"phone", true},    {"no-wait-reg", false},
+    {"reg-timeout", true}, {"json", false},    {"events-fd", true}};
 
 // --json among the options before the command (known before they are
 // parsed, so that a mistake in them is reported as JSON too).
@@ -310,6 +351,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (json)
         ctx.progress = &err;
     const TCliCommand* command = nullptr;
+    std::unique_ptr<TFdEvents> events;
     int code = ExitOk;
     std::string error;
     try {
@@ -327,6 +369,13 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         ctx.phone = global.Value("phone", "");
         ctx.waitRegistration = !global.Has("no-wait-reg");
         ctx.regTimeoutSec = global.IntValue("reg-timeout", 0, 1);
+        if (global.Has("events-fd")) {
+            const int fd = global.IntValue("events-fd", -1, 3);
+            if (fcntl(fd, F_GETFD) == -1)
+                throw TUsageError("--events-fd " + std::to_string(fd) + " is not open");
+            events = std::make_unique<TFdEvents>(fd);
+            ctx.events = events.get();
+        }
         code = command->run(
             ctx, std::vector<std::string>(args.begin() + static_cast<long>(next) + 1, args.end()));
     } catch (const TUsageError& e) {

@@ -1,10 +1,12 @@
 #include "cli/SettingsSession.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "cli/CliEvents.h"
 #include "cli/Options.h"
 #include "cli/PageOutput.h"
 #include "device/ValueCodec.h"
@@ -65,25 +67,56 @@ std::vector<std::string> SettingsPages(const std::vector<std::string>& names,
 }
 
 TSettingsSession::TSettingsSession(TCliContext& ctx, bool showSecrets)
-    : session_(ctx, showSecrets, &pages_) {}
+    : session_(ctx, showSecrets, &pages_), events_(ctx.events) {}
 
-int TSettingsSession::Post(std::uint8_t code, bool journal) {
-    return session_.Run(CopyPages(pages_.All()), [code, journal](TController& c) {
-        if (journal)
-            c.Device().StartJournal();
-        c.RunOperation(code);
-    });
+int TSettingsSession::Post(std::uint8_t code, bool watch, bool journal) {
+    std::function<void()> whileWaiting;
+    if (watch && events_)
+        whileWaiting = [this] {
+            const std::string page = session_.Output().CurrentPage();
+            if (!page.empty())
+                TellPage(page);
+        };
+    return session_.Run(
+        CopyPages(pages_.All()),
+        [code, journal](TController& c) {
+            if (journal)
+                c.Device().StartJournal();
+            c.RunOperation(code);
+        },
+        whileWaiting);
+}
+
+void TSettingsSession::BeginStep(const char* step, const std::vector<std::string>& pages) {
+    step_ = step;
+    stepPages_ = pages;
+    toldPage_.clear();
+}
+
+void TSettingsSession::TellPage(const std::string& page) {
+    if (!events_ || page == toldPage_)
+        return;
+    const auto at = std::find(stepPages_.begin(), stepPages_.end(), page);
+    // A page the step passes over (write all goes past the GPS page).
+    if (at == stepPages_.end())
+        return;
+    toldPage_ = page;
+    events_->Step(step_ + " " + page, at - stepPages_.begin(),
+                  static_cast<long>(stepPages_.size()));
 }
 
 int TSettingsSession::Read(const std::vector<std::string>& pages, bool all) {
     if (all) {
+        BeginStep("read", TController::PageOrder());
         for (TformIncl* page : pages_.All())
             page->ClearValues();
-        return Post(cmdReadAll);
+        return Post(cmdReadAll, true);
     }
+    BeginStep("read", pages);
     for (TformIncl* page : pages_.Pages(pages)) {
         page->ClearValues();
         session_.Controller().SetCurrentPage(page->objectName().toStdString());
+        TellPage(page->objectName().toStdString());
         const int code = Post(cmdReadPage);
         if (code != ExitOk)
             return code;
@@ -92,8 +125,10 @@ int TSettingsSession::Read(const std::vector<std::string>& pages, bool all) {
 }
 
 int TSettingsSession::ReadBack(const std::vector<std::string>& pages) {
+    BeginStep("verify", pages);
     for (TformIncl* page : pages_.Pages(pages)) {
         session_.Controller().SetCurrentPage(page->objectName().toStdString());
+        TellPage(page->objectName().toStdString());
         const int code = Post(cmdReadPage);
         if (code != ExitOk)
             return code;
@@ -107,16 +142,18 @@ int TSettingsSession::Write(const std::vector<std::string>& pages, bool all,
     const TPageSnapshot& values = session_.Controller().Values();
     values.ForgetUsed();
     int code = ExitOk;
+    BeginStep("write", pages);
     if (all) {
         for (TformIncl* page : pages_.All())
             page->ClearMarks();
-        code = Post(cmdWriteAll, true);
+        code = Post(cmdWriteAll, true, true);
     } else {
         bool first = true;
         for (TformIncl* page : pages_.Pages(pages)) {
             page->ClearMarks();
             session_.Controller().SetCurrentPage(page->objectName().toStdString());
-            code = Post(cmdWritePage, first);
+            TellPage(page->objectName().toStdString());
+            code = Post(cmdWritePage, false, first);
             first = false;
             if (code != ExitOk)
                 break;

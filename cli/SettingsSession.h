@@ -58,11 +58,21 @@ class TSettingsSession {
     void ClearOutput() { session_.Output().Clear(); }
 
   private:
-    // `journal`: the device object's journal starts afresh with this command.
-    int Post(std::uint8_t code, bool journal = false);
+    // `watch`: a read all or write all, whose pages are told as it brings
+    // each to the front. `journal`: the device object's journal starts
+    // afresh with this command.
+    int Post(std::uint8_t code, bool watch = false, bool journal = false);
+    // For a program that runs t3cli (--events-fd): "read PAGE" and the like,
+    // with the page's place among those of the step.
+    void BeginStep(const char* step, const std::vector<std::string>& pages);
+    void TellPage(const std::string& page);
 
     TCliPages pages_;
     TPageSession session_;
+    TCliEvents* events_;
+    std::string step_;
+    std::vector<std::string> stepPages_;
+    std::string toldPage_;
 };
 
 // Reads the settings file `path` and loads it into every page, with every

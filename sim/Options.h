@@ -37,7 +37,9 @@ struct Options {
     std::string statePath;                   // --state
     Registration registration = Registration::Home;  // --creg
     int registerAfter = 0;  // --register-after: AT+CREG? says searching this many times first
-    DialOutcome dial = DialOutcome::Connect;                   // --dial
+    DialOutcome dial = DialOutcome::Connect;  // --dial
+    // --dial-to NUMBER=RESULT: how a call to NUMBER ends (a busy or silent unit of a pool)
+    std::vector<std::pair<std::string, DialOutcome>> dialTo;
     int dialDelayMs = 1500;                                    // --dial-delay
     std::vector<std::pair<std::string, std::string>> presets;  // --set NAME=VALUE, repeatable
     std::string flashedVersion = "REV 07.600.082";  // --flashed-version: "v" after a firmware write

@@ -799,6 +799,7 @@ bool Simulator::Start(std::string* error) {
             mc.registration = o.registration;
             mc.registerAfter = o.registerAfter;
             mc.dial = o.dial;
+            mc.dialTo.insert(o.dialTo.begin(), o.dialTo.end());
             mc.dialDelayMs = o.dialDelayMs;
             d.modem = std::make_unique<t3sim::Modem>(mc);
         }
@@ -934,6 +935,7 @@ ModemStatus Simulator::Modem() const {
     s.lastNumber = m->LastNumber();
     s.bearer = m->Bearer();
     s.calls = m->Calls();
+    s.numbers = m->Numbers();
     s.registrationQueries = m->RegistrationQueries();
     return s;
 }

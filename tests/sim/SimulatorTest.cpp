@@ -182,6 +182,25 @@ TEST(Modem, RegistrationStatesAndDialOutcomes) {
     }
 }
 
+TEST(Modem, ANumberOfThePoolEndsItsOwnWay) {
+    Options o = Modem();
+    o.dialTo = {{"5550002", t3sim::DialOutcome::Busy}, {"5550003", t3sim::DialOutcome::NoAnswer}};
+    Simulator sim(o);
+    ASSERT_TRUE(sim.Start());
+    PtyClient c(sim.DevicePath());
+    EXPECT_NE(c.Exchange("AT+CBST=7,0,1").find("OK"), std::string::npos);
+    c.ReadFor(30);
+    for (const auto& [number, result] : {std::pair{"5550002", "BUSY"}, {"5550003", "NO ANSWER"}}) {
+        c.Send(std::string("ATD ") + number + "\r\n");
+        EXPECT_NE(c.ReadUntil(std::string(result) + "\r\n").find(result), std::string::npos)
+            << number;
+        c.ReadFor(30);
+    }
+    c.Send("ATD 5550001\r\n");  // not listed: as --dial says
+    EXPECT_NE(c.ReadUntil("CONNECT 9600\r\n").find("CONNECT 9600"), std::string::npos);
+    EXPECT_EQ(sim.Modem().numbers, (std::vector<std::string>{"5550002", "5550003", "5550001"}));
+}
+
 TEST(Modem, RegistersAfterSearchingAndNeedsTheDataBearer) {
     Options o = Modem();
     o.registerAfter = 2;
