@@ -30,12 +30,11 @@ TSessionLink::~TSessionLink() {
 }
 
 void TSessionLink::Start() {
-    started_ = true;
     worker_->Start();
 }
 
 void TSessionLink::StopWorker() {
-    if (!started_)
+    if (!worker_->Started())
         return;
     worker_->Stop();
     worker_->WaitFor();

@@ -47,7 +47,7 @@ class TSessionLink {
     // Builds the stack and opens the port (see TLinkSettings::open). Throws
     // what opening the port throws, with nothing left built.
     TSessionLink(TOutArray& queue, TWindowBridge& window, const TLinkSettings& settings);
-    // A worker started here is stopped and waited for first; one never
+    // A started worker is stopped and waited for first; one never
     // started is left alone, so a cable session opened by hand is not ended
     // with "CABLE DISCONNECT".
     ~TSessionLink();
@@ -71,5 +71,4 @@ class TSessionLink {
     std::unique_ptr<TModemWorker> modem_;
     std::unique_ptr<TController> controller_;
     std::unique_ptr<TMainThread> worker_;
-    bool started_ = false;
 };

@@ -65,8 +65,7 @@ const char* const Fresh =
 
 // A controller on a port that is never opened, for the build gates.
 struct TOffline {
-    TOffline()
-        : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {}
+    TOffline() : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {}
     TController& Unit(int shell, int build) {
         controller.ShellVersion = shell;
         controller.BuildNumber = build;

@@ -14,8 +14,7 @@ using Lines = std::vector<std::string>;
 
 // A controller on a port that is never opened: any exchange would throw.
 struct TOffline {
-    TOffline()
-        : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {}
+    TOffline() : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {}
 
     Lines Controls() {
         Lines out;
