@@ -33,6 +33,7 @@
 #include "session/Targets.h"
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -272,11 +273,10 @@ const TRow kRows[] = {
 class FaultMatrix : public ::testing::TestWithParam<TRow> {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3cli-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    TTempFolder folder_{"t3cli-faults"};
     std::string dir_;
 };
 
