@@ -119,52 +119,37 @@ bool ApplyEnabled(QObject* o, const QString& text) {
     return true;
 }
 
+// What every check box and radio button does; they differ only in the marks
+// they carry and in what a read blanks.
+constexpr TControlAdapter Checkable(void (*clear)(QObject*), void (*clearMarks)(QObject*)) {
+    return {
+        .clear = clear,
+        .clearMarks = clearMarks,
+        .loadDefault = LoadCheckedDefault,
+        .save = SaveChecked,
+        .load = LoadChecked,
+        .check = CheckBoolean,
+        .copy = CopyChecked,
+        .applyText = ApplyChecked,
+        .applyColour = Background,
+        .dump = DumpChecked,
+    };
+}
+
+void ClearCheckBox(QObject* o) {
+    ResetFontStyle(Button(o));
+    SetChecked(o, false);
+    ClearExclamation(Button(o));
+}
+
 }  // namespace
 
-const TControlAdapter CheckBoxAdapter = {
-    .clear =
-        [](QObject* o) {
-            ResetFontStyle(Button(o));
-            SetChecked(o, false);
-            ClearExclamation(Button(o));
-        },
-    .clearMarks = ClearMarks,
-    .loadDefault = LoadCheckedDefault,
-    .save = SaveChecked,
-    .load = LoadChecked,
-    .check = CheckBoolean,
-    .copy = CopyChecked,
-    .applyText = ApplyChecked,
-    .applyColour = Background,
-    .dump = DumpChecked,
-};
-
+const TControlAdapter CheckBoxAdapter = Checkable(ClearCheckBox, ClearMarks);
 // A radio button is not blanked before a read: the unit's answer checks one
 // of its group.
-const TControlAdapter RadioButtonAdapter = {
-    .clear = ClearMarks,
-    .clearMarks = ClearMarks,
-    .loadDefault = LoadCheckedDefault,
-    .save = SaveChecked,
-    .load = LoadChecked,
-    .check = CheckBoolean,
-    .copy = CopyChecked,
-    .applyText = ApplyChecked,
-    .applyColour = Background,
-    .dump = DumpChecked,
-};
-
+const TControlAdapter RadioButtonAdapter = Checkable(ClearMarks, ClearMarks);
 // A framed radio button carries no marks.
-const TControlAdapter FramedRadioButtonAdapter = {
-    .loadDefault = LoadCheckedDefault,
-    .save = SaveChecked,
-    .load = LoadChecked,
-    .check = CheckBoolean,
-    .copy = CopyChecked,
-    .applyText = ApplyChecked,
-    .applyColour = Background,
-    .dump = DumpChecked,
-};
+const TControlAdapter FramedRadioButtonAdapter = Checkable(nullptr, nullptr);
 
 const TControlAdapter SpeedButtonAdapter = {
     .save = SaveChecked,
