@@ -1,6 +1,7 @@
 #include "pages/PageBase.h"
 
 #include <QEvent>
+#include <QLabel>
 
 #include "pages/ControlKinds.h"
 #include "pages/IniFile.h"
@@ -71,3 +72,10 @@ QString TformIncl::RuleNote(const QString&, const QString&, const QString&, cons
 }
 
 void TformIncl::SetupForUnit(const TController&) {}
+
+void TformIncl::LabelTextRule(QLabel* label, const QString& text) {
+    if (text == QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
+        ApplyControlColor(label, QStringLiteral("clGreen"));
+    else if (text == QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"))
+        ApplyControlColor(label, QStringLiteral("clRed"));
+}
