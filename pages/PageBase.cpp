@@ -107,3 +107,10 @@ QString TformIncl::SettingCaption(const QString&, const QString& key) const {
 }
 
 void TformIncl::SetupForUnit(const TController&) {}
+
+void TformIncl::LabelTextRule(QLabel* label, const QString& text) {
+    if (text == QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
+        ApplyControlColor(label, QStringLiteral("clGreen"));
+    else if (text == QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"))
+        ApplyControlColor(label, QStringLiteral("clRed"));
+}

@@ -6,6 +6,7 @@
 
 #include "pages/ControlKinds.h"
 
+class QLabel;
 class TController;
 class TIniFile;
 class TPageHost;
@@ -58,6 +59,11 @@ class TformIncl : public QWidget {
     // Whether the page tree offers the page now (the GPS page only for
     // units that have the receiver's pass-through).
     virtual bool ShownInTree() const { return true; }
+
+    // The page's rule for a text the session shows in one of its labels,
+    // run before the label takes the text: the line's state turns the label
+    // green when the connection is made and red when it is lost.
+    virtual void LabelTextRule(QLabel* label, const QString& text);
 
     // The window that hosts the page; set by the host before use.
     void SetHost(TPageHost* host) { host_ = host; }
