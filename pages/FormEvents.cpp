@@ -14,6 +14,7 @@
 #include "pages/IniFile.h"
 #include "pages/PageHost.h"
 #include "pages/SessionTexts.h"
+#include "pages/TypingLimit.h"
 #include "session/Controller.h"
 #include "session/PageRules.h"
 #include "session/Targets.h"
@@ -62,6 +63,7 @@ void FitToDigits(QLineEdit* field, int digits) {
 TformEvents::TformEvents(QWidget* parent)
     : TformIncl(parent), ui_(std::make_unique<Ui::formEvents>()) {
     ui_->setupUi(this);
+    LimitTypingByProperty(this);
     modes_ = {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3, ui_->RadioButton4,
               ui_->RadioButton5};
     sleepButtons_ = {ui_->btnDontsleep00, ui_->btnDontsleep0F, ui_->btnDontsleepFF,

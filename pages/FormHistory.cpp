@@ -27,6 +27,7 @@
 #include "pages/SessionTexts.h"
 #include "pages/TrackCharts.h"
 #include "pages/TrackView.h"
+#include "pages/TypingLimit.h"
 #include "session/Controller.h"
 #include "ui_FormHistory.h"
 
@@ -132,6 +133,7 @@ QString Count(const THistoryProgress& p) {
 TformHistory::TformHistory(QWidget* parent)
     : TformIncl(parent), ui_(std::make_unique<Ui::formHistory>()) {
     ui_->setupUi(this);
+    LimitTypingByProperty(this);
     ui_->cbFormat->setText(tr("Формат координат XX ° XX ' XX.XX \" X"));
 
     ui_->RzToolButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -140,13 +142,14 @@ TformHistory::TformHistory(QWidget* parent)
     ui_->RzToolButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
     ui_->RzToolButton2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
 
-    // Four hexadecimal digits, shown in upper case. The validator keeps a
-    // pasted text to them too: the first page's read takes a start address
-    // that is no number for a fault that ends the session.
+    // Hexadecimal digits, shown in upper case; four are typed (the form's
+    // typing limit). The validator keeps a pasted text to hex digits too:
+    // the first page's read takes a start address that is no number for a
+    // fault that ends the session. Neither cuts a longer text from a file.
     for (QLineEdit* e : {ui_->etNspoint, ui_->etRPoint}) {
         TInputController::HexKeyFilter(e);
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), e));
         UpperCase(e);
         const int width = e->fontMetrics().horizontalAdvance(QStringLiteral("DDDD")) +
                           e->fontMetrics().averageCharWidth() * 3;

@@ -129,7 +129,7 @@ TEST_F(EventsPage, StartsAsTheFormDescribesIt) {
     EXPECT_EQ(Items(C<QComboBox>("cb1")), (QStringList{NotUsed, GsmData, Sms, Voice}));
     EXPECT_TRUE(C<QGroupBox>("gbSMS")->isHidden());
     EXPECT_TRUE(C<QGroupBox>("gbSleepMode")->isHidden());
-    EXPECT_EQ(C<QLineEdit>("etPhone1")->maxLength(), 30);
+    EXPECT_EQ(C<QLineEdit>("etPhone1")->property("typingLimit").toInt(), 30);
     EXPECT_EQ(C<QComboBox>("cb1")->maxVisibleItems(), 10);
     EXPECT_EQ(Items(C<QComboBox>("cbTimeBtn")),
               (QStringList{"1", "1,5", "2", "2,5", "3", "3,5", "4", "4,5", "5"}));
