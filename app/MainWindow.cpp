@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -42,6 +44,7 @@
 #include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
+#include "app/UnwrittenChanges.h"
 #include "app/UpdateSide.h"
 #include "firmware/FormUpdateInsertion.h"
 #include "link/ComPortWorker.h"
@@ -94,6 +97,19 @@ const TPanel Panels[TformMain::PanelCount] = {
     {"", 200, false},
     {"", 250, false},
 };
+
+// The pages the write commands send: only their values can be unwritten.
+const char* const WrittenPages[] = {t3target::PageCommon, t3target::PageGprs, t3target::PageEvents,
+                                    t3target::PagePhones};
+
+// Whether a label of the page carries the mark of an exchange in `colour`.
+bool HasMark(const TformIncl* page, const QColor& colour) {
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->testAttribute(Qt::WA_SetPalette) &&
+            label->palette().color(QPalette::WindowText) == colour)
+            return true;
+    return false;
+}
 
 const QString AppCaption = QStringLiteral("T3config");
 const QString LanguageKey = QStringLiteral("Interface/Language");
@@ -196,6 +212,15 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
         connect(page, &TformIncl::ShowRequested, this, [this](TformIncl* p) { SelectPage(p); });
     }
     LoadCurrentIni();
+    unwritten_ = std::make_unique<TUnwrittenChanges>();
+    {
+        std::vector<TformIncl*> written;
+        for (const char* name : WrittenPages)
+            if (TformIncl* page = Page(QString::fromLatin1(name)))
+                written.push_back(page);
+        unwritten_->Track(written);
+    }
+    connect(unwritten_.get(), &TUnwrittenChanges::MarksChanged, this, &TformMain::MarkPageTree);
     RefreshPageTree();
     SelectPage(pages_.front());
     tree_->expandAll();
@@ -256,7 +281,7 @@ void TformMain::BuildActions() {
     actUpdate_->setVisible(false);
 
     connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
-    connect(actDisconnect_, &QAction::triggered, this, &TformMain::Disconnect);
+    connect(actDisconnect_, &QAction::triggered, this, &TformMain::DisconnectAsked);
     connect(actRead_, &QAction::triggered, this, &TformMain::ReadPage);
     connect(actReadAll_, &QAction::triggered, this, &TformMain::ReadAll);
     connect(actWrite_, &QAction::triggered, this, &TformMain::WritePage);
@@ -343,6 +368,17 @@ void TformMain::BuildCentre() {
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Bounded so that a session left running for days cannot eat the memory.
     memo_->setMaximumBlockCount(200000);
+    // Ctrl+C on a selection copies it (the window's Ctrl+C connects).
+    memo_->installEventFilter(this);
+    // The newest line stays in view unless the user scrolled up; a long line
+    // that brings the horizontal scroll bar changes the range, not the wish.
+    QScrollBar* follow = memo_->verticalScrollBar();
+    connect(follow, &QScrollBar::rangeChanged, this, [this, follow](int, int max) {
+        if (followLog_)
+            follow->setValue(max);
+    });
+    connect(follow, &QScrollBar::valueChanged, this,
+            [this, follow](int value) { followLog_ = value >= follow->maximum(); });
     QPalette pal = memo_->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));
@@ -406,7 +442,11 @@ void TformMain::BuildStatusBar() {
             progress_->setValue(0);
             progress_->setVisible(false);
             l->addWidget(progress_, 1);
-            holder->setMinimumWidth(label->minimumWidth());
+            // The last panel takes the room the others leave: it never
+            // pushes them narrower than their texts.
+            label->setMinimumWidth(0);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            holder->setMinimumWidth(static_cast<int>(Panels[i].width * scale / 3));
             bar->addWidget(holder, 1);
         }
     }
@@ -534,6 +574,11 @@ void TformMain::CheckLanguageAction() {
 void TformMain::AppendLog(const QString& text) {
     const QString shown = t3text::ShownLogEntry(text);
     memo_->appendPlainText(shown);
+    // A failure is seen without reading the log.
+    if (t3text::IsFailureLogEntry(text)) {
+        SetPanelText(PanelCount - 1, shown);
+        panels_.back()->setToolTip(shown);
+    }
     if (shown == text && !t3text::IsKnownLogEntry(text))
         return;
     const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
@@ -737,6 +782,7 @@ void TformMain::RefreshPageTree() {
         auto* item = new QTreeWidgetItem(tree_, QStringList{tr(entry.caption)});
         item->setData(0, Qt::UserRole, page->objectName());
     }
+    MarkPageTree();
     if (currentPage_ && !currentPage_->ShownInTree())
         currentPage_ = nullptr;
     if (!currentPage_) {
@@ -745,6 +791,27 @@ void TformMain::RefreshPageTree() {
         return;
     }
     SelectPage(currentPage_);
+}
+
+QString TformMain::PageCaption(const TformIncl* page) const {
+    for (const TTreeEntry& entry : TreeEntries)
+        if (page && page->objectName() == QLatin1String(entry.page))
+            return tr(entry.caption);
+    return page ? page->objectName() : QString();
+}
+
+void TformMain::MarkPageTree() {
+    if (!unwritten_)
+        return;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree_->topLevelItem(i);
+        TformIncl* page = Page(item->data(0, Qt::UserRole).toString());
+        const bool changed = page && unwritten_->Changed(page);
+        const QString caption = PageCaption(page);
+        item->setText(0, changed ? caption + QStringLiteral(" *") : caption);
+        item->setToolTip(
+            0, changed ? tr("Изменения на этой странице не записаны в устройство") : QString());
+    }
 }
 
 void TformMain::SelectPage(TformIncl* page) {
@@ -775,12 +842,18 @@ TPageSnapshot TformMain::CopyPages() const {
 }
 
 void TformMain::SetupPages(const TController& controller) {
+    // What the set-up changes on a page the user had not changed is no
+    // change of the user's.
+    const std::vector<TformIncl*> changed = unwritten_->ChangedPages();
     SetupPagesForUnit(pages_, controller);
+    unwritten_->SettleAllBut(changed);
     RefreshPageTree();
 }
 
 void TformMain::ShowUnitMode(int mode, const std::string& sleepCode) {
+    const std::vector<TformIncl*> changed = unwritten_->ChangedPages();
     ShowUnitModeOnPages(pages_, mode, sleepCode);
+    unwritten_->SettleAllBut(changed);
 }
 
 void TformMain::DefaultsOfPage() {
@@ -810,8 +883,11 @@ void TformMain::PostCommand(std::uint8_t code) {
 void TformMain::ReadPage() {
     if (!SessionRunning() || !currentPage_)
         return;
+    if (!AskBeforeLeaving(TLeaving::Read, {currentPage_}))
+        return;
     currentPage_->ClearValues();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
+    NotePagesPosted(false, {currentPage_});
     PostCommand(cmdReadPage);
 }
 
@@ -820,14 +896,18 @@ void TformMain::WritePage() {
         return;
     currentPage_->ClearMarks();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
+    NotePagesPosted(true, {currentPage_});
     PostCommand(cmdWritePage);
 }
 
 void TformMain::ReadAll() {
     if (!SessionRunning())
         return;
+    if (!AskBeforeLeaving(TLeaving::Read, pages_))
+        return;
     for (TformIncl* page : pages_)
         page->ClearValues();
+    NotePagesPosted(false, pages_);
     PostCommand(cmdReadAll);
 }
 
@@ -836,7 +916,44 @@ void TformMain::WriteAll() {
         return;
     for (TformIncl* page : pages_)
         page->ClearMarks();
+    NotePagesPosted(true, pages_);
     PostCommand(cmdWriteAll);
+}
+
+void TformMain::NotePagesPosted(bool write, const std::vector<TformIncl*>& pages) {
+    posted_ = {};
+    posted_.active = true;
+    posted_.write = write;
+    for (TformIncl* page : pages) {
+        if (!unwritten_->Tracks(page))
+            continue;
+        posted_.pages.push_back(page);
+        posted_.sent.push_back(write ? TUnwrittenChanges::Values(page) : QStringList());
+    }
+    unwritten_->Pause();
+}
+
+void TformMain::CheckPagesDone() {
+    if (!posted_.active)
+        return;
+    const bool ended = !worker_ || worker_->Finished() || worker_->Terminated();
+    if (!ended && worker_->Command.load() != cmdIdle)
+        return;
+    if (!ended) {
+        // What the command queued last (its marks) is on the pages first.
+        DrainNow();
+        for (std::size_t i = 0; i < posted_.pages.size(); ++i) {
+            TformIncl* page = posted_.pages[i];
+            if (!posted_.write)
+                unwritten_->Settle(page);
+            else if (HasMark(page, Qt::blue) && !HasMark(page, Qt::red))
+                // Written in full: the unit holds what was sent. A page a
+                // write did not reach, or reached only in part, stays marked.
+                unwritten_->SettleTo(page, posted_.sent[i]);
+        }
+    }
+    posted_ = {};
+    unwritten_->Resume();
 }
 
 void TformMain::SetSessionCommandsEnabled(bool connected) {
@@ -849,7 +966,8 @@ void TformMain::SetSessionCommandsEnabled(bool connected) {
 
 void TformMain::DisableControls() {
     tree_->setEnabled(false);
-    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_})
+    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_,
+                       actDefault_, actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
         a->setEnabled(false);
     for (QMenu* m : {mnuFile_, mnuConnection_, mnuSettings_, mnuHelp_, mnuPanel_})
         m->menuAction()->setEnabled(false);
@@ -857,7 +975,8 @@ void TformMain::DisableControls() {
 
 void TformMain::EnableControls() {
     tree_->setEnabled(true);
-    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_})
+    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_,
+                       actDefault_, actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
         a->setEnabled(true);
     for (QMenu* m : {mnuFile_, mnuConnection_, mnuSettings_, mnuHelp_, mnuPanel_})
         m->menuAction()->setEnabled(true);
@@ -881,7 +1000,19 @@ QString TformMain::PanelText(int panel) const {
 void TformMain::SetPanelText(int panel, const QString& text) {
     if (panel < 0 || panel >= PanelCount)
         return;
-    panels_[static_cast<std::size_t>(panel)]->setText(text);
+    QLabel* label = panels_[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    if (panel < PanelCount - 1) {
+        // Wide enough for its text (a port's description, the IMEI), up to
+        // a limit; the tooltip has it whole.
+        const double scale = fontMetrics().averageCharWidth() / 5.0;
+        const int design = static_cast<int>(Panels[panel].width * scale);
+        const int needed = label->fontMetrics().horizontalAdvance(text) +
+                           label->fontMetrics().averageCharWidth() * 2;
+        const int limit = label->fontMetrics().averageCharWidth() * 48;
+        label->setMinimumWidth(std::max(design, std::min(needed, limit)));
+        label->setToolTip(needed > limit ? text : QString());
+    }
     panelCaption_[static_cast<std::size_t>(panel)] = false;
     bridge_->NotePanelText(panel, text.toStdString());
 }
@@ -964,6 +1095,8 @@ void TformMain::Connect() {
     presetUsed_ = true;
 
     if (go) {
+        SetPanelText(PanelCount - 1, QString());
+        panels_.back()->setToolTip(QString());
         const QString portText = dlg.PortText();
         const QString phone = dlg.PhoneText();
         QString device = TdlgConnect::DeviceOf(portText);
@@ -1053,6 +1186,99 @@ void TformMain::DrainNow() {
     applier_->Drain(*queue_);
 }
 
+bool TformMain::SessionLive() const {
+    return worker_ && !worker_->Finished() && !worker_->Terminated();
+}
+
+void TformMain::DisconnectAsked() {
+    // A press the worker queued after an error ends what is already gone,
+    // and one during the connection attempt is carried out after it.
+    if (!connecting_ && SessionLive() && !AskBeforeLeaving(TLeaving::Disconnect))
+        return;
+    Disconnect();
+}
+
+bool TformMain::AskBeforeLeaving(TLeaving what, const std::vector<TformIncl*>& pages) {
+    std::vector<TformIncl*> changed;
+    for (TformIncl* page : unwritten_->ChangedPages())
+        if (what != TLeaving::Read || std::find(pages.begin(), pages.end(), page) != pages.end())
+            changed.push_back(page);
+    QString unwritten;
+    if (!changed.empty()) {
+        QStringList names;
+        for (const TformIncl* page : changed)
+            names << QStringLiteral("«") + PageCaption(page) + QStringLiteral("»");
+        unwritten =
+            tr("Не записаны в устройство изменения на страницах: %1.").arg(names.join(", "));
+    }
+    QString question;
+    switch (what) {
+        case TLeaving::Close:
+            // Without a session the values stay on the pages and in current.ini.
+            if (!SessionLive())
+                return true;
+            question = tr("Разорвать соединение и выйти?");
+            if (!unwritten.isEmpty())
+                question += QStringLiteral("\n\n") + unwritten;
+            break;
+        case TLeaving::Disconnect:
+            if (unwritten.isEmpty())
+                return true;
+            question = unwritten + QStringLiteral("\n\n") + tr("Отключиться всё равно?");
+            break;
+        case TLeaving::Read:
+            if (unwritten.isEmpty())
+                return true;
+            question = unwritten + QStringLiteral("\n\n") +
+                       tr("Прочитать настройки из устройства вместо них?");
+            break;
+    }
+    return dialogs_.Question(this, question, AppCaption, TDialogs::Yes | TDialogs::No,
+                             TDialogs::No) == TDialogs::Yes;
+}
+
+void TformMain::CloseUnasked() {
+    closeUnasked_ = true;
+    close();
+}
+
+void TformMain::QuitOnSignal(int signo) {
+    auto again = [this, signo] {
+        QTimer::singleShot(20, this, [this, signo] { QuitOnSignal(signo); });
+    };
+    // A box or dialog on the screen is answered as by Esc (the progress
+    // dialog of a connection then ends the attempt); what is under way ends
+    // before the window closes.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        again();
+        return;
+    }
+    if (connecting_ || disconnecting_ || serviceRunning_) {
+        again();
+        return;
+    }
+    CloseUnasked();
+    QCoreApplication::exit(128 + signo);
+}
+
+bool TformMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memo_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && memo_->textCursor().hasSelection()) {
+            if (event->type() == QEvent::KeyPress)
+                memo_->copy();
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TformMain::LogLine(const QString& text) {
     // Through the queue, so it stays in order with what the worker logged.
     // The window's own lines are Russian like the engine's: the log shows
@@ -1072,12 +1298,17 @@ void TformMain::OnTimer() {
     if (connected_ && worker_ && worker_->Finished() && !worker_->ExitError().empty() &&
         !disconnecting_ && !connecting_ && !(updateSide_ && updateSide_->Visible()))
         Disconnect();
+    CheckPagesDone();
     if (!closing_)
         timer_->start();
 }
 
 void TformMain::closeEvent(QCloseEvent* event) {
     if (connecting_ || serviceRunning_) {
+        event->ignore();
+        return;
+    }
+    if (!closing_ && !closeUnasked_ && !AskBeforeLeaving(TLeaving::Close)) {
         event->ignore();
         return;
     }

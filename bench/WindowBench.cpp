@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +71,7 @@ struct TRun {
     double connectMs = -1;
     long rssKb = -1;
     double idleCpuPercent = -1;
+    std::map<std::string, double> steps;  // trace point -> ms after the fork
 };
 
 TRun RunOnce(const std::string& device, int idleSeconds) {
@@ -95,10 +97,15 @@ TRun RunOnce(const std::string& device, int idleSeconds) {
     char line[512];
     while (std::fgets(line, sizeof line, in)) {
         long long ns = 0;
-        if (std::sscanf(line, "t3config-trace first-paint %lld", &ns) == 1)
-            run.firstPaintMs = (ns - start) / 1e6;
-        if (std::sscanf(line, "t3config-trace connected %lld", &ns) == 1) {
-            run.connectMs = (ns - start) / 1e6;
+        char what[64] = {};
+        if (std::sscanf(line, "t3config-trace %63s %lld", what, &ns) != 2)
+            continue;
+        const double ms = (ns - start) / 1e6;
+        run.steps[what] = ms;
+        if (std::strcmp(what, "first-paint") == 0)
+            run.firstPaintMs = ms;
+        if (std::strcmp(what, "connected") == 0) {
+            run.connectMs = ms;
             break;
         }
     }
@@ -147,6 +154,19 @@ int main(int argc, char** argv) {
         std::printf("%-4zu %11.0f ms %9.0f ms %7.1f MB %12.2f %%\n", i + 1, r.firstPaintMs,
                     r.connectMs, r.rssKb / 1024.0, r.idleCpuPercent);
         ok = ok && r.connectMs > 0;
+    }
+    std::printf("%-4s", "run");
+    const char* const steps[] = {"main", "application", "window-built", "shown", "first-paint"};
+    for (const char* step : steps)
+        std::printf(" %13s", step);
+    std::printf("\n");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::printf("%-4zu", i + 1);
+        for (const char* step : steps) {
+            auto it = all[i].steps.find(step);
+            std::printf(" %10.0f ms", it == all[i].steps.end() ? -1.0 : it->second);
+        }
+        std::printf("\n");
     }
     std::printf(
         "targets: first paint < 300 ms, resident < 80 MB, idle CPU < 1 %% of a core "

@@ -264,6 +264,9 @@ void TformHistory::SaveToIni(TIniFile& ini) {
 }
 
 void TformHistory::SetupForUnit(const TController& controller) {
+    // A new session starts with an empty list: the rows of the last one are
+    // not the pages this session pages from.
+    ui_->lv1->clear();
     SetColumnSet(controller.HistoryColumnCount() == WideColumns ? WideColumns : BaseColumns);
 }
 
@@ -338,14 +341,16 @@ void TformHistory::Erase() {
     if (!Running())
         return;
     TDialogs& d = Host()->Dialogs();
+    // Enter alone erases nothing: every question defaults to the refusal.
     const int yesNoCancel = TDialogs::Yes | TDialogs::No | TDialogs::Cancel;
     if (d.Question(this, tr("Вы уверены, что хотите стереть историю?"), tr("Подтверждение"),
-                   yesNoCancel) != TDialogs::Yes)
+                   yesNoCancel, TDialogs::No) != TDialogs::Yes)
         return;
     if (d.Question(this, tr("Её невозможно будет восстановить!"), tr("Предупреждение"),
-                   TDialogs::Ok | TDialogs::Cancel) != TDialogs::Ok)
+                   TDialogs::Ok | TDialogs::Cancel, TDialogs::Cancel) != TDialogs::Ok)
         return;
-    if (d.Question(this, tr("Точно?"), tr("Подтверждение"), yesNoCancel) != TDialogs::Yes)
+    if (d.Question(this, tr("Точно?"), tr("Подтверждение"), yesNoCancel, TDialogs::No) !=
+        TDialogs::Yes)
         return;
     Host()->PostCommand(cmdEraseHistory);
 }

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -187,6 +188,32 @@ const TEntry Table[] = {
     QT_TRANSLATE_NOOP3("SessionText", "мин.", "unit: minutes"),
 };
 
+// The entries that report a failure: a session, an exchange or a file that
+// did not come off. Their log lines show in the status bar too.
+const char* const FailureTable[] = {
+    "Ошибка при подключении!",
+    "Ошибка при подключении: %1",
+    "Ошибка при отключении: %1",
+    "Несовместимая оболочка",
+    "Ошибка при записи указателя не переданной истории!",
+    "Сеанс связи прерван: %1",
+    "Не удалось сохранить %1: %2",
+    "ОШИБКА! Линия занята(BUSY)!",
+    "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!",
+    "ОШИБКА! Нет сигнала в линии(NO DIALTONE)!",
+    "ОШИБКА! Обрыв Соединения(DISCONNECT)!",
+    "ОШИБКА! Нет ответа(NO ANSWER)!",
+    "ОШИБКА! Слишком много ошибока от модема!",
+    "Ошибка чтения истории: %1 из %2",
+    "Чтение альманахов и эфемерид прервано, файл %1 не записан",
+    "Не получено от приёмника: %1; файл %2 оставлен без изменений",
+    "Не получено от приёмника: %1; файл %2 записан без этого",
+    "Устройство не открыло связь с приёмником GPS (GPSACCESS_ON), файл %1 не записан",
+    "Устройство не открыло связь с приёмником GPS (GPSACCESS_ON)",
+    "Загрузка неполная: %1",
+    "Загрузка альманахов и эфемерид прервана",
+};
+
 QString Translated(const TEntry& entry) {
     return QCoreApplication::translate(t3text::Context, entry.source, entry.comment);
 }
@@ -324,6 +351,19 @@ QString Fill(const QString& pattern, const QStringList& args) {
     return out;
 }
 
+// The entry `text` is, or fits; null for none.
+const TEntry* EntryOf(const QString& text) {
+    const TTable& table = Known();
+    const QString normal = Normalised(text);
+    const auto exact = table.exact.constFind(normal);
+    if (exact != table.exact.constEnd())
+        return exact.value();
+    for (const TPattern& p : table.patterns)
+        if (normal.startsWith(p.prefix) && p.re.match(normal).hasMatch())
+            return p.entry;
+    return nullptr;
+}
+
 QString Translate(const QString& text, int depth, bool* known) {
     if (depth > 4 || !HasCyrillic(text))
         return text;
@@ -414,6 +454,23 @@ QString ShownLogEntry(const QString& source) {
 
 bool IsKnownLogEntry(const QString& source) {
     return IsKnown(source.mid(StampLength(source)));
+}
+
+QStringList FailureTexts() {
+    QStringList out;
+    for (const char* failure : FailureTable)
+        out << QString::fromUtf8(failure);
+    return out;
+}
+
+bool IsFailureLogEntry(const QString& source) {
+    const TEntry* entry = EntryOf(source.mid(StampLength(source)));
+    if (!entry)
+        return false;
+    for (const char* failure : FailureTable)
+        if (std::strcmp(failure, entry->source) == 0)
+            return true;
+    return false;
 }
 
 QStringList TableTexts() {

@@ -34,6 +34,11 @@ QString Shown(const char* source);  // UTF-8
 QString ShownLogEntry(const QString& source);
 // Whether the table knows the entry (its time stamp aside).
 bool IsKnownLogEntry(const QString& source);
+// Whether the entry reports a failure (a session ended, an exchange or a
+// file that did not come off).
+bool IsFailureLogEntry(const QString& source);
+// The entries of the table that report a failure (for tests).
+QStringList FailureTexts();
 
 // Every source text of the table, in its order (for tests).
 QStringList TableTexts();

@@ -640,20 +640,20 @@ The value was not written!</translation>
         <translation>Wait for GSM network registration?</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Com-&amp;порт:</source>
         <translation>&amp;Port:</translation>
     </message>
     <message>
         <source>&amp;Номер телефона:</source>
         <translation>P&amp;hone number:</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -690,12 +690,12 @@ The value was not written!</translation>
         <translation>Connection status</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1020,6 +1020,26 @@ Selected: %1</translation>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
     </message>
+    <message>
+        <source>Изменения на этой странице не записаны в устройство</source>
+        <translation>Changes on this page have not been written to the unit</translation>
+    </message>
+    <message>
+        <source>Не записаны в устройство изменения на страницах: %1.</source>
+        <translation>Changes not written to the unit on the pages: %1.</translation>
+    </message>
+    <message>
+        <source>Разорвать соединение и выйти?</source>
+        <translation>Break the connection and quit?</translation>
+    </message>
+    <message>
+        <source>Отключиться всё равно?</source>
+        <translation>Disconnect anyway?</translation>
+    </message>
+    <message>
+        <source>Прочитать настройки из устройства вместо них?</source>
+        <translation>Read the settings from the unit instead?</translation>
+    </message>
 </context>
 <context>
     <name>TformPhones</name>
@@ -1082,14 +1102,6 @@ Selected: %1</translation>
         <translation>Choose the firmware file</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Открыть</source>
         <translation>Open</translation>
     </message>
@@ -1106,6 +1118,14 @@ Selected: %1</translation>
 %2</source>
         <translation>Firmware file %1 cannot be written into the unit.
 %2</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

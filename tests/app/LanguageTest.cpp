@@ -168,7 +168,7 @@ TEST_F(TLanguageFixture, TheMenuChoiceRetranslatesEverythingAtOnceAndIsRemembere
     EXPECT_EQ(Action("tbtnConnect")->toolTip(), QStringLiteral("Connect (Ctrl+C)"));
     EXPECT_EQ(Action("tbtnWriteAll")->text(), QStringLiteral("Write all"));
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Tarvik-3 configuration tool v.")));
-    EXPECT_EQ(TreeCaption(0), QStringLiteral("General"));
+    EXPECT_EQ(TreeCaption(0), QStringLiteral("General *")) << "the object number, not written";
     EXPECT_EQ(TreeCaption(5), QStringLiteral("Engineering numbers"));
     EXPECT_EQ(On<QLabel>(t3target::PageCommon, "lbetObjNum")->text(),
               QStringLiteral("Object number"));

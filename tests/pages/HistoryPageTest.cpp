@@ -11,10 +11,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <ctime>
@@ -170,7 +172,7 @@ TEST_F(THistoryPageTest, ColumnSetsFollowTheBuildAndRowsKeepTheirCells) {
         {601, 0, wide},  {600, 23, base}, {600, 82, wide},
     };
     for (const TCase& c : cases) {
-        page->SetupForUnit(offline.Unit(c.shell, c.build));
+        page->SetColumnSet(c.titles.size());
         EXPECT_EQ(Titles(List()), c.titles) << c.shell << "." << c.build;
         const int n = List()->columnCount();
         // "КС" and "Запись" keep their widths and every row its cells under
@@ -184,6 +186,14 @@ TEST_F(THistoryPageTest, ColumnSetsFollowTheBuildAndRowsKeepTheirCells) {
         if (n == 14) {
             EXPECT_EQ(row.mid(8, 4), (QStringList{"", "", "", ""}));
         }
+    }
+    // The set-up after a connection chooses the set by the unit's build and
+    // starts the new session with an empty list.
+    for (const TCase& c : cases) {
+        AddRows(0, 1);
+        page->SetupForUnit(offline.Unit(c.shell, c.build));
+        EXPECT_EQ(Titles(List()), c.titles) << c.shell << "." << c.build;
+        EXPECT_EQ(List()->topLevelItemCount(), 0) << c.shell << "." << c.build;
     }
 }
 
@@ -221,6 +231,40 @@ TEST_F(THistoryPageTest, EraseAsksThreeTimesAndPostsOnlyWhenAllAgree) {
     Child<QToolButton>("RzToolButton3")->click();
     EXPECT_TRUE(Host().dialogs.Take().isEmpty());
     EXPECT_TRUE(Host().posted.empty());
+}
+
+// The real boxes: Enter alone never erases, each question defaults to its
+// refusal.
+TEST_F(THistoryPageTest, EnterOnTheEraseQuestionsErasesNothing) {
+    TQtDialogs real;
+    Host().realDialogs = &real;
+    Host().running = true;
+    struct TCase {
+        int accepted;  // questions answered by their accepting button first
+        std::vector<QMessageBox::StandardButton> defaults;
+    };
+    using M = QMessageBox;
+    const TCase cases[] = {{0, {M::No}}, {1, {M::No, M::Cancel}}, {2, {M::No, M::Cancel, M::No}}};
+    for (const TCase& c : cases) {
+        std::vector<QMessageBox::StandardButton> defaults;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            defaults.push_back(box->standardButton(box->defaultButton()));
+            if (static_cast<int>(defaults.size()) <= c.accepted)
+                box->button(box->button(M::Yes) ? M::Yes : M::Ok)->click();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        Host().posted.clear();
+        Child<QToolButton>("RzToolButton3")->click();
+        EXPECT_EQ(defaults, c.defaults) << c.accepted;
+        EXPECT_TRUE(Host().posted.empty()) << c.accepted;
+    }
+    Host().realDialogs = nullptr;
 }
 
 TEST_F(THistoryPageTest, PagingEmptiesTheListAndPostsOnlyWithASession) {

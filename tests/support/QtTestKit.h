@@ -45,7 +45,9 @@ class TScriptedDialogs : public TDialogs {
     void Error(QWidget*, const QString& text, const QString& caption) override {
         Note(QStringLiteral("error ") + caption + QStringLiteral(": ") + text);
     }
-    TButton Question(QWidget*, const QString& text, const QString& caption, int buttons) override {
+    TButton Question(QWidget*, const QString& text, const QString& caption, int buttons,
+                     int defaultButton = 0) override {
+        (void)defaultButton;
         Note(QStringLiteral("question ") + caption + QStringLiteral(": ") + text);
         if (!answers.empty()) {
             const TButton b = answers.front();

@@ -1,0 +1,75 @@
+#include "app/UnattendedDialogs.h"
+
+#include <QDialog>
+#include <cstdio>
+
+namespace {
+
+void Say(const char* kind, const QString& caption, const QString& text) {
+    std::fprintf(stderr, "t3config: %s %s: %s\n", kind, qPrintable(caption), qPrintable(text));
+    std::fflush(stderr);
+}
+
+const char* Name(TDialogs::TButton b) {
+    switch (b) {
+        case TDialogs::Ok:
+            return "OK";
+        case TDialogs::Cancel:
+            return "Cancel";
+        case TDialogs::Yes:
+            return "Yes";
+        case TDialogs::No:
+            return "No";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void TUnattendedDialogs::Message(QWidget*, const QString& text, const QString& caption) {
+    Say("message", caption, text);
+}
+
+void TUnattendedDialogs::Warning(QWidget*, const QString& text, const QString& caption) {
+    Say("warning", caption, text);
+}
+
+void TUnattendedDialogs::Error(QWidget*, const QString& text, const QString& caption) {
+    Say("error", caption, text);
+}
+
+TDialogs::TButton TUnattendedDialogs::DefaultAnswer(int buttons, int defaultButton) {
+    if (defaultButton & buttons)
+        return static_cast<TButton>(defaultButton & buttons);
+    for (TButton b : {Yes, Ok, No, Cancel})
+        if (buttons & b)
+            return b;
+    return Ok;
+}
+
+TDialogs::TButton TUnattendedDialogs::Question(QWidget*, const QString& text,
+                                               const QString& caption, int buttons,
+                                               int defaultButton) {
+    const TButton answer = DefaultAnswer(buttons, defaultButton);
+    Say("question", caption, text + QStringLiteral(" -> ") + QString::fromLatin1(Name(answer)));
+    return answer;
+}
+
+QString TUnattendedDialogs::SaveFileName(QWidget*, const QString& caption, const QString&,
+                                         const QString&, const QString&, QString*) {
+    Say("file dialog", caption, QStringLiteral("cancelled"));
+    return {};
+}
+
+QString TUnattendedDialogs::OpenFileName(QWidget*, const QString& caption, const QString&,
+                                         const QString&, QString*) {
+    Say("file dialog", caption, QStringLiteral("cancelled"));
+    return {};
+}
+
+int TUnattendedDialogs::Exec(QDialog& dialog) {
+    if (dialog.objectName() == QLatin1String("dlgSplash"))
+        return dialog.exec();
+    Say("dialog", dialog.objectName(), QStringLiteral("cancelled"));
+    return QDialog::Rejected;
+}
