@@ -522,7 +522,9 @@ void TformMain::RetranslateUi() {
     for (const TTreeEntry& entry : TreeEntries)
         captionWidth =
             std::max(captionWidth, tree_->fontMetrics().horizontalAdvance(tr(entry.caption)));
-    tree_->setMinimumWidth(captionWidth + 24);  // every caption whole
+    // Every caption whole, with the mark of values not written.
+    tree_->setMinimumWidth(captionWidth +
+                           tree_->fontMetrics().horizontalAdvance(QStringLiteral(" *")) + 24);
     if (tree_->topLevelItemCount() > 0)
         RefreshPageTree();
 }

@@ -139,8 +139,7 @@ TformHistory::TformHistory(QWidget* parent)
     ui_->RzToolButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     ui_->RzToolButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     ui_->RzToolButton3->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    ui_->RzToolButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    ui_->RzToolButton2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    SetPagingKeys();
 
     // Hexadecimal digits, shown in upper case; four are typed (the form's
     // typing limit). The validator keeps a pasted text to hex digits too:
@@ -613,8 +612,15 @@ void TformHistory::RetranslateTitles() {
     list->setHeaderLabels(shown);
 }
 
+void TformHistory::SetPagingKeys() {
+    ui_->RzToolButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    ui_->RzToolButton2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+}
+
 void TformHistory::Retranslate() {
     ui_->retranslateUi(this);
+    // A button's new text brings its own shortcut (its mnemonic, none here).
+    SetPagingKeys();
     ui_->cbFormat->setText(tr("Формат координат XX ° XX ' XX.XX \" X"));
     RetranslateTitles();
     RetranslateListCells(ui_->lv1);

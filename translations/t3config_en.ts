@@ -27,6 +27,14 @@ and log in again.</translation>
         <source>Ошибка при открытии Com порта! %1</source>
         <translation>Cannot open the serial port! %1</translation>
     </message>
+    <message>
+        <source>Нет прав на открытие %1: псевдотерминал открывает только его владелец, пользователь, запустивший программу на другом его конце.</source>
+        <translation>You have no permission to open %1: a pseudo-terminal opens only for its owner, the user who started the program at its other end.</translation>
+    </message>
+    <message>
+        <source>Нет прав на открытие %1.</source>
+        <translation>You have no permission to open %1.</translation>
+    </message>
 </context>
 <context>
     <name>RevealButton</name>
@@ -1341,6 +1349,22 @@ Selected: %1</translation>
         <source>Отправлять SMS в GPRS</source>
         <translation>Send SMS in GPRS mode</translation>
     </message>
+    <message>
+        <source>Номер телефона 1 для тревожных сообщений</source>
+        <translation>Phone number 1 for alarm messages</translation>
+    </message>
+    <message>
+        <source>Как отправлять тревожные сообщения на номер 1</source>
+        <translation>How alarm messages go to number 1</translation>
+    </message>
+    <message>
+        <source>Номер телефона 2 для тревожных сообщений</source>
+        <translation>Phone number 2 for alarm messages</translation>
+    </message>
+    <message>
+        <source>Как отправлять тревожные сообщения на номер 2</source>
+        <translation>How alarm messages go to number 2</translation>
+    </message>
 </context>
 <context>
     <name>formFlags</name>
@@ -1607,6 +1631,10 @@ Selected: %1</translation>
     <message>
         <source>Включена на время (мин.)</source>
         <translation>On for a time (min)</translation>
+    </message>
+    <message>
+        <source>На сколько минут включается диспетчерская связь</source>
+        <translation>For how many minutes the dispatcher link is on</translation>
     </message>
 </context>
 </TS>

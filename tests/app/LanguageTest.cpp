@@ -172,6 +172,7 @@ TEST_F(TLanguageFixture, TheMenuChoiceRetranslatesEverythingAtOnceAndIsRemembere
     EXPECT_EQ(TreeCaption(5), QStringLiteral("Engineering numbers"));
     EXPECT_EQ(On<QLabel>(t3target::PageCommon, "lbetObjNum")->text(),
               QStringLiteral("Object number"));
+    EXPECT_EQ(objNum->toolTip(), QStringLiteral("Object number")) << "its caption's";
     EXPECT_EQ(On<QGroupBox>(t3target::PageCommon, "gbCommon")->title(), QStringLiteral("General"));
     EXPECT_EQ(fixTime->itemText(0), QStringLiteral("until fixed"));
     EXPECT_EQ(channel->itemText(0), QStringLiteral("Number not used"));

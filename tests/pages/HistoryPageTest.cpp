@@ -621,3 +621,34 @@ TEST(HistoryDownloadDialog, CancelOnlyAsksAndTheSessionsCloseOrItsEndCloseIt) {
     running = false;
     EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
 }
+
+// The progress line changes every few records and Cancel its caption: the
+// dialog keeps its size and Cancel its place, so a click meant for Cancel
+// lands on it.
+TEST(HistoryDownloadDialog, KeepsItsSizeAndItsCancelButtonWhereTheyAre) {
+    TdlgHistoryDownload dialog;
+    dialog.Begin(
+        QStringLiteral("Чтение указателя истории…"), [] {}, [] { return true; });
+    dialog.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QSize size = dialog.size();
+    const QRect cancel = dialog.CancelButton()->geometry();
+    QObject* line = dialog.findChild<QObject*>(QStringLiteral("lbProgress"));
+    auto same = [&](const char* step) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.size(), size) << step;
+        EXPECT_EQ(dialog.CancelButton()->geometry(), cancel) << step;
+    };
+    for (const char* text :
+         {"Прочитано 5 из 65504", "Прочитано 12345 из 65504, осталось 1 сут 2 ч 3 мин 4 сек",
+          "Ошибка чтения истории: 12 из 65504"}) {
+        ApplyControlText(line, QString::fromUtf8(text));
+        same(text);
+    }
+    dialog.CancelButton()->click();  // "Прерывается…"
+    same("cancel asked");
+    ApplyControlText(line, QStringLiteral("Скачивание прервано: 12345 из 65504"));
+    same("broken off");
+}

@@ -224,3 +224,28 @@ TEST(PageSet, LengthLimitsStopTypingButNeverCutATextFromAFile) {
                              "formHistory.etRPoint"})
         EXPECT_TRUE(limited.count(QString::fromLatin1(name))) << name;
 }
+
+// A caption a narrow window cuts, or a field without a caption of its own
+// in view (the alarm numbers "1" and "2"): hovering over any field of any
+// page says what it is, in the language in force.
+TEST(PageSet, EveryFieldSaysWhatItIsOnHover) {
+    TPageSetFixture set;
+    set.owner.show();
+    QStringList bare;
+    for (TformIncl* p : set.pages) {
+        for (QObject* o : OwnedControls(p)) {
+            auto* w = qobject_cast<QWidget*>(o);
+            const bool field = qobject_cast<QLineEdit*>(o) || qobject_cast<QComboBox*>(o) ||
+                               qobject_cast<QSpinBox*>(o) ||
+                               (qobject_cast<QAbstractButton*>(o) &&
+                                static_cast<QAbstractButton*>(o)->text().isEmpty());
+            if (w && field && w->toolTip().trimmed().isEmpty())
+                bare << p->objectName() + QLatin1Char('.') + o->objectName();
+        }
+    }
+    EXPECT_EQ(bare, QStringList{});
+    // The caption's text, and a caption with a buddy gives it too.
+    TformIncl* common = set.Get<TformIncl>("formCommon");
+    EXPECT_EQ(common->findChild<QLineEdit*>(QStringLiteral("etObjNum"))->toolTip(),
+              QStringLiteral("Номер объекта"));
+}
