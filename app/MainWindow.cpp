@@ -370,15 +370,15 @@ void TformMain::BuildCentre() {
     memo_->setMaximumBlockCount(200000);
     // Ctrl+C on a selection copies it (the window's Ctrl+C connects).
     memo_->installEventFilter(this);
-    // The newest line stays in view unless the user scrolled up; a long line
-    // that brings the horizontal scroll bar changes the range, not the wish.
+    // The newest line stays in view unless the user scrolled up: a view at
+    // the end when the range grows (a new line, or the horizontal scroll bar
+    // a long line brings a layout later) goes to the new end.
     QScrollBar* follow = memo_->verticalScrollBar();
     connect(follow, &QScrollBar::rangeChanged, this, [this, follow](int, int max) {
-        if (followLog_)
+        if (follow->value() >= logEnd_)
             follow->setValue(max);
+        logEnd_ = max;
     });
-    connect(follow, &QScrollBar::valueChanged, this,
-            [this, follow](int value) { followLog_ = value >= follow->maximum(); });
     QPalette pal = memo_->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));

@@ -319,8 +319,9 @@ class TformMain : public QMainWindow, public TPageHost {
     bool disconnectPending_ = false;
     bool closing_ = false;
     bool closeUnasked_ = false;
-    // The log keeps its newest line in view unless the user scrolled up.
-    bool followLog_ = true;
+    // The end of the log's scroll range when it was last seen: a view there
+    // follows new lines.
+    int logEnd_ = 0;
 
     // The read or write of pages the worker is running.
     struct TPagesPosted {

@@ -115,6 +115,7 @@ struct TUpdateWindowSession {
 
 bool Locked(const TUpdateWindowSession& s) {
     return !s.Action("tbtnDisconnect")->isEnabled() && !s.Action("tbtnReadAll")->isEnabled() &&
+           !s.Action("tbtnDefault")->isEnabled() && !s.Action("tbtnDefaultAll")->isEnabled() &&
            !s.window->findChild<QTreeWidget*>(QStringLiteral("tv1"))->isEnabled() &&
            !s.window->findChild<QMenu*>(QStringLiteral("mnuFile"))->menuAction()->isEnabled() &&
            !s.window->CurrentPage()->isEnabled();
@@ -139,6 +140,7 @@ TEST(WindowUpdate, AnOlderUnitIsOfferedTheImageAndDecliningKeepsTheSession) {
     EXPECT_FALSE(s.Dialog().isVisible());
     EXPECT_FALSE(s.window->Bridge().UpdateDialogVisible());
     EXPECT_TRUE(s.Action("tbtnDisconnect")->isEnabled());
+    EXPECT_TRUE(s.Action("tbtnDefault")->isEnabled());
     EXPECT_TRUE(s.window->CurrentPage()->isEnabled());
     EXPECT_TRUE(s.window->Connected());
     ASSERT_NE(s.window->Worker(), nullptr);
