@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include "PagesTestKit.h"
 #include "app/MainWindow.h"
@@ -138,6 +139,10 @@ TEST(PageScreenshots, ReadAllFromTheSimulatedUnitMarksEveryParameter) {
         const QString name = page->objectName();
         SCOPED_TRACE(name.toStdString());
         window.SelectPage(page);
+        // A record chosen, so the track shows its point.
+        if (auto* list = page->findChild<QTreeWidget*>(QStringLiteral("lv1"));
+            list && list->topLevelItemCount() > 12)
+            list->setCurrentItem(list->topLevelItem(12));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
         auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
@@ -145,14 +150,6 @@ TEST(PageScreenshots, ReadAllFromTheSimulatedUnitMarksEveryParameter) {
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
             << "wider than the window by "
             << scroll->widget()->minimumSizeHint().width() - scroll->viewport()->width();
-        for (QWidget* w : scroll->widget()->findChildren<QWidget*>())
-            if (w->inherits("QGroupBox") || w->objectName().startsWith("gb") ||
-                w->objectName().startsWith("ToolBar"))
-                std::fprintf(stderr, "%s %s min %d hint %d w %d\n", qPrintable(name),
-                             qPrintable(w->objectName()), w->minimumSizeHint().width(),
-                             w->sizeHint().width(), w->width());
-        std::fprintf(stderr, "%s viewport %d contents min %d\n", qPrintable(name),
-                     scroll->viewport()->width(), scroll->widget()->minimumSizeHint().width());
         const QString path = QStringLiteral("%1/page-%2.png").arg(dir, name);
         EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     }
