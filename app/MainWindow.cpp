@@ -196,10 +196,8 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     RetranslateUi();
 
     splash_ = new TdlgSplash(this);
-    about_ = new TFormAbout(this);
     applier_->RegisterForm(objectName(), this);
     applier_->RegisterForm(splash_->objectName(), splash_);
-    applier_->RegisterForm(about_->objectName(), about_);
     insertion_ = new TformUpdateInsertion(dialogs_, this);
     connect(insertion_, &TformUpdateInsertion::FileChosen, this,
             [this](const QString& file) { RememberFolder(QStringLiteral("Firmware"), file); });
@@ -746,6 +744,11 @@ void TformMain::SaveLog() {
 }
 
 void TformMain::About() {
+    // Made when first asked for: its picture costs the first paint time.
+    if (!about_) {
+        about_ = new TFormAbout(this);
+        applier_->RegisterForm(about_->objectName(), about_);
+    }
     dialogs_.Exec(*about_);
 }
 
