@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "firmware/FirmwareImages.h"
@@ -80,6 +81,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void WritePage();
     void ReadAll();
     void WriteAll();
+    // Stops the read or write of settings in progress before its next
+    // exchange; the session goes on.
+    void CancelCommand();
     void DefaultsOfPage();
     void DefaultsOfAll();
     void SaveSettings();
@@ -131,9 +135,13 @@ class TformMain : public QMainWindow, public TPageHost {
     // The hidden service menu's command: the firmware file dialog, then the
     // service procedure with the file's rows.
     void UpdateFromFile();
-    // The service procedure on the window thread, as after the file dialog.
+    // The service procedure, as after the file dialog: the write runs on the
+    // session's worker, shown in the update dialog; without a path only the
+    // clean-up runs, which ends the session.
     void RunServiceFlash(const QString& path, const std::vector<THexRow>& rows);
-    bool ServiceFlashRunning() const { return serviceRunning_; }
+    bool ServiceFlashRunning() const;
+    // The session is with the built-in simulated unit ("Симулятор Tarvik-3").
+    bool SimulatedSession() const { return simulatedSession_; }
     TformUpdateInsertion& UpdateInsertion() { return *insertion_; }
     void SetServiceTiming(const TServiceTiming& timing) { serviceTiming_ = timing; }
 
@@ -174,6 +182,8 @@ class TformMain : public QMainWindow, public TPageHost {
     TformIncl* CurrentPage() const { return currentPage_; }
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);
+    // The panel's text as at start ("Версия прошивки:", or empty).
+    void ResetPanel(int panel);
     bool Connected() const { return connected_; }
     TController* Controller() const { return controller_.get(); }
     TMainThread* Worker() const { return worker_.get(); }
@@ -222,6 +232,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void LoadCurrentIni();
     void SaveCurrentIni();
     void SaveWindowState();
+    // Sets values of one section of windows.ini and saves it.
+    void SetWindowsIni(const QString& section,
+                       const std::vector<std::pair<QString, QString>>& values);
     void RestoreWindowState();
     void SetSessionCommandsEnabled(bool connected);
     bool OpenLink(const QString& device, const QString& phone, bool waitRegistration);
@@ -295,6 +308,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actWriteAll_ = nullptr;
     QAction* actDefault_ = nullptr;
     QAction* actDefaultAll_ = nullptr;
+    QAction* actCancel_ = nullptr;
     QAction* actExit_ = nullptr;
     QAction* actSave_ = nullptr;
     QAction* actLoad_ = nullptr;
@@ -313,6 +327,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actLangEn_ = nullptr;
 
     bool serviceMenu_ = false;
+    bool simulatedSession_ = false;
     bool connected_ = false;
     bool connecting_ = false;
     bool disconnecting_ = false;

@@ -1,9 +1,12 @@
 #include "app/UpdateSide.h"
 
+#include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "pages/PageBase.h"
 #include "session/Controller.h"
+#include "session/MainThread.h"
 #include "session/Targets.h"
 
 TMainUpdateSide::TMainUpdateSide(TformMain& window, TFirmwareImages images, TFlashTiming timing)
@@ -47,7 +50,7 @@ void TMainUpdateSide::Reset() {
 }
 
 bool TMainUpdateSide::Offer(const TController& controller) {
-    if (!dialog_->Offer(controller))
+    if (!dialog_->Offer(controller, window_.SimulatedSession()))
         return false;
     if (window_.Connected())
         dialog_->Present();
@@ -85,8 +88,24 @@ void TMainUpdateSide::StopSessionWorker() {
     window_.StopWorker();
 }
 
+bool TMainUpdateSide::RunOnSessionWorker(const std::function<void(TController&)>& task) {
+    TMainThread* worker = window_.Worker();
+    return worker && worker->PostTask(task);
+}
+
+void TMainUpdateSide::SetServiceProgress(int complete, int total) {
+    QProgressBar& bar = window_.ServiceProgress();
+    bar.setRange(0, std::max(total, 1));
+    bar.setValue(std::clamp(complete, 0, std::max(total, 1)));
+}
+
+void TMainUpdateSide::LogLine(const QString& text) {
+    window_.LogLine(text);
+}
+
 void TMainUpdateSide::DisconnectSession() {
-    // The worker ended while the dialog was up, so its own hang-up was left
+    // The worker ended while the dialog was up, or (after a service write)
+    // idles with its own disconnect switched off, so its hang-up was left
     // out: the controller's Disconnect does it now, then the window frees
     // the session.
     if (TController* controller = window_.Controller())

@@ -35,6 +35,9 @@ class TMainUpdateSide : public QObject, public TUpdateDialogSide, public TUpdate
     void LockMainWindow(bool locked) override;
     void SetStatusVersion(const QString& text) override;
     void StopSessionWorker() override;
+    bool RunOnSessionWorker(const std::function<void(TController&)>& task) override;
+    void SetServiceProgress(int complete, int total) override;
+    void LogLine(const QString& text) override;
     void DisconnectSession() override;
     void PressConnect() override;
     void UpdateDialogShown(bool shown) override;

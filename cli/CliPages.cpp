@@ -19,16 +19,20 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 
 }  // namespace
 
+std::unique_ptr<QApplication> CliQtApplication() {
+    if (QCoreApplication::instance())
+        return nullptr;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQt);
+    static int argc = 1;
+    static char name[] = "t3cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 TCliPages::TCliPages() {
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(QuietQt);
-        static int argc = 1;
-        static char name[] = "t3cli";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
+    app_ = CliQtApplication();
     owner_ = std::make_unique<QWidget>();
     pages_ = CreatePages(owner_.get());
     for (TformIncl* page : pages_) {

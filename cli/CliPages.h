@@ -20,6 +20,11 @@ class QApplication;
 class QWidget;
 class TformIncl;
 
+// A Qt application for t3cli when there is none yet (null otherwise): on the
+// offscreen platform unless QT_QPA_PLATFORM names another, and quiet about
+// Qt's own notes.
+std::unique_ptr<QApplication> CliQtApplication();
+
 class TCliPages : public TSessionPages {
   public:
     // Creates the Qt application when there is none yet: on the offscreen

@@ -57,6 +57,7 @@ int RunEraseHistoryCommand(TCliContext& ctx, const std::vector<std::string>& arg
 int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunGpsInfoCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args);

@@ -1,7 +1,9 @@
-// flash [--image FILE.hex] --yes [--redial N]: new firmware into the unit
-// through its boot loader. Without --image the built-in image for the
-// unit's hardware kind goes in as the update dialog writes it; with it, the
-// hex file goes in as the service menu's procedure writes it.
+// flash [--image FILE.hex] --yes [--redial N] [--allow-stand-in]: new
+// firmware into the unit through its boot loader. Without --image the
+// built-in image for the unit's hardware kind goes in as the update dialog
+// writes it; with it, the hex file goes in as the service menu's procedure
+// writes it. A build without a real image carries a stand-in, which goes
+// into a unit only when --allow-stand-in says the unit is a simulated one.
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +146,11 @@ class TCliServiceView : public TServiceFlashView {
     void ProgressStep() override { line_.Step(); }
     void ProgressFull() override { line_.Full(); }
     void LogLine(const std::string& text) override { line_.Note(text); }
+    void Stage(const std::string& text) override {
+        if (text != lastStage_)
+            line_.Note(text);
+        lastStage_ = text;
+    }
     void ProcessMessages() override {}
     void WaitWithProgress(int totalMs, int stepMs) override {
         using namespace std::chrono;
@@ -162,6 +169,7 @@ class TCliServiceView : public TServiceFlashView {
   private:
     TProgressLine& line_;
     TController& controller_;
+    std::string lastStage_;
 };
 
 int BlocksOf(int dataLines) {
@@ -169,8 +177,9 @@ int BlocksOf(int dataLines) {
 }
 
 std::string FaultInEnglish(const THexPreview& p) {
-    const std::string line = "line " + std::to_string(p.FaultLine) + ": ";
-    switch (p.Fault) {
+    const THexRefusal& r = p.Refusal;
+    const std::string line = "line " + std::to_string(r.Line) + ": ";
+    switch (r.Fault) {
         case THexFault::None:
             return {};
         case THexFault::Unreadable:
@@ -179,11 +188,25 @@ std::string FaultInEnglish(const THexPreview& p) {
             return line + "not an Intel HEX record";
         case THexFault::BadChecksum:
             return line + "the record's checksum is wrong";
-        case THexFault::NoEndRecord:
-            return "the file ends at line " + std::to_string(p.FaultLine) +
-                   " without its end-of-file record";
+        case THexFault::UnknownType:
+            return line + "unknown record type " + HexByte(static_cast<std::uint8_t>(r.RecordType));
         case THexFault::PastAddressLimit:
             return line + "the image runs past address 1FFFF";
+        case THexFault::Overlap:
+            return line + "the byte at address " + HexAddressText(r.Address) +
+                   " was already given by line " + std::to_string(r.OtherLine);
+        case THexFault::NoEndRecord:
+            return "the file ends at line " + std::to_string(r.Line) +
+                   " without its end-of-file record";
+        case THexFault::NoData:
+            return line + "the end-of-file record, and no data before it";
+        case THexFault::NotFromZero:
+            return line + "the data start at address " + HexAddressText(r.Address) +
+                   ", not at 0000 (the unit takes its blocks from address 0)";
+        case THexFault::Gap:
+            return line + "a gap in the data: no bytes from address " + HexAddressText(r.Address) +
+                   " to " + HexAddressText(r.AddressEnd) +
+                   " (the unit takes its blocks in sequence)";
     }
     return {};
 }
@@ -228,6 +251,8 @@ const char* StepInEnglish(TFlashStep step) {
             return "a block was not acknowledged";
         case TFlashStep::End:
             return "the unit did not confirm the end command";
+        case TFlashStep::Cancelled:
+            return "the write was stopped";
     }
     return "";
 }
@@ -243,10 +268,12 @@ struct TRunOutcome {
 }  // namespace
 
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed =
-        ParseArgs(args, 0, {{"image", true}, {"yes", false}, {"redial", true}}, false, nullptr);
+    const TParsedArgs parsed = ParseArgs(
+        args, 0, {{"image", true}, {"yes", false}, {"redial", true}, {"allow-stand-in", false}},
+        false, nullptr);
     if (!parsed.positionals.empty())
-        throw TUsageError("flash takes no arguments but --image FILE, --yes and --redial N");
+        throw TUsageError(
+            "flash takes no arguments but --image FILE, --yes, --redial N and --allow-stand-in");
     const int redials = parsed.IntValue("redial", 3, 0);
     const bool fromFile = parsed.Has("image");
     const std::string path = parsed.Value("image", "");
@@ -264,15 +291,12 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                     << "; nothing written\n";
             return ExitNoMatch;
         }
-        if (preview.DataRowCount() == 0) {
-            ctx.err << "flash: " << path
-                    << ": no data from address 0000 on (the image must start there); nothing "
-                       "written\n";
-            return ExitNoMatch;
-        }
-        if (preview.StopLine > 0)
-            ctx.err << "flash: note: " << path << " line " << preview.StopLine
-                    << " does not follow on from the row before; the image ends there\n";
+    }
+    if (!fromFile && TFirmwareImages::BuiltinIsStandIn() && !parsed.Has("allow-stand-in")) {
+        // Pseudo-random blocks would leave a real unit without firmware.
+        ctx.err << "flash: the built-in image is a stand-in, not firmware; give --image FILE.hex, "
+                   "or --allow-stand-in to write it into a simulated unit\n";
+        return ExitUsage;
     }
     if (!parsed.Has("yes")) {
         Describe(ctx, images, path, preview);
@@ -313,8 +337,10 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                 runner.Error("flash: note: the unit runs " + controller.VersionText +
                              ", the image is " + lines.front() + ", not newer");
         }
-        if (attempt == 0 || resume.NextRow > 1)
-            runner.Error(resume.NextRow > 1
+        // The run itself starts afresh, and says so, when another unit answered.
+        const bool resuming = resume.NextRow > 1 && resume.Imei == controller.Imei;
+        if (attempt == 0 || resuming)
+            runner.Error(resuming
                              ? "flash: resuming at block address " + HexWord(resume.NextRow - 1)
                              : "flash: writing " + (fromFile ? path : lines.front()));
 

@@ -8,11 +8,12 @@
 
 #include "cli/Commands.h"
 #include "cli/PageOutput.h"
+#include "device/HistoryDownload.h"
 
 // The arguments ask for a download (--all, --from or --to).
 bool IsHistoryDownload(const std::vector<std::string>& args);
 
-// history --all [--from HEX --to HEX] [--chunk N] [--dms] --out FILE.csv|.gpx|.kml
+// history --all [--from HEX --to HEX] [--chunk N] [--dms] --out FILE.csv|.gpx|.kml|.png|.svg
 int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // FILE.xls or FILE.csv for the page export; throws TUsageError otherwise.
@@ -22,3 +23,11 @@ void CheckHistoryPagePath(const std::string& path);
 // error when the file cannot be written.
 int ExportHistoryPage(TCliContext& ctx, const std::string& path, int columns,
                       const std::vector<TPageCollector::TRow>& rows);
+
+// FILE.png or FILE.svg: the track drawn rather than written.
+bool IsTrackPicturePath(const std::string& path);
+// The downloaded track drawn as the history page draws it, `name` and the
+// track's period and length above it, into a PNG or SVG file. False with
+// the reason in `error`.
+bool WriteHistoryPicture(const std::string& path, const std::vector<THistorySlot>& records,
+                         const std::string& name, std::string& error);

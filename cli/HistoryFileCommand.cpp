@@ -144,11 +144,22 @@ TDownloadArgs ParseDownloadArgs(const std::vector<std::string>& args) {
     if ((d.from < 0) != (d.to < 0))
         throw TUsageError("history --all: --from and --to go together");
     if (d.out.empty())
-        throw TUsageError("history --all needs --out FILE.csv, FILE.gpx or FILE.kml");
-    if (TrackFormatOfPath(d.out) == TTrackFormat::Unknown)
-        throw TUsageError("history --all: --out needs a .csv, .gpx or .kml file, not '" + d.out +
-                          "'");
+        throw TUsageError(
+            "history --all needs --out FILE.csv, FILE.gpx, FILE.kml, FILE.png or "
+            "FILE.svg");
+    if (TrackFormatOfPath(d.out) == TTrackFormat::Unknown && !IsTrackPicturePath(d.out))
+        throw TUsageError(
+            "history --all: --out needs a .csv, .gpx, .kml, .png or .svg file, not '" + d.out +
+            "'");
     return d;
+}
+
+// A track file, or the track's picture as the history page draws it.
+bool WriteHistoryFile(const std::string& path, const std::vector<THistorySlot>& slots,
+                      const TTrackExportOptions& options, std::string& error) {
+    if (IsTrackPicturePath(path))
+        return WriteHistoryPicture(path, slots, options.name, error);
+    return WriteTrackFile(path, slots, options, error);
 }
 
 bool FolderWritable(const std::string& path) {
@@ -195,7 +206,7 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
         options.displayMoment = std::time(nullptr);
         std::string error;
         ctx.report["flagged"] = download.FlaggedCount();
-        if (!WriteTrackFile(d.out, slots, options, error)) {
+        if (!WriteHistoryFile(d.out, slots, options, error)) {
             ctx.err << "t3cli: " << error << '\n';
             return code == ExitOk ? ExitFailure : code;
         }

@@ -87,7 +87,8 @@ const std::vector<TCliCommand>& CliCommands() {
          RunFlagsCommand},
         {"history",
          "[--start HEX] [--back N] [--forward N] [--dms] [--csv] [--out FILE.xls|FILE.csv]\n"
-         "          | --all [--from HEX --to HEX] [--chunk N] [--dms] --out FILE.csv|.gpx|.kml",
+         "          | --all [--from HEX --to HEX] [--chunk N] [--dms]\n"
+         "            --out FILE.csv|.gpx|.kml|.png|.svg",
          "      Prints the history page's first page (the 32 records before the\n"
          "      write pointer, or before HEX), then steps back or forward N pages\n"
          "      at a time, in the order the options are given. Each row as the\n"
@@ -99,9 +100,12 @@ const std::vector<TCliCommand>& CliCommands() {
          "      With --all downloads the whole ring (or the slots HEX to HEX in\n"
          "      ring order, empty ones left out), N records a read (default 128,\n"
          "      at most 1024), with a progress bar on standard error, and writes\n"
-         "      it oldest first into FILE: CSV (the list's columns and decimal\n"
-         "      degrees, speed, UTC time), GPX 1.1 or KML. A lost line is dialled\n"
-         "      again and the download goes on where it stopped (three times).\n",
+         "      it oldest first into FILE: CSV for spreadsheets (the list's\n"
+         "      columns, decimal degrees, speed, UTC time and the slot number),\n"
+         "      GPX 1.1 (the event records as waypoints) or KML (timed points),\n"
+         "      or the track drawn as the history page draws it, with its scale\n"
+         "      bar and the north (PNG or SVG). A lost line is dialled again and\n"
+         "      the download goes on where it stopped (three times).\n",
          RunHistoryCommand},
         {"erase-history", "--yes",
          "      Erases the unit's whole history memory. Refuses without --yes.\n",
@@ -118,6 +122,17 @@ const std::vector<TCliCommand>& CliCommands() {
          "      Loads almanac and ephemeris from FILE into the GPS receiver, with\n"
          "      this computer's time. Exit 1 unless both were loaded.\n",
          RunGpsLoadCommand},
+        {"gps-info", "FILE [--now DATE]",
+         "      Without a port: what an almanac and ephemeris file holds, as the GPS\n"
+         "      page shows it before a load: when it was saved, the almanac's GPS\n"
+         "      week and reference time, its age in days, how many satellites it\n"
+         "      holds and how many are healthy, the ephemeris satellites and the\n"
+         "      age in hours. Weeks modulo 1024 are resolved against the file's\n"
+         "      date. Ages count to now, or to DATE (YYYY-MM-DD[THH:MM[:SS]], UTC).\n"
+         "      Exit 0 when it is fit to load, 1 when the almanac is older than 30\n"
+         "      days, has fewer than 24 healthy satellites or is missing, or the\n"
+         "      file does not read.\n",
+         RunGpsInfoCommand},
         {"sleep-mode", "00|0F|FF|F0",
          "      Sets the unit's sleep mode as the events page's buttons do: 00\n"
          "      \"Дежурный режим\", 0F \"Спящий режим с постоянной фиксацией\",\n"
@@ -125,15 +140,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      of reach for its GPRS period), F0 \"Дежурный режим без постоянной\n"
          "      фиксации\". Units newer than build 57 only.\n",
          RunSleepModeCommand},
-        {"flash", "--yes [--image FILE.hex] [--redial N]",
+        {"flash", "--yes [--image FILE.hex] [--redial N] [--allow-stand-in]",
          "      Writes new firmware into the unit through its boot loader. Without\n"
          "      --image: the built-in image for the unit's hardware kind, as the\n"
-         "      update dialog writes it; with it: the Intel HEX file (16-byte\n"
-         "      records from address 0, checksums checked), as the service menu\n"
-         "      writes it. Progress on standard error. Without --yes it says what\n"
-         "      it would write and exits 2 before the port is opened. Through a\n"
-         "      GSM modem a lost call is redialled up to N times (default 3) and\n"
-         "      the write goes on after the last block the unit acknowledged.\n"
+         "      update dialog writes it; a build without a real image carries a\n"
+         "      stand-in, written only with --allow-stand-in (into a simulated\n"
+         "      unit). With --image: the Intel HEX file, read by address (records\n"
+         "      of any length, data from 0 without gaps, checksums checked), as\n"
+         "      the service menu writes it. Progress on standard error. Without\n"
+         "      --yes it says what it would write and exits 2 before the port is\n"
+         "      opened. Through a GSM modem a lost call is redialled up to N times\n"
+         "      (default 3) and the write goes on after the last block the unit\n"
+         "      acknowledged, when it is the same image into the same unit.\n"
          "      Exit 0 only when the unit confirmed the end command.\n",
          RunFlashCommand},
     };

@@ -1,11 +1,28 @@
 #pragma once
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "device/EventCodecs.h"
 #include "device/ParamCodecs.h"
 #include "link/ModemWorker.h"
+
+// A unit that has stopped answering: it let the watched number of exchanges
+// in a row run out of time on every attempt (TDevTarvik::Watch). A line
+// failure like the modem engine's, and ends the session like one.
+class EUnitLost : public TModemException {
+  public:
+    EUnitLost() : TModemException("Блок не отвечает") {}
+};
+
+// A watched command that its front end stopped: raised before the exchange
+// that would have come next, never in the middle of one.
+class ECommandCancelled : public std::runtime_error {
+  public:
+    ECommandCancelled() : std::runtime_error("cancelled") {}
+};
 
 // The unit's command language: frames command lines, sends them through the
 // modem engine, extracts and converts the answers. One per connection.
@@ -32,8 +49,22 @@ class TDevTarvik {
     bool QueryValue(const std::string& text, std::string& value);
     bool QueryValueTimed(const std::string& text, std::string& answer, bool extract, int timeoutMs);
     bool SendSetting(const std::string& text);
-    bool SendRaw(const std::string& text, std::string& answer, bool log);
-    bool SendRawLong(const std::string& text, std::string& answer, bool log);
+    // `isLate` names further replies that are not this command's (the boot
+    // loader's steps); the command channel's own rule applies as well.
+    bool SendRaw(const std::string& text, std::string& answer, bool log,
+                 const TModemWorker::TLateReply& isLate = {});
+    bool SendRawLong(const std::string& text, std::string& answer, bool log,
+                     const TModemWorker::TLateReply& isLate = {});
+
+    // Watches the exchanges of one command. With `lostAfter` above 0 the
+    // unit is taken as lost once that many exchanges in a row have run out
+    // of time on every attempt: the last of them raises EUnitLost, so that a
+    // silent unit ends the command in about `lostAfter` × 13.5 s instead of
+    // letting every parameter time out. With `cancelled`, each exchange asks
+    // it first and raises ECommandCancelled, unsent, once it answers true.
+    // Nothing is watched at creation and after Unwatch.
+    void Watch(int lostAfter, std::function<bool()> cancelled);
+    void Unwatch();
 
     // Record cache: lines "AAAA>record" of every history record read so far,
     // looked up through an index by address (a whole ring is 65504 lines).
@@ -183,7 +214,7 @@ class TDevTarvik {
     }
     // One framed exchange expecting "OK"; secrets are never logged.
     bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
-                  bool log);
+                  bool log, const TModemWorker::TLateReply& isLate = {});
     // A write that the unit takes as a query: QueryValue, answer unused.
     bool SendAsQuery(const std::string& text);
     // A text value after its name; refused unsent when it holds a control character.
@@ -193,6 +224,9 @@ class TDevTarvik {
     void RebuildCacheIndex();
 
     TModemWorker& modem_;
+    int lostAfter_ = 0;
+    int timedOutRun_ = 0;  // exchanges in a row that ran out of time
+    std::function<bool()> cancelled_;
     std::vector<std::string> cache_;
     // Address (four hex digits, so below 65536) -> index of its first line
     // in cache_, -1 when none.

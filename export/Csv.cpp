@@ -21,3 +21,13 @@ std::string CsvLine(const std::vector<std::string>& fields) {
     out += "\r\n";
     return out;
 }
+
+std::string CsvTextFormula(const std::string& text) {
+    std::string out = "=\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}

@@ -11,14 +11,20 @@ using THistoryTableRow = std::vector<std::string>;
 
 // The worksheet stream of the Excel binary format: a beginning-of-file
 // record, a code-page record (Windows-1251), one text cell per title (row
-// 0) and per cell of each row (row i + 1), an end-of-file record. Texts go
-// in Windows-1251, cut at 255 bytes; pass HistoryColumnTitles(column
-// count) as `titles`. Row numbers are words: rows past 65534 are left out,
-// and WriteHistorySheet refuses them.
+// 0) and one cell per cell of each row (row i + 1), an end-of-file record.
+// Under the titles "Скорость", "Высота над уровнем моря (м)", "Кол-во
+// спутников" and "Уровень приема (dBHz)" a cell that holds a decimal
+// number is a number cell; every other cell is a text cell. Texts go in
+// Windows-1251, cut at 255 bytes; pass HistoryColumnTitles(column count) as
+// `titles`. Row numbers are words: rows past 65534 are left out, and
+// WriteHistorySheet refuses them.
 std::string HistorySheetBytes(const std::vector<std::string>& titles,
                               const std::vector<THistoryTableRow>& rows);
 
-// CSV (UTF-8): the titles, then the rows.
+// CSV for spreadsheets: a UTF-8 byte-order mark, the titles and "slot",
+// then the rows, all padded to one width: the record identifier
+// as a text formula (="00E0", which a spreadsheet does not turn into a
+// number), the further cells, and in "slot" the identifier in decimal.
 std::string HistoryPageCsvText(const std::vector<std::string>& titles,
                                const std::vector<THistoryTableRow>& rows);
 

@@ -14,15 +14,15 @@ std::string TrackCsvText(const std::vector<THistorySlot>& slots,
     style.displayMoment = options.displayMoment;
 
     std::vector<std::string> header = HistoryColumnTitles(style.columns);
-    for (const char* extra : {"latitude", "longitude", "speed_kmh", "time_utc"})
+    for (const char* extra : {"latitude", "longitude", "speed_kmh", "time_utc", "slot"})
         header.emplace_back(extra);
-    std::string out = CsvLine(header);
+    std::string out = std::string(CsvUtf8Bom) + CsvLine(header);
 
     const std::size_t checksumColumn = static_cast<std::size_t>(style.columns) - 2;
     for (const THistorySlot& slot : slots) {
         const std::string address = HexText(slot.address, 4);
         bool blank = false;
-        std::vector<std::string> row{address};
+        std::vector<std::string> row{CsvTextFormula(address)};
         for (auto& item : HistoryRowItems(address, slot.record, style, blank))
             row.push_back(item == " " ? std::string() : std::move(item));
         // Flagged in every row, also one the list would leave blank.
@@ -33,6 +33,7 @@ std::string TrackCsvText(const std::vector<THistorySlot>& slots,
         row.push_back(p.positionValid ? FixedText(p.longitude, 7) : "");
         row.push_back(p.decoded ? ShortestDecimalText(p.fields.speedKmh) : "");
         row.push_back(p.decoded && p.fields.dateTimeValid ? Iso8601Utc(p.fields.dateTime) : "");
+        row.push_back(std::to_string(slot.address));
         out += CsvLine(row);
     }
     return out;

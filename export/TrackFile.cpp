@@ -2,16 +2,21 @@
 
 #include <cctype>
 
-#include "export/AtomicFile.h"
+#include "link/AtomicFile.h"
 
-TTrackFormat TrackFormatOfPath(const std::string& path) {
+std::string LowerExtension(const std::string& path) {
     const auto dot = path.rfind('.');
     const auto slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return TTrackFormat::Unknown;
+        return {};
     std::string ext = path.substr(dot + 1);
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+TTrackFormat TrackFormatOfPath(const std::string& path) {
+    const std::string ext = LowerExtension(path);
     if (ext == "csv")
         return TTrackFormat::Csv;
     if (ext == "gpx")

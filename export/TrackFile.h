@@ -21,24 +21,35 @@ struct TTrackExportOptions {
 
 enum class TTrackFormat { Unknown, Csv, Gpx, Kml };
 
+// The file name's extension in lower case, without the dot; empty when it
+// has none.
+std::string LowerExtension(const std::string& path);
+
 // By the file name's extension, letter case ignored.
 TTrackFormat TrackFormatOfPath(const std::string& path);
 
-// CSV (UTF-8): a header row, then one row per slot, oldest first: the
-// history list's columns, then "latitude" and "longitude" in signed decimal
-// degrees, "speed_kmh", and "time_utc" in ISO 8601; numbers a record does
-// not give stay empty. A record whose checksum fails says "НЕТ" in "КС".
+// CSV for spreadsheets (UTF-8 with a byte-order mark): a header row, then
+// one row per slot, oldest first: the history list's columns, the record
+// identifier as a text formula (="00E0") that spreadsheets keep as text;
+// then "latitude" and "longitude" in signed decimal degrees, "speed_kmh",
+// "time_utc" in ISO 8601, and "slot", the identifier in decimal; numbers a
+// record does not give stay empty. A record whose checksum fails says "НЕТ"
+// in "КС".
 std::string TrackCsvText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 
-// GPX 1.1: one track with one segment per run of fixes (consecutive slots
-// with a good checksum, a 2D or 3D fix, a position and a time); every
-// point has its time, and `ele` for a 3D fix.
+// GPX 1.1: a waypoint for each event record (record type "По событию")
+// that has a fix, with its time, the record identifier as its name, the
+// inputs as its description and the record type as its type; then one
+// track with a segment for each of TrackSegments(). Every point has its
+// time, and `ele` for a 3D fix.
 std::string TrackGpxText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 
-// KML 2.2: one LineString through every fix, and a Point placemark for
-// each event record (record type "По событию") that has a fix.
+// KML 2.2 with Google's gx extension: the track as a gx:MultiTrack of one
+// gx:Track per segment, each point with its time (`when`) and its
+// coordinates, the altitude among them for a 3D fix; and a Point placemark
+// for each event record that has a fix.
 std::string TrackKmlText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/DevConstants.h"
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -22,6 +24,26 @@ std::string LengthText(double metres) {
 }
 
 }  // namespace
+
+std::vector<std::vector<std::size_t>> TrackSegments(const std::vector<TTrackPoint>& points) {
+    std::vector<std::vector<std::size_t>> segments;
+    bool open = false;
+    int previous = -1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TTrackPoint& p = points[i];
+        const bool follows = (previous + 1) % DevConst::RecordCount == p.address;
+        previous = p.address;
+        if (!p.IsFix()) {
+            open = false;
+            continue;
+        }
+        if (!open || !follows)
+            segments.emplace_back();
+        segments.back().push_back(i);
+        open = true;
+    }
+    return segments;
+}
 
 TTrackProjection TTrackProjection::Fit(const std::vector<TGeoPoint>& points, double left,
                                        double top, double width, double height, double minExtentM) {

@@ -1,12 +1,23 @@
 #pragma once
 
-// The geometry of a track drawn without map tiles: an equirectangular
-// projection fitted into a picture, a scale bar of a round length, the point
-// nearest to a click, and the track's length. Plain numbers in and out, so
-// the drawing widget stays thin.
+// The geometry of a track drawn without map tiles: where the track breaks
+// into segments, an equirectangular projection fitted into a picture, a
+// scale bar of a round length, the point nearest to a click, and the
+// track's length. Plain numbers in and out, so the drawing widget stays
+// thin.
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "export/TrackPoint.h"
+
+// The fixes of a track in segments, as indexes into `points` (slots oldest
+// first), each segment in order. A segment ends at a slot without a fix
+// and where the next slot is not the next address of the ring (records are
+// missing between them): the track files and the track view break the line
+// there. Slots without a fix belong to no segment.
+std::vector<std::vector<std::size_t>> TrackSegments(const std::vector<TTrackPoint>& points);
 
 struct TGeoPoint {
     double latitude = 0;   // decimal degrees, north positive

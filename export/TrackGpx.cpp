@@ -1,19 +1,45 @@
-// The downloaded history as a GPX 1.1 track.
-#include "device/DevConstants.h"
+// The downloaded history as GPX 1.1: the event records as waypoints, the
+// fixes as one track in segments.
+#include "device/HistoryRecord.h"
+#include "device/ValueCodec.h"
 #include "export/TrackFile.h"
+#include "export/TrackGeometry.h"
 #include "export/TrackPoint.h"
 #include "export/XmlWriter.h"
 
 namespace {
 
-bool FollowsInRing(int previous, int address) {
-    return (previous + 1) % DevConst::RecordCount == address;
+std::string InputsText(const TTrackPoint& p) {
+    return std::string("Вх1 ") + (p.fields.input1On ? "ON" : "OFF") + ", Вх2 " +
+           (p.fields.input2On ? "ON" : "OFF");
+}
+
+// The elements of a point in the order the schema's wptType has them:
+// ele, time, then name, desc and type, then fix and sat.
+void Point(TXmlWriter& xml, const char* element, const TTrackPoint& p, bool waypoint) {
+    xml.Start(element, {{"lat", FixedText(p.latitude, 7)}, {"lon", FixedText(p.longitude, 7)}});
+    if (p.HasAltitude())
+        xml.Element("ele", FixedText(p.altitudeM, 1));
+    xml.Element("time", Iso8601Utc(p.fields.dateTime));
+    if (waypoint) {
+        xml.Element("name", HexText(p.address, 4));
+        xml.Element("desc", InputsText(p));
+        xml.Element("type", RecordTypeText(p.fields.recordType));
+    }
+    xml.Element("fix", p.fixKind == 3 ? "3d" : "2d");
+    xml.Element("sat", std::to_string(p.satellites));
+    xml.End();
 }
 
 }  // namespace
 
 std::string TrackGpxText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options) {
+    std::vector<TTrackPoint> points;
+    points.reserve(slots.size());
+    for (const THistorySlot& slot : slots)
+        points.push_back(TrackPointOf(slot));
+
     TXmlWriter xml;
     xml.Start("gpx", {{"version", "1.1"},
                       {"creator", "T3config"},
@@ -22,31 +48,17 @@ std::string TrackGpxText(const std::vector<THistorySlot>& slots,
                       {"xsi:schemaLocation",
                        "http://www.topografix.com/GPX/1/1 "
                        "http://www.topografix.com/GPX/1/1/gpx.xsd"}});
+    // A waypoint needs a position: an event record without a fix is in the
+    // CSV only.
+    for (const TTrackPoint& p : points)
+        if (p.IsFix() && p.IsEvent())
+            Point(xml, "wpt", p, true);
     xml.Start("trk");
     xml.Element("name", options.name);
-    bool inSegment = false;
-    int previous = -2;
-    for (const THistorySlot& slot : slots) {
-        const TTrackPoint p = TrackPointOf(slot);
-        // A slot that is no fix, or a gap in the slots, ends the segment.
-        if (!p.IsFix() || (inSegment && !FollowsInRing(previous, p.address))) {
-            if (inSegment)
-                xml.End();
-            inSegment = false;
-        }
-        previous = p.address;
-        if (!p.IsFix())
-            continue;
-        if (!inSegment) {
-            xml.Start("trkseg");
-            inSegment = true;
-        }
-        xml.Start("trkpt", {{"lat", FixedText(p.latitude, 7)}, {"lon", FixedText(p.longitude, 7)}});
-        if (p.HasAltitude())
-            xml.Element("ele", FixedText(p.altitudeM, 1));
-        xml.Element("time", Iso8601Utc(p.fields.dateTime));
-        xml.Element("fix", p.fixKind == 3 ? "3d" : "2d");
-        xml.Element("sat", std::to_string(p.satellites));
+    for (const auto& segment : TrackSegments(points)) {
+        xml.Start("trkseg");
+        for (std::size_t i : segment)
+            Point(xml, "trkpt", points[i], false);
         xml.End();
     }
     return xml.Finish();

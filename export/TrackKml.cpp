@@ -1,8 +1,9 @@
-// The downloaded history as KML: the track as one line, the event records
-// as placemarks.
+// The downloaded history as KML: the track as timed points (gx:Track, one
+// per segment), the event records as placemarks.
 #include "device/HistoryRecord.h"
 #include "device/ValueCodec.h"
 #include "export/TrackFile.h"
+#include "export/TrackGeometry.h"
 #include "export/TrackPoint.h"
 #include "export/XmlWriter.h"
 
@@ -12,36 +13,49 @@ std::string Coordinates(const TTrackPoint& p) {
     return FixedText(p.longitude, 7) + "," + FixedText(p.latitude, 7);
 }
 
+// Longitude, latitude and, for a 3D fix, the altitude, blank-separated; a
+// 2D fix has no altitude to give.
+std::string TrackCoordinates(const TTrackPoint& p) {
+    std::string text = FixedText(p.longitude, 7) + " " + FixedText(p.latitude, 7);
+    if (p.HasAltitude())
+        text += " " + FixedText(p.altitudeM, 1);
+    return text;
+}
+
 }  // namespace
 
 std::string TrackKmlText(const std::vector<THistorySlot>& slots,
                          const TTrackExportOptions& options) {
-    std::vector<TTrackPoint> fixes;
-    for (const THistorySlot& slot : slots) {
-        TTrackPoint p = TrackPointOf(slot);
-        if (p.IsFix())
-            fixes.push_back(std::move(p));
-    }
+    std::vector<TTrackPoint> points;
+    points.reserve(slots.size());
+    for (const THistorySlot& slot : slots)
+        points.push_back(TrackPointOf(slot));
+    const auto segments = TrackSegments(points);
 
     TXmlWriter xml;
-    xml.Start("kml", {{"xmlns", "http://www.opengis.net/kml/2.2"}});
+    xml.Start("kml", {{"xmlns", "http://www.opengis.net/kml/2.2"},
+                      {"xmlns:gx", "http://www.google.com/kml/ext/2.2"}});
     xml.Start("Document");
     xml.Element("name", options.name);
-    // A line needs two points.
-    if (fixes.size() >= 2) {
-        std::string line;
-        for (const TTrackPoint& p : fixes)
-            line += (line.empty() ? "" : " ") + Coordinates(p);
+    if (!segments.empty()) {
         xml.Start("Placemark");
         xml.Element("name", options.name);
-        xml.Start("LineString");
-        xml.Element("tessellate", "1");
-        xml.Element("coordinates", line);
+        // Segments are not joined across the gaps between them.
+        xml.Start("gx:MultiTrack");
+        xml.Element("gx:interpolate", "0");
+        for (const auto& segment : segments) {
+            xml.Start("gx:Track");
+            for (std::size_t i : segment)
+                xml.Element("when", Iso8601Utc(points[i].fields.dateTime));
+            for (std::size_t i : segment)
+                xml.Element("gx:coord", TrackCoordinates(points[i]));
+            xml.End();
+        }
         xml.End();
         xml.End();
     }
-    for (const TTrackPoint& p : fixes) {
-        if (!p.IsEvent())
+    for (const TTrackPoint& p : points) {
+        if (!p.IsFix() || !p.IsEvent())
             continue;
         xml.Start("Placemark");
         xml.Element("name", HexText(p.address, 4));

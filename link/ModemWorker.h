@@ -41,6 +41,11 @@ class TModemWorker {
     // An empty `expected` collects for the whole time-out and then succeeds.
     bool SendHexCommand(const std::string& hexText, std::string& answer,
                         const std::string& expected, int attempts, int timeoutMs);
+    // Whether the last SendCommand or SendHexCommand failed with every one
+    // of its attempts run out of time: neither the expected word nor an
+    // error answer came, and no abort cut it short. What a unit that has
+    // stopped answering leaves behind.
+    bool LastTimedOut() const { return lastTimedOut_; }
 
     bool ResetModem();     // ATZ
     bool CheckModem();     // AT
@@ -66,15 +71,20 @@ class TModemWorker {
     bool Exchange(const std::string& line, bool hex, std::string& answer,
                   const std::string& expected, int attempts, int timeoutMs, bool logLines,
                   const TLateReply& isLate);
+    // `timedOut` tells a wait that failed by running out of time.
     bool WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected, bool hex,
-                    bool logLines, const TLateReply& isLate);
-    // True once `answer` holds `expected` in a reply that is not late; late
-    // replies in front of it are taken off.
-    bool HoldsOwnReply(std::string& answer, const std::string& expected, bool logLines,
-                       const TLateReply& isLate);
+                    const std::string& echo, bool logLines, const TLateReply& isLate,
+                    bool& timedOut);
+    // Whether `answer` holds `expected` in a reply that is not late; late
+    // replies in front of it are taken off. Unsure: it ends in "OK" on a line
+    // that may yet turn out to be a value holding "OK".
+    enum class TReplyState { None, Unsure, Complete };
+    TReplyState HoldsOwnReply(std::string& answer, const std::string& expected,
+                              const std::string& echo, bool logLines, const TLateReply& isLate);
     void DrainInput();
     void CheckLineFailure(const std::string& text);
-    bool CheckError(const std::string& text);
+    // An error answer: "error" outside the values and the echo of `echo`.
+    bool CheckError(const std::string& text, const std::string& echo);
     void Log(const std::string& text);
     bool SleepUnlessAborted(int ms);
 
@@ -84,5 +94,6 @@ class TModemWorker {
     std::string phoneNumber_;
     bool waitRegistration_;
     int errorCount_ = 0;
+    bool lastTimedOut_ = false;
     std::atomic<bool> aborted_{false};
 };

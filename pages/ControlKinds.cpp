@@ -1,7 +1,9 @@
 #include "pages/ControlKinds.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -397,6 +399,28 @@ void RetranslateListCells(QTreeWidget* list) {
 }
 
 // ---------------------------------------------------------------------------
+// Checked states
+
+void SetButtonChecked(QAbstractButton* b, bool checked) {
+    if (checked || !b->isChecked()) {
+        b->setChecked(checked);
+        return;
+    }
+    // Exclusivity is lifted for the one change only.
+    if (QButtonGroup* group = b->group(); group && group->exclusive()) {
+        group->setExclusive(false);
+        b->setChecked(false);
+        group->setExclusive(true);
+    } else if (b->autoExclusive()) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    } else {
+        b->setChecked(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The five page operations
 
 void ClearControlValue(QObject* o) {
@@ -481,7 +505,7 @@ bool LoadControlDefault(QObject* o) {
             const auto b = HintBoolean(hint);
             if (!b)
                 return false;
-            static_cast<QAbstractButton*>(o)->setChecked(*b);
+            SetButtonChecked(static_cast<QAbstractButton*>(o), *b);
             return true;
         }
         case TControlKind::ComboBox: {
@@ -559,7 +583,7 @@ void LoadControl(QObject* o, const TIniFile& ini, const QString& section) {
         case TControlKind::RadioButton:
         case TControlKind::FramedRadioButton: {
             auto* b = static_cast<QAbstractButton*>(o);
-            b->setChecked(ini.ReadBool(section, key, b->isChecked()));
+            SetButtonChecked(b, ini.ReadBool(section, key, b->isChecked()));
             break;
         }
         case TControlKind::SpeedButton: {
@@ -683,6 +707,31 @@ QString SendProblem(QObject* o, QWidget* form) {
 
 // ---------------------------------------------------------------------------
 // The snapshot
+
+void CommitPendingEdit(QObject* o) {
+    switch (KindOf(o)) {
+        case TControlKind::StringGrid: {
+            // A toolbar button takes no focus: the editor a click opened is
+            // still open, its text not yet the cell's. (The grids hold no
+            // index widgets of their own, so a widget on the current cell is
+            // its editor.)
+            auto* grid = static_cast<QTableWidget*>(o);
+            const QModelIndex index = grid->currentIndex();
+            QWidget* editor = index.isValid() ? grid->indexWidget(index) : nullptr;
+            if (!editor)
+                return;
+            QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(index);
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            break;
+        }
+        case TControlKind::SpinEdit:
+            static_cast<QSpinBox*>(o)->interpretText();
+            break;
+        default:
+            break;
+    }
+}
 
 TControlState CopyControlState(QObject* o) {
     TControlState s;
@@ -811,7 +860,7 @@ bool ApplyControlText(QObject* o, const QString& text) {
         case TControlKind::FramedCheckBox:
         case TControlKind::RadioButton:
         case TControlKind::FramedRadioButton:
-            static_cast<QAbstractButton*>(o)->setChecked(TextAsBoolean(text));
+            SetButtonChecked(static_cast<QAbstractButton*>(o), TextAsBoolean(text));
             return true;
         case TControlKind::ToolButton:
             static_cast<QWidget*>(o)->setEnabled(TextAsBoolean(text));

@@ -127,6 +127,18 @@ bool LoadControlDefault(QObject* control);
 void SaveControl(QObject* control, TIniFile& ini, const QString& section);
 void LoadControl(QObject* control, const TIniFile& ini, const QString& section);
 
+// Checks or unchecks a check box or radio button. Unchecking the checked
+// button of an exclusive group (a QButtonGroup, or the radio buttons of one
+// parent) leaves the group with none checked, which Qt alone refuses: a unit
+// or a file that names no operating mode shows none.
+void SetButtonChecked(QAbstractButton* button, bool checked);
+
+// Hands the control what is still being typed into it, before its value is
+// taken: a grid's open cell editor commits to its cell and closes, a spin
+// box takes the text typed into it. Edits and masked edits hold each key at
+// once; other kinds have nothing pending.
+void CommitPendingEdit(QObject* control);
+
 // The state the worker may read.
 TControlState CopyControlState(QObject* control);
 

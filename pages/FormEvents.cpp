@@ -191,8 +191,10 @@ void TformEvents::SetupForUnit(const TController& controller) {
 void TformEvents::ShowUnitMode(int mode, QString sleepCode) {
     if (!unitHasModes_ || mode == 0 || sleepCode.isEmpty())
         return;
-    if (mode >= 1 && mode <= 5)
-        modes_[static_cast<std::size_t>(mode - 1)]->setChecked(true);
+    // A mode byte above 04 names no mode of the page: none is shown, and a
+    // write then sends no mode either.
+    for (std::size_t i = 0; i < modes_.size(); ++i)
+        SetButtonChecked(modes_[i], static_cast<int>(i) + 1 == mode);
     const int button = SleepButtonOfAnswer(sleepCode.toStdString());
     sleepButtons_[static_cast<std::size_t>(button)]->setChecked(true);
     ModeRule();

@@ -26,6 +26,7 @@
 #include "pages/PageHost.h"
 #include "pages/SessionTexts.h"
 #include "pages/TrackCharts.h"
+#include "pages/TrackPicture.h"
 #include "pages/TrackView.h"
 #include "pages/TypingLimit.h"
 #include "session/Controller.h"
@@ -51,6 +52,12 @@ QString KmlFilter() {
 }
 QString TrackCsvFilter() {
     return TformHistory::tr("CSV, UTF-8 (*.csv)");
+}
+QString PngFilter() {
+    return TformHistory::tr("Изображение PNG (*.png)");
+}
+QString SvgFilter() {
+    return TformHistory::tr("Рисунок SVG (*.svg)");
 }
 
 // Widths of the base set at the font the page was laid out for; 0 is the
@@ -176,6 +183,7 @@ TformHistory::TformHistory(QWidget* parent)
     OnPress(ui_->RzToolButton3, this, [this] { Erase(); });
     OnPress(ui_->btNspoint, this, [this] { Pointer(); });
     OnPress(ui_->Button1, this, [this] { ExportPage(); });
+    OnPress(ui_->btnTrackImage, this, [this] { SaveTrackImage(); });
     OnPress(ui_->btnHistoryDownload, this, [this] { DownloadAll(); });
 
     // The track follows the list: once per burst of rows, after they are in.
@@ -203,8 +211,10 @@ TformHistory::TformHistory(QWidget* parent)
     ui_->splTrackParts->setStretchFactor(1, 2);
     ui_->splTrack->setSizes({600, 400});
     ui_->splTrackParts->setSizes({300, 200});
-    // The summary never widens the pane.
+    // The summary never widens the pane; a point's line that does not fit
+    // goes on below rather than being cut off.
     ui_->lbTrackInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui_->lbTrackInfo->setWordWrap(true);
     RefreshTrack();
 }
 
@@ -481,6 +491,33 @@ void TformHistory::SaveTrack() {
         d.Error(this, t3text::Shown(error), Caption);
 }
 
+void TformHistory::SaveTrackImage() {
+    if (!Host() || ui_->TrackView1->FixCount() == 0)
+        return;
+    TDialogs& d = Host()->Dialogs();
+    QString filter = PngFilter();
+    const QString suggested =
+        Host()->LastFolder(FolderKind) + QStringLiteral("/tarvik3-track-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) +
+        QStringLiteral(".png");
+    QString path = d.SaveFileName(this, tr("Сохранить изображение трека"), suggested,
+                                  PngFilter() + QStringLiteral(";;") + SvgFilter(),
+                                  QStringLiteral("png"), &filter);
+    if (path.isEmpty())
+        return;
+    const QString chosen = path;
+    path = WithSuffix(path, filter == SvgFilter() ? QStringLiteral("svg") : QStringLiteral("png"),
+                      {QStringLiteral("png"), QStringLiteral("svg")});
+    if (path != chosen && QFileInfo::exists(path) &&
+        d.Question(this, tr("Файл %1 уже существует. Заменить его?").arg(path), Caption,
+                   TDialogs::Yes | TDialogs::No) != TDialogs::Yes)
+        return;
+    Host()->RememberFolder(FolderKind, path);
+    std::string error;
+    if (!ui_->TrackView1->SavePicture(path.toStdString(), TrackPictureCaption(shownPoints_), error))
+        d.Error(this, t3text::Shown(error), Caption);
+}
+
 // ---------------------------------------------------------------------------
 // The track
 
@@ -527,6 +564,7 @@ void TformHistory::ShowTrack(const std::vector<TTrackPoint>& points) {
     shownPoints_ = points;
     ui_->TrackView1->SetTrack(points);
     ui_->TrackCharts1->SetTrack(points);
+    ui_->btnTrackImage->setEnabled(ui_->TrackView1->FixCount() > 0);
     const int chosen =
         TrackShowsDownload() ? ui_->TrackView1->Highlight() : AddressOf(ui_->lv1->currentItem());
     ui_->TrackView1->SetHighlight(chosen);
@@ -570,33 +608,22 @@ void TformHistory::OnTrackPoint(int address) {
 
 void TformHistory::ShowInfo() {
     std::vector<TGeoPoint> fixes;
-    const TTrackPoint* first = nullptr;
-    const TTrackPoint* last = nullptr;
     const TTrackPoint* chosen = nullptr;
     const int highlight = ui_->TrackView1->Highlight();
     for (const TTrackPoint& p : shownPoints_) {
         if (!p.IsFix())
             continue;
         fixes.push_back({p.latitude, p.longitude});
-        if (!first)
-            first = &p;
-        last = &p;
         if (p.address == highlight)
             chosen = &p;
     }
     QString text;
     if (!shownPoints_.empty())
         text = tr("Записей: %1, с координатами: %2").arg(shownPoints_.size()).arg(fixes.size());
-    if (!fixes.empty()) {
-        const std::time_t now = std::time(nullptr);
-        const QString from = QString::fromStdString(HistoryDateText(first->fields.dateTime, now));
-        QString to = QString::fromStdString(HistoryDateText(last->fields.dateTime, now));
-        // The same day is not written twice.
-        if (to.size() > 11 && to.left(10) == from.left(10))
-            to = to.mid(11);
-        text += tr(", путь %1 км\n%2 — %3")
-                    .arg(QString::number(PathLengthM(fixes) / 1000.0, 'f', 2), from, to);
-    }
+    if (!fixes.empty())
+        text += tr(", путь %1 км\n%2")
+                    .arg(QString::number(PathLengthM(fixes) / 1000.0, 'f', 2),
+                         TrackPeriodText(shownPoints_));
     if (chosen)
         text += tr("\nВыбрана: %1").arg(TrackPointSummary(*chosen));
     ui_->lbTrackInfo->setText(text);

@@ -49,6 +49,8 @@ class TformHistory : public TformIncl {
     void Pointer();
     void ExportPage();
     void DownloadAll();
+    // The track shown as a picture file (PNG or SVG).
+    void SaveTrackImage();
 
     // Builds the base (10) or the extended (14) column set; the rows
     // already listed keep each cell under its title.

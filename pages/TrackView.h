@@ -5,19 +5,18 @@
 #include <optional>
 #include <vector>
 
-#include "export/TrackGeometry.h"
 #include "export/TrackPoint.h"
+#include "pages/TrackPicture.h"
 
-// One line about a point of the track: its record, local time, speed and,
-// for a 3D fix, altitude.
+// One line about a point of the track: its record, local time, position
+// (degrees to 5 decimals, about a metre), speed (one decimal) and, for a
+// 3D fix, altitude (whole metres).
 QString TrackPointSummary(const TTrackPoint& point);
 
 // The track of history records drawn on a plain background, without map
-// tiles (it must work offline): an equirectangular projection fitted to
-// the widget, the line through the fixes (a slot without one breaks it),
-// event records marked, the first and last points marked, a scale bar and
-// the north. A click on a point, or the arrow keys, choose its record;
-// the page marks the record chosen in its list.
+// tiles (it must work offline): TTrackPicture fitted to the widget, in the
+// desktop's colours. A click on a point, or the arrow keys, choose its
+// record; the page marks the record chosen in its list.
 class TTrackView : public QWidget {
     Q_OBJECT
 
@@ -29,11 +28,15 @@ class TTrackView : public QWidget {
     // The record whose point is marked; -1 for none. Emits nothing.
     void SetHighlight(int address);
     int Highlight() const { return highlight_; }
-    int FixCount() const { return static_cast<int>(drawn_.size()); }
+    int FixCount() const { return picture_.FixCount(); }
     // Where a record's point is drawn now; nothing when it is not drawn.
     std::optional<QPointF> PointPosition(int address) const;
     // The length of the scale bar drawn now, in metres.
     double ScaleBarMetres() const;
+    // The track shown, as a file: PNG or SVG by the extension, at least
+    // 1000 pixels wide, in the view's proportions, the chosen point marked.
+    // False with the reason in `error`.
+    bool SavePicture(const std::string& path, const QString& title, std::string& error) const;
 
     QSize sizeHint() const override { return {420, 320}; }
     QSize minimumSizeHint() const override { return {160, 100}; }
@@ -53,20 +56,10 @@ class TTrackView : public QWidget {
   private:
     void RetranslateUi();
 
-    struct TDrawn {
-        TTrackPoint point;
-        TGeoPoint geo;
-        bool breakBefore = false;  // slots without a fix lie between it and the one before
-        QPointF at;
-    };
-
-    void Place();
-    QRectF PlotRect() const;
-    int IndexOf(int address) const;
     int IndexAt(const QPointF& at) const;
     void Choose(int index);
 
-    std::vector<TDrawn> drawn_;
-    TTrackProjection projection_;
+    std::vector<TTrackPoint> points_;
+    TTrackPicture picture_;
     int highlight_ = -1;
 };

@@ -44,7 +44,16 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
         fault.kind = FaultKind::Silence;
     else if (kind == "error")
         fault.kind = FaultKind::Error;
-    else if (kind == "garbage")
+    else if (kind.rfind("error:", 0) == 0) {
+        long ms = 0;
+        if (!ParseCount(kind.substr(6), 600000, ms)) {
+            Fail(error,
+                 "fault '" + text + "': error:MS needs a delay in milliseconds (at most 600000)");
+            return std::nullopt;
+        }
+        fault.kind = FaultKind::Error;
+        fault.slowMs = static_cast<int>(ms);
+    } else if (kind == "garbage")
         fault.kind = FaultKind::Garbage;
     else if (kind == "drop")
         fault.kind = FaultKind::Drop;
@@ -61,7 +70,7 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
         fault.slowMs = static_cast<int>(ms);
     } else {
         Fail(error, "fault '" + text + "': unknown kind '" + kind +
-                        "' (silence, error, garbage, slow:MS, drop, close)");
+                        "' (silence, error, error:MS, garbage, slow:MS, drop, close)");
         return std::nullopt;
     }
 

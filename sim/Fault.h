@@ -1,5 +1,5 @@
 // Faults the stand-in injects on request: KIND@TRIGGER[*].
-//   KIND    silence | error | garbage | slow:MS | drop | close
+//   KIND    silence | error[:MS] | garbage | slow:MS | drop | close
 //   TRIGGER after:N    the exchange that follows the first N (counted from when the fault is set)
 //           cmd:NAME   a line that begins with NAME (unit lines without their leading '+')
 //           block:N    the firmware block that follows the first N blocks
@@ -17,7 +17,7 @@ enum class TriggerKind { After, Command, Block };
 
 struct FaultSpec {
     FaultKind kind = FaultKind::Silence;
-    int slowMs = 0;
+    int slowMs = 0;  // slow:MS, and error:MS (the refusal comes MS late)
     TriggerKind trigger = TriggerKind::After;
     long count = 0;       // N of after:N and block:N
     std::string command;  // NAME of cmd:NAME

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/Fault.h"
+#include "sim/SupportOptions.h"
 
 namespace t3sim {
 
@@ -40,8 +41,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
                       std::string& error) {
     help = false;
     bool haveBuild = false;
+    std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        given.push_back(arg);
         auto value = [&](std::string& v) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
@@ -113,6 +116,21 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             out.seed = static_cast<uint32_t>(n);
         } else if (arg == "--echo") {
             out.echo = true;
+        } else if (arg == "--reply-form") {
+            if (!value(v))
+                return false;
+            if (v == "lines")
+                out.replyForm = ReplyForm::Lines;
+            else if (v == "one-line")
+                out.replyForm = ReplyForm::OneLine;
+            else if (v == "unnamed")
+                out.replyForm = ReplyForm::Unnamed;
+            else if (v == "bare")
+                out.replyForm = ReplyForm::Bare;
+            else {
+                error = "--reply-form: '" + v + "' is not one of lines, one-line, unnamed, bare";
+                return false;
+            }
         } else if (arg == "--transcript") {
             if (!value(out.transcriptPath))
                 return false;
@@ -188,6 +206,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             out.eraseDelayMs = static_cast<int>(n);
         } else if (arg == "--verbose" || arg == "-v") {
             out.verbose = true;
+        } else if (const auto taken = ParseSupportOption(arg, value, out, error);
+                   taken != OptionTaken::No) {
+            if (taken == OptionTaken::Failed)
+                return false;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -197,7 +219,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
         error = "--build and --version exclude each other";
         return false;
     }
-    return true;
+    return CheckSupportOptions(out, given, error);
 }
 
 std::string HelpText() {
@@ -215,6 +237,9 @@ Line:
   --line-rate BPS      pace the bytes sent at BPS bit/s, 10 bits a byte
                        (default 0: as fast as the pty takes them)
   --echo               the unit echoes every byte it receives
+  --reply-form FORM    how a read is answered: lines (NAME>VALUE, then OK on a
+                       line of its own; default), one-line (NAME>VALUE OK),
+                       unnamed (>VALUE, then OK), bare (VALUE, then OK)
   --transcript FILE    write every byte received and every chunk sent, with
                        time stamps in microseconds (format in sim/README.md)
   --verbose, -v        log every line taken and its answer on standard error
@@ -247,15 +272,15 @@ Modem (with --modem):
 
 Faults:
   --fault KIND@TRIGGER[*]   repeatable
-      KIND     silence | error | garbage | slow:MS | drop | close
+      KIND     silence | error | error:MS | garbage | slow:MS | drop | close
       TRIGGER  after:N   the exchange after the first N
                cmd:NAME  a line beginning with NAME (unit lines without '+')
                block:N   the firmware block after the first N blocks
       *        every time the trigger holds, not only the first
       e.g. --fault error@cmd:object  --fault drop@block:40  --fault silence@after:3*
 
-  --help, -h           this text
-)";
+)" + SupportHelpText() +
+           "  --help, -h           this text\n";
 }
 
 }  // namespace t3sim

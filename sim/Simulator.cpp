@@ -18,7 +18,9 @@
 #include "sim/Fault.h"
 #include "sim/Modem.h"
 #include "sim/Pty.h"
+#include "sim/Replay.h"
 #include "sim/StateFile.h"
+#include "sim/SupportOptions.h"
 #include "sim/Unit.h"
 
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH
@@ -89,6 +91,7 @@ struct Simulator::Impl {
     uint64_t lineEpoch = 0;
 
     std::unique_ptr<Unit> unit;
+    std::unique_ptr<Replay> replay;  // --replay: the unit answers from a recorded session
     std::unique_ptr<t3sim::Modem> modem;
     Transcript transcript;
     FaultPlan faults;
@@ -366,7 +369,8 @@ struct Simulator::Impl {
             case FaultKind::Silence:
                 return true;
             case FaultKind::Error:
-                Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit, due);
+                Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit,
+                        due + milliseconds(fault->slowMs));
                 return true;
             case FaultKind::Garbage:
                 Enqueue(Garbage(), fromUnit, due);
@@ -401,7 +405,10 @@ struct Simulator::Impl {
             Enqueue("ERROR\r\n", true, now + milliseconds(delayMs));
             return;
         }
-        const auto answer = unit->HandleLine(line);
+        std::string note;
+        const auto answer = replay ? replay->HandleLine(*unit, line, note) : unit->HandleLine(line);
+        if (!note.empty())
+            Log("..", note);
         if (!answer)
             return;
         Enqueue(answer->text, true, now + milliseconds(delayMs + answer->delayMs));
@@ -440,8 +447,11 @@ struct Simulator::Impl {
                 return;  // the end of the line that switched the pass-through on
             std::string answer;
             unit->FeedPassThrough(&b, 1, answer);
+            int delayMs = 0;
+            if (replay)
+                replay->PassThroughByte(b, answer, delayMs);
             if (!answer.empty())
-                Enqueue(std::move(answer), true, now + milliseconds(opt.latencyMs));
+                Enqueue(std::move(answer), true, now + milliseconds(opt.latencyMs + delayMs));
             return;
         }
         if (opt.echo)
@@ -665,6 +675,15 @@ bool Simulator::Start(std::string* error) {
         std::lock_guard<std::mutex> lk(d.mu);
         if (d.started)
             return fail("already started");
+        if (!d.opt.replayPath.empty()) {
+            RecordingError refused;
+            d.replay = LoadReplay(d.opt.replayPath, {d.opt.strict, d.opt.speed}, refused);
+            if (!d.replay)
+                return fail("--replay " + d.opt.replayPath + ": " + refused.Text());
+            d.opt.modem = d.opt.modem || d.replay->Modem();
+            if (d.opt.strict)
+                d.opt.latencyMs = 0;  // the recording's own delays instead
+        }
         const Options& o = d.opt;
         UnitConfig config;
         config.cable = !o.modem;
@@ -677,6 +696,18 @@ bool Simulator::Start(std::string* error) {
         config.flashedVersion = o.flashedVersion;
         config.eraseDelayMs = o.eraseDelayMs;
         config.frozen.insert(o.frozen.begin(), o.frozen.end());
+        config.replyForm = o.replyForm;
+        if (d.replay) {
+            d.replay->Configure(config);
+            config.cable = !o.modem;
+            // What the command line names wins over the recording.
+            if (!o.version.empty())
+                config.version = o.version;
+            if (!o.typepan.empty())
+                config.typepan = o.typepan;
+            if (!o.imei.empty())
+                config.imei = o.imei;
+        }
         d.unit = std::make_unique<Unit>(config);
         for (const auto& name : o.frozen)
             if (!d.unit->IsParam(name))
@@ -689,6 +720,14 @@ bool Simulator::Start(std::string* error) {
             if (content && !d.unit->LoadState(*content, why))
                 return fail("state file " + o.statePath + ": " + why);
         }
+        if (d.replay) {
+            if (!d.replay->Seed(*d.unit, why))
+                return fail("--replay " + o.replayPath + ": " + why);
+            if (o.verbose)
+                for (const auto& line : d.replay->Summary())
+                    std::fprintf(stderr, "t3sim replay: %s\n", line.c_str());
+        }
+        ApplyGpsOptions(o, *d.unit);
         for (const auto& [name, value] : o.presets)
             if (!d.unit->SetParam(name, value, &why))
                 return fail("--set " + why);

@@ -125,6 +125,23 @@ TEST_F(HistoryFiles, WholeRingIntoGpxWithProgress) {
     EXPECT_EQ(std::stoi(points), std::stoi(trkpt) + 1);  // and gpsbabel's header
 }
 
+TEST_F(HistoryFiles, WholeRingAsAPictureWithTheScaleBarAndTheNorth) {
+    auto sim = Sim(300);
+    for (const char* name : {"track.svg", "track.png"}) {
+        const auto r = History(*sim, {"--all", "--out", Path(name)});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "300 records written to " + Path(name) + "\n");
+    }
+    EXPECT_EQ(ReadFile(Path("track.png")).substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(Command("file -b '" + Path("track.png") + "' | cut -d, -f2"), " 1200 x 900\n");
+    const std::string svg = Path("track.svg");
+    const std::string text =
+        Command("xmllint --xpath '//*[local-name()=\"text\"]/text()' '" + svg + "'");
+    for (const char* caption : {"Tarvik-3 356938035643809: ", "Начало", "Конец", "С", " км"})
+        EXPECT_TRUE(Has(text, caption)) << caption << " in " << text;
+    EXPECT_EQ(Command("rsvg-convert '" + svg + "' | file -b - | cut -d, -f2"), " 1200 x 900\n");
+}
+
 TEST_F(HistoryFiles, LostCallIsDialledAgainAndNoRecordIsSentTwice) {
     auto sim = Sim(2000, true);
     // The fourth read of 100 records (slots 1600..1699) loses the call.
@@ -135,8 +152,8 @@ TEST_F(HistoryFiles, LostCallIsDialledAgainAndNoRecordIsSentTwice) {
     EXPECT_EQ(sim->Modem().calls, 2);
     const auto lines = SplitLines(ReadFile(Path("track.csv")));
     ASSERT_EQ(lines.size(), 2001u);
-    EXPECT_EQ(lines[1].substr(0, 5), "0000,");
-    EXPECT_EQ(lines[2000].substr(0, 5), "07CF,");
+    EXPECT_EQ(lines[1].substr(0, 12), "\"=\"\"0000\"\"\",");
+    EXPECT_EQ(lines[2000].substr(0, 12), "\"=\"\"07CF\"\"\",");
     const auto sent = RecordsSent(*sim);
     EXPECT_EQ(sent.size(), 2001u);  // and the empty last slot, probed once
     for (const auto& [address, times] : sent)
@@ -175,7 +192,7 @@ TEST_F(HistoryFiles, UnitThatKeepsRefusingStopsTheDownloadWithWhatWasTaken) {
     EXPECT_TRUE(Has(r.err, "stopped at 60 of 100; the 60 records taken are written to")) << r.err;
     const auto lines = SplitLines(ReadFile(Path("t.csv")));
     ASSERT_EQ(lines.size(), 61u);
-    EXPECT_EQ(lines[1].substr(0, 5), "0028,");
+    EXPECT_EQ(lines[1].substr(0, 12), "\"=\"\"0028\"\"\",");
     EXPECT_EQ(r.out, "");
 }
 
@@ -194,7 +211,7 @@ TEST_F(HistoryFiles, PageShownLastIntoTheSpreadsheet) {
     const std::string dump = Command(
         "/usr/bin/python3 -c 'import sys, xlrd\n"
         "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-        "for r in range(s.nrows): print(\"|\".join(s.row_values(r)))' '" +
+        "for r in range(s.nrows): print(\"|\".join(str(v) for v in s.row_values(r)))' '" +
         Path("page.xls") + "'");
     const auto rows = SplitLines(dump);
     ASSERT_EQ(rows.size(), 33u) << dump;
@@ -206,7 +223,8 @@ TEST_F(HistoryFiles, PageShownLastIntoTheSpreadsheet) {
     ASSERT_EQ(csv.code, 0) << csv.err;
     const auto lines = SplitLines(ReadFile(Path("page.csv")));
     ASSERT_EQ(lines.size(), 33u);
-    EXPECT_EQ(lines[1].substr(0, 5), "0063,");
+    EXPECT_EQ(lines[1].substr(0, 12), "\"=\"\"0063\"\"\",");
+    EXPECT_EQ(lines[1].substr(lines[1].rfind(',')), ",99");
 }
 
 TEST_F(HistoryFiles, MistakesInTheCommandLineConnectNowhere) {

@@ -89,7 +89,7 @@ std::string DefaultsFile(const std::string& path, const QString& section, const 
     SavePages(f.pages, ini);
     if (!key.isEmpty())
         ini.WriteString(section, key, value);
-    EXPECT_TRUE(ini.Save(true));
+    EXPECT_TRUE(ini.Save(TFileAccess::NewPrivate));
     return path;
 }
 
@@ -204,7 +204,7 @@ TEST_F(SettingsFiles, ABadFileIsNamedAndNothingIsSent) {
     {
         TIniFile ini(QString::fromStdString(partial));
         ini.WriteString("formCommon", "etObjNum", "0050");
-        ASSERT_TRUE(ini.Save(true));
+        ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
     }
     auto r = On(*unit, {"--json", "write", "common", "gprs", "--in", partial});
     EXPECT_EQ(r.code, 1);

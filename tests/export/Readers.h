@@ -79,6 +79,58 @@ inline std::vector<std::string> Split(const std::string& line, char sep) {
     return out;
 }
 
+// The cells of a file's first sheet as LibreOffice reads it: converted
+// headless to flat ODS in `dir`, with a profile of its own there so that no
+// other run's office is joined. A line per row, cells joined by '|', each
+// "n:" and the number, or "t:" and the text; an empty cell is empty.
+// `infilter` names the import filter and its options; empty leaves the
+// choice to LibreOffice, as a double-click would.
+inline std::vector<std::string> LibreOfficeCells(const std::string& path, const std::string& dir,
+                                                 const std::string& infilter = "") {
+    static const char* const dump = R"(
+import sys, xml.etree.ElementTree as ET
+T = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+O = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
+X = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+def text(e):
+    out = e.text or ""
+    for c in e:
+        out += " " * int(c.get(X + "c", "1")) if c.tag == X + "s" else text(c)
+        out += c.tail or ""
+    return out
+sheet = next(ET.parse(sys.argv[1]).getroot().iter(T + "table"))
+for row in sheet.iter(T + "table-row"):
+    cells = []
+    for c in row:
+        kind = c.get(O + "value-type")
+        if kind is None:
+            v = ""
+        elif kind == "float":
+            v = "n:" + c.get(O + "value")
+        else:
+            v = "t:" + "\n".join(text(p) for p in c.findall(X + "p"))
+        cells += [v] * min(int(c.get(T + "number-columns-repeated", "1")), 64)
+    while cells and not cells[-1]:
+        cells.pop()
+    if cells:
+        print("|".join(cells))
+)";
+    const std::string out = dir + "/libreoffice";
+    std::filesystem::create_directories(out);
+    const std::string name = std::filesystem::path(path).stem().string() + ".fods";
+    std::filesystem::remove(out + "/" + name);
+    const TOutput converted =
+        Shell("HOME=" + Quote(dir) + " soffice -env:UserInstallation=file://" + dir +
+              "/profile --headless" + (infilter.empty() ? "" : " --infilter=" + Quote(infilter)) +
+              " --convert-to fods --outdir " + Quote(out) + " " + Quote(path) + " 2>&1");
+    EXPECT_EQ(converted.code, 0) << "scripts/setup installs libreoffice-calc-nogui\n"
+                                 << converted.out;
+    const TOutput r = Shell(std::string(Python()) + " -c " + Quote(dump) + " " +
+                            Quote(out + "/" + name) + " 2>&1");
+    EXPECT_EQ(r.code, 0) << r.out;
+    return Lines(r.out);
+}
+
 // A temporary folder, removed with everything in it.
 class TFolderTest : public ::testing::Test {
   protected:

@@ -1,6 +1,8 @@
-// Track files of a downloaded history, read back by gpsbabel, xmllint and
-// Python's csv module: the points, their coordinates to 1e-5 degrees, the
-// segments, altitudes, event placemarks and the flagged records.
+// Track files of a downloaded history, read back by gpsbabel, xmllint (the
+// GPX 1.1 schema too), Python's csv module and LibreOffice: the points,
+// their coordinates to 1e-5 degrees and their times, the segments,
+// altitudes, the event records as waypoints and placemarks, and the
+// flagged records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@ struct TExpected {
     int fix;
     int type;
     bool checksumOk;
+    std::string time;  // UTC as gpsbabel's unicsv writes it: 2024/01/08 07:00:23
 };
 
 unsigned Byte(const std::string& hex, std::size_t i) {
@@ -35,6 +38,16 @@ double Degrees(const std::string& hex, std::size_t at) {
     return (raw & 0x80000000ul) ? -deg : deg;
 }
 
+// Digits 17-22 and 23-28 read in hexadecimal give DDMMYY and HHMMSS in decimal.
+std::string Time(const std::string& hex) {
+    char date[8], time[8];
+    std::snprintf(date, sizeof date, "%06lu", std::stoul(hex.substr(16, 6), nullptr, 16));
+    std::snprintf(time, sizeof time, "%06lu", std::stoul(hex.substr(22, 6), nullptr, 16));
+    const std::string d = date, t = time;
+    return "20" + d.substr(4, 2) + "/" + d.substr(2, 2) + "/" + d.substr(0, 2) + " " +
+           t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2);
+}
+
 TExpected Expect(const THistorySlot& s) {
     unsigned sum = static_cast<unsigned>((s.address >> 8) + (s.address & 0xFF));
     for (std::size_t i = 0; i < 27; ++i)
@@ -44,7 +57,8 @@ TExpected Expect(const THistorySlot& s) {
             Degrees(s.record, 8),
             static_cast<int>(Byte(s.record, 21)),
             static_cast<int>(Byte(s.record, 25)),
-            (sum & 0xFF) == 0};
+            (sum & 0xFF) == 0,
+            Time(s.record)};
 }
 
 bool IsFix(const TExpected& e) {
@@ -73,20 +87,52 @@ std::vector<THistorySlot> Track() {
 
 struct TPoint {
     double lat, lon;
+    std::string time;  // empty when the reader found none
 };
 
-// Points of a file as gpsbabel's unicsv writes them (its first columns are
-// No, Latitude, Longitude).
+// One line of gpsbabel's CSV: fields in double quotes may hold commas.
+std::vector<std::string> CsvCells(const std::string& line) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+            cells.back() += line[++i];
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            cells.emplace_back();
+        else
+            cells.back() += c;
+    }
+    return cells;
+}
+
+// Points of a file as gpsbabel's unicsv writes them: the columns named in
+// its header line.
 std::vector<TPoint> Babel(const std::string& format, const std::string& path, const char* kind) {
     const TOutput r = Shell("gpsbabel " + std::string(kind) + " -i " + format + " -f " +
                             Quote(path) + " -o unicsv -F -");
     EXPECT_EQ(r.code, 0) << r.out;
     std::vector<TPoint> points;
     const auto lines = Lines(r.out);
+    if (lines.empty())
+        return points;
+    const auto header = CsvCells(lines[0]);
+    auto column = [&](const char* name) {
+        return std::find(header.begin(), header.end(), name) - header.begin();
+    };
+    const auto lat = column("Latitude"), lon = column("Longitude");
+    const auto date = column("Date"), time = column("Time");
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto cells = Split(lines[i], ',');
-        if (cells.size() >= 3)
-            points.push_back({std::stod(cells[1]), std::stod(cells[2])});
+        const auto cells = CsvCells(lines[i]);
+        EXPECT_EQ(cells.size(), header.size()) << lines[i];
+        if (cells.size() != header.size())
+            continue;
+        TPoint p{std::stod(cells[lat]), std::stod(cells[lon]), {}};
+        if (date < static_cast<long>(cells.size()) && time < static_cast<long>(cells.size()))
+            p.time = cells[date] + " " + cells[time];
+        points.push_back(p);
     }
     return points;
 }
@@ -96,15 +142,21 @@ void ExpectSamePoints(const std::vector<TPoint>& got, const std::vector<TExpecte
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i].lat, want[i].lat, 1e-5) << "point " << i;
         EXPECT_NEAR(got[i].lon, want[i].lon, 1e-5) << "point " << i;
+        EXPECT_EQ(got[i].time, want[i].time) << "point " << i;
     }
 }
 
-std::string XPathCount(const std::string& path, const std::string& name) {
-    TOutput r = Shell("xmllint --xpath " + Quote("count(//*[local-name()=\"" + name + "\"])") +
-                      " " + Quote(path));
+// What xmllint makes of an XPath expression over the file.
+std::string XPath(const std::string& path, const std::string& expression) {
+    TOutput r = Shell("xmllint --xpath " + Quote(expression) + " " + Quote(path));
     while (!r.out.empty() && r.out.back() == '\n')
         r.out.pop_back();
     return r.out;
+}
+
+// Elements of that local name, the namespace aside.
+std::string XPathCount(const std::string& path, const std::string& name) {
+    return XPath(path, "count(//*[local-name()=\"" + name + "\"])");
 }
 
 class TrackFiles : public TFolderTest {
@@ -152,7 +204,7 @@ class TrackFiles : public TFolderTest {
 
 }  // namespace
 
-TEST_F(TrackFiles, GpxReadsBackPointForPointWithSegmentsAndAltitudes) {
+TEST_F(TrackFiles, GpxReadsBackPointForPointWithSegmentsAltitudesAndWaypoints) {
     const std::string path = Write("track.gpx");
     const auto fixes = Fixes();
     ASSERT_GT(fixes.size(), 300u);
@@ -161,48 +213,74 @@ TEST_F(TrackFiles, GpxReadsBackPointForPointWithSegmentsAndAltitudes) {
     const int runs = Runs();
     EXPECT_GT(runs, 3);
     EXPECT_EQ(XPathCount(path, "trkseg"), std::to_string(runs));
-    EXPECT_EQ(XPathCount(path, "time"), std::to_string(fixes.size()));
+    EXPECT_EQ(XPathCount(path, "trkpt"), std::to_string(fixes.size()));
     const auto threeD =
         std::count_if(fixes.begin(), fixes.end(), [](const TExpected& e) { return e.fix == 3; });
-    EXPECT_EQ(XPathCount(path, "ele"), std::to_string(threeD));
+    EXPECT_EQ(XPath(path, "count(//*[local-name()=\"trkpt\"]/*[local-name()=\"ele\"])"),
+              std::to_string(threeD));
     TOutput name = Shell("xmllint --xpath " + Quote("string(//*[local-name()=\"trk\"]/*[1])") +
                          " " + Quote(path));
     EXPECT_EQ(name.out.substr(0, name.out.find('\n')), options_.name);
+
+    // The event records with a fix are waypoints, with their time and kind.
+    const auto events = Fixes(true);
+    ASSERT_GT(events.size(), 5u);
+    ExpectSamePoints(Babel("gpx", path, "-w"), events);
+    const std::string wpt = "//*[local-name()=\"wpt\"]";
+    EXPECT_EQ(XPath(path, "count(" + wpt + "/*[local-name()=\"type\"][.=\"По событию\"])"),
+              std::to_string(events.size()));
+    char first[8];
+    std::snprintf(first, sizeof first, "%04X", static_cast<unsigned>(events[0].address));
+    EXPECT_EQ(XPath(path, "string(" + wpt + "[1]/*[local-name()=\"name\"])"), first);
 }
 
 TEST_F(TrackFiles, GpxMeetsTheGpx11Schema) {
-    // The schema is looked for on this machine only; nothing is fetched.
-    std::string schema;
+    // scripts/setup extracts the schema from Debian's pytrainer package;
+    // nothing is fetched here.
+    std::string schema = "/usr/local/share/xml/gpx/1.1/gpx.xsd";
     if (const char* given = std::getenv("T3_GPX_XSD"))
         schema = given;
-    for (const char* candidate :
-         {"/usr/share/xml/gpx/1.1/gpx.xsd", "/usr/share/xml/gpx/gpx.xsd", "/usr/share/gpx/gpx.xsd"})
-        if (schema.empty() && std::filesystem::exists(candidate))
-            schema = candidate;
-    if (schema.empty() || !std::filesystem::exists(schema))
-        GTEST_SKIP() << "no GPX 1.1 schema on this machine (set T3_GPX_XSD to one)";
+    ASSERT_TRUE(std::filesystem::exists(schema))
+        << schema << " is missing: scripts/setup installs it (or set T3_GPX_XSD to one)";
     const std::string path = Write("track.gpx");
+    ASSERT_GT(std::stoi(XPathCount(path, "wpt")), 0);
     const TOutput r =
         Shell("xmllint --noout --schema " + Quote(schema) + " " + Quote(path) + " 2>&1");
     EXPECT_EQ(r.code, 0) << r.out;
 }
 
-TEST_F(TrackFiles, KmlReadsBackAsOneLineAndTheEventPlacemarks) {
+TEST_F(TrackFiles, KmlReadsBackWithTimesInSegmentsAndTheEventPlacemarks) {
     const std::string path = Write("track.kml");
     EXPECT_EQ(Shell("xmllint --noout " + Quote(path)).code, 0);
     ExpectSamePoints(Babel("kml", path, "-t"), Fixes());
     const auto events = Fixes(true);
     ASSERT_FALSE(events.empty());
-    ExpectSamePoints(Babel("kml", path, "-w"), events);
-    EXPECT_EQ(XPathCount(path, "LineString"), "1");
+    std::vector<TPoint> placemarks = Babel("kml", path, "-w");
+    for (auto& p : placemarks)
+        p.time.clear();  // a placemark's time stamp is not in gpsbabel's waypoints
+    auto untimed = events;
+    for (auto& e : untimed)
+        e.time.clear();
+    ExpectSamePoints(placemarks, untimed);
+    EXPECT_EQ(XPathCount(path, "Track"), std::to_string(Runs()));
+    EXPECT_EQ(XPathCount(path, "LineString"), "0");
+    // Altitude per point where the fix gives one: lon lat alt, or lon lat.
+    const auto fixes = Fixes();
+    const auto threeD =
+        std::count_if(fixes.begin(), fixes.end(), [](const TExpected& e) { return e.fix == 3; });
+    EXPECT_EQ(XPath(path,
+                    "count(//*[local-name()=\"coord\"][string-length(normalize-space()) - "
+                    "string-length(translate(normalize-space(), \" \", \"\")) = 2])"),
+              std::to_string(threeD));
 }
 
 TEST_F(TrackFiles, CsvHasTheListColumnsTheNumbersAndTheFlag) {
     options_.columns = 10;
     const std::string path = Write("track.csv");
+    EXPECT_EQ(ReadFile(path).substr(0, 6), "\xEF\xBB\xBFRID");
     const TOutput r = Shell(std::string(Python()) +
                             " -c 'import csv,sys\n"
-                            "for row in csv.reader(open(sys.argv[1], encoding=\"utf-8\", "
+                            "for row in csv.reader(open(sys.argv[1], encoding=\"utf-8-sig\", "
                             "newline=\"\")): print(\"|\".join(row))' " +
                             Quote(path));
     ASSERT_EQ(r.code, 0);
@@ -210,11 +288,14 @@ TEST_F(TrackFiles, CsvHasTheListColumnsTheNumbersAndTheFlag) {
     ASSERT_EQ(lines.size(), slots_.size() + 1);
     EXPECT_EQ(lines[0],
               "RID|Тип|Дата|Широта|Долгота|Скорость|Вх1|Вх2|КС|Запись|latitude|longitude|speed_kmh|"
-              "time_utc");
+              "time_utc|slot");
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const auto cells = Split(lines[i + 1], '|');
-        ASSERT_EQ(cells.size(), 14u) << lines[i + 1];
-        EXPECT_EQ(std::stoi(cells[0], nullptr, 16), slots_[i].address);
+        ASSERT_EQ(cells.size(), 15u) << lines[i + 1];
+        char rid[16];
+        std::snprintf(rid, sizeof rid, "=\"%04X\"", static_cast<unsigned>(slots_[i].address));
+        EXPECT_EQ(cells[0], rid);
+        EXPECT_EQ(cells[14], std::to_string(slots_[i].address));
         EXPECT_EQ(cells[8], expected_[i].checksumOk ? "ДА" : "НЕТ");
         EXPECT_EQ(cells[9], slots_[i].record);
         EXPECT_NEAR(std::stod(cells[10]), expected_[i].lat, 1e-7);
@@ -223,6 +304,18 @@ TEST_F(TrackFiles, CsvHasTheListColumnsTheNumbersAndTheFlag) {
         EXPECT_EQ(cells[13].back(), 'Z');
     }
     EXPECT_EQ(Split(lines[0x40 + 1], '|')[8], "НЕТ");
+
+    // LibreOffice's own import keeps every identifier as written (0000 and
+    // 00E0 to 00E9 among them) and reads "slot" as a number.
+    const auto office = LibreOfficeCells(path, dir_);
+    ASSERT_EQ(office.size(), slots_.size() + 1);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const auto cells = Split(office[i + 1], '|');
+        char rid[16];
+        std::snprintf(rid, sizeof rid, "t:%04X", static_cast<unsigned>(slots_[i].address));
+        EXPECT_EQ(cells.front(), rid);
+        EXPECT_EQ(cells.back(), "n:" + std::to_string(slots_[i].address));
+    }
 }
 
 TEST_F(TrackFiles, EmptyDownloadGivesEmptyButValidFiles) {

@@ -116,3 +116,42 @@ TEST(TrackLength, IsTheGreatCircleSumAlsoAcrossTheAntimeridian) {
     EXPECT_EQ(PathLengthM({{10, 10}}), 0);
     EXPECT_EQ(PathLengthM({}), 0);
 }
+
+namespace {
+
+// A slot of the given address, a fix or not.
+TTrackPoint Slot(int address, bool fix) {
+    TTrackPoint p;
+    p.address = address;
+    p.decoded = p.checksumOk = p.positionValid = p.fields.dateTimeValid = true;
+    p.fixKind = fix ? 3 : 1;
+    return p;
+}
+
+struct TSegmentCase {
+    const char* name;
+    std::vector<std::pair<int, bool>> slots;  // address, fix
+    std::vector<std::vector<std::size_t>> expected;
+};
+
+}  // namespace
+
+TEST(TrackSegments, BreakAtSlotsWithoutAFixAndWhereAddressesAreMissing) {
+    const TSegmentCase cases[] = {
+        {"none", {}, {}},
+        {"one run", {{5, true}, {6, true}, {7, true}}, {{0, 1, 2}}},
+        {"a slot without a fix", {{5, true}, {6, false}, {7, true}}, {{0}, {2}}},
+        {"a record missing", {{5, true}, {6, true}, {8, true}}, {{0, 1}, {2}}},
+        {"across the end of the ring", {{65502, true}, {65503, true}, {0, true}}, {{0, 1, 2}}},
+        {"no fix at all", {{1, false}, {2, false}}, {}},
+        {"leading and trailing non-fixes",
+         {{1, false}, {2, true}, {3, true}, {4, false}},
+         {{1, 2}}},
+    };
+    for (const TSegmentCase& c : cases) {
+        std::vector<TTrackPoint> points;
+        for (const auto& [address, fix] : c.slots)
+            points.push_back(Slot(address, fix));
+        EXPECT_EQ(TrackSegments(points), c.expected) << c.name;
+    }
+}

@@ -550,7 +550,7 @@ TEST_F(EventsPage, SettingsFileRoundTripRestoresEveryControl) {
         {
             TIniFile ini(tmp.Path());
             SaveBoth(f, ini);
-            ASSERT_TRUE(ini.Save(true));
+            ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
         }
         TPageSetFixture other;
         GprsSwitch(other)->setChecked(!side.gprs);

@@ -2,17 +2,20 @@
 // sets by the unit's build, the three erase questions, paging and the
 // pointer only with a session, the INI switches, the pointer fields' keys,
 // the export read back by Python's xlrd and csv with the Cyrillic intact,
-// the track beside the list with its selection both ways, and the
-// download dialog.
+// the track beside the list with its selection both ways, its gaps, its
+// rounded figures and its picture saved as PNG and SVG, and the download
+// dialog.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +32,7 @@
 #include "pages/HistoryDownloadDialog.h"
 #include "pages/IniFile.h"
 #include "pages/TrackCharts.h"
+#include "pages/TrackPicture.h"
 #include "pages/TrackView.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
@@ -57,6 +61,7 @@ const char* const Fresh =
     "lbTrackSource label \"Трек:\"\n"
     "tbtnTrackPage tool\n"
     "tbtnTrackAll tool disabled\n"
+    "btnTrackImage tool disabled\n"
     "lbTrackInfo label \"\"\n"
     "lv1 list\n"
     "cbFormat check off \"Формат координат XX ° XX ' XX.XX \" X\"\n";
@@ -389,18 +394,19 @@ TEST_F(THistoryPageTest, ReadingEmptiesOnlyTheListAndThePointerFieldsTakeHexInUp
 namespace {
 
 // The cells of the spreadsheet's first sheet as xlrd reads them, a line per
-// row, cells joined by '|'.
+// row, cells joined by '|', numbers as the list writes them.
 const char* const XlrdDump = R"(
 import sys, xlrd
 book = xlrd.open_workbook(sys.argv[1])
 sheet = book.sheet_by_index(0)
 for r in range(sheet.nrows):
-    print("|".join(str(sheet.cell_value(r, c)) for c in range(sheet.ncols)))
+    print("|".join("%.15g" % c.value if c.ctype == xlrd.XL_CELL_NUMBER else str(c.value)
+                   for c in sheet.row(r)))
 )";
 
 const char* const CsvDump = R"(
 import sys, csv
-with open(sys.argv[1], newline="", encoding="utf-8") as f:
+with open(sys.argv[1], newline="", encoding="utf-8-sig") as f:
     for row in csv.reader(f):
         print("|".join(row))
 )";
@@ -456,13 +462,17 @@ TEST_F(THistoryPageTest, ExportIsReadBackBySpreadsheetReadersWithTheCyrillicInta
         ASSERT_TRUE(QFileInfo::exists(path)) << c.written;
         QStringList read = Read(c.script, path);
         QStringList expected = Expected(List());
-        if (c.script == XlrdDump) {
-            // xlrd pads the short row to the sheet's width.
-            EXPECT_EQ(read, expected) << c.written;
-        } else {
-            expected.last() = QStringLiteral("0010|Заметка");
-            EXPECT_EQ(read, expected) << c.written;
+        if (c.script == CsvDump) {
+            // The identifier as a text formula, and its slot number last.
+            expected.first() += QStringLiteral("|slot");
+            for (int i = 1; i < expected.size(); ++i) {
+                const QString rid = expected[i].section(QLatin1Char('|'), 0, 0);
+                expected[i] = QStringLiteral("=\"%1\"").arg(rid) + expected[i].mid(rid.size()) +
+                              QLatin1Char('|') + QString::number(rid.toInt(nullptr, 16));
+            }
         }
+        // Both pad the short row to the sheet's width.
+        EXPECT_EQ(read, expected) << c.written;
         EXPECT_TRUE(read.join(QLatin1Char('\n')).contains(QStringLiteral("По времени")));
     }
     // The first dialog started at home, the others where the last file went.
@@ -560,6 +570,160 @@ TEST_F(THistoryPageTest, TrackFollowsTheListAndChoosingGoesBothWays) {
     ASSERT_TRUE(WaitUntil([&] { return view->FixCount() == 0; }));
     EXPECT_EQ(charts->SpeedPointCount(), 0);
     EXPECT_EQ(view->Highlight(), -1);
+}
+
+namespace {
+
+// A fix of the track at `longitude` on the equator, or a slot without one.
+TTrackPoint Fix(int address, double longitude, bool fix = true) {
+    TTrackPoint p;
+    p.address = address;
+    p.decoded = p.checksumOk = p.positionValid = p.fields.dateTimeValid = true;
+    p.fields.dateTime = 1704697223 + 60 * address;
+    p.longitude = longitude;
+    p.fixKind = fix ? 3 : 1;
+    return p;
+}
+
+// Whether the pixel halfway between two drawn points has the line's blue.
+bool LineBetween(const QImage& image, const QPointF& a, const QPointF& b) {
+    const QColor c = image.pixelColor(((a + b) / 2).toPoint());
+    return c.blue() > 150 && c.red() < 120;
+}
+
+}  // namespace
+
+TEST(TrackView, SegmentBreaksAreDrawnAsGaps) {
+    // 0-1 and 3-4 and 6-7 are runs; record 2 is missing, slot 5 has no fix.
+    const std::vector<TTrackPoint> points = {Fix(0, 0.00), Fix(1, 0.01),         Fix(3, 0.02),
+                                             Fix(4, 0.03), Fix(5, 0.035, false), Fix(6, 0.04),
+                                             Fix(7, 0.05)};
+    TTrackView view;
+    view.resize(760, 300);
+    view.SetTrack(points);
+    const QImage image = view.grab().toImage();
+    struct TPair {
+        int from, to;
+        bool joined;
+    };
+    for (const TPair& pair : {TPair{0, 1, true}, TPair{1, 3, false}, TPair{3, 4, true},
+                              TPair{4, 6, false}, TPair{6, 7, true}}) {
+        const auto a = view.PointPosition(pair.from);
+        const auto b = view.PointPosition(pair.to);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(LineBetween(image, *a, *b), pair.joined) << pair.from << "-" << pair.to;
+    }
+}
+
+TEST(TrackView, SummaryRoundsPositionSpeedAndAltitude) {
+    struct TCase {
+        double latitude, longitude, speed, altitude;
+        int fix;
+        const char* expected;  // after the record and its time
+    };
+    const TCase cases[] = {
+        {55.7518897, 37.6151535, 18.56, 140.6, 3, ", 55.75189, 37.61515, 18.6 км/ч, высота 141 м"},
+        {-33.8688197, -151.2092955, 0.04, -2.6, 3,
+         ", -33.86882, -151.20930, 0.0 км/ч, высота -3 м"},
+        // A 2D fix has no altitude to show.
+        {0.000004, 179.999996, 120.349, 55, 2, ", 0.00000, 180.00000, 120.3 км/ч"},
+    };
+    for (const TCase& c : cases) {
+        TTrackPoint p = Fix(0xDD, c.longitude);
+        p.latitude = c.latitude;
+        p.fields.speedKmh = c.speed;
+        p.altitudeM = c.altitude;
+        p.fixKind = c.fix;
+        const QString time =
+            QString::fromStdString(HistoryDateText(p.fields.dateTime, std::time(nullptr)));
+        EXPECT_EQ(TrackPointSummary(p),
+                  QStringLiteral("RID 00DD, ") + time + QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(THistoryPageTest, TrackPictureIsSavedAsPngAndSvgWithTheScaleBarAndTheNorth) {
+    TOffline offline;
+    page->SetupForUnit(offline.Unit(600, 82));
+    page->show();
+    auto* button = Child<QToolButton>("btnTrackImage");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "no track, no picture";
+    // Newest first, with records 21 to 24 missing.
+    AddRows(25, 41);
+    AddRows(10, 20);
+    TTrackView* view = page->TrackView();
+    ASSERT_TRUE(WaitUntil([&] { return view->FixCount() > 0; }));
+    EXPECT_TRUE(button->isEnabled());
+    std::vector<TTrackPoint> points;
+    for (int a = 10; a <= 41; ++a)
+        if (a < 21 || a > 24)
+            points.push_back(TrackPointOf({a, ring.RecordHex(a), true}));
+    const auto segments = TrackSegments(points);
+    ASSERT_GT(segments.size(), 1u) << "the page's track has gaps";
+
+    QTemporaryDir dir;
+    struct TCase {
+        const char* name;     // what the dialog returned
+        const char* filter;   // the filter chosen in it
+        const char* written;  // the file written
+    };
+    const TCase cases[] = {
+        {"track.png", "Изображение PNG (*.png)", "track.png"},
+        {"track.svg", "Рисунок SVG (*.svg)", "track.svg"},
+        {"other.png", "Рисунок SVG (*.svg)", "other.svg"},  // the filter decides
+    };
+    for (const TCase& c : cases) {
+        Host().dialogs.paths.push_back(dir.filePath(QString::fromLatin1(c.name)));
+        Host().dialogs.filters.push_back(QString::fromUtf8(c.filter));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Host().dialogs.Take(),
+                  QStringList{QStringLiteral("save Сохранить изображение трека")});
+        const std::string path = dir.filePath(QString::fromLatin1(c.written)).toStdString();
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path))) << c.written;
+        if (QString::fromLatin1(c.written).endsWith(QStringLiteral(".png"))) {
+            // At least 1000 pixels wide, in the view's proportions.
+            const QImage image(QString::fromStdString(path));
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.width(), 1000);
+            EXPECT_NEAR(image.height(), 1000.0 * view->height() / view->width(), 1);
+            continue;
+        }
+        // Read by outside readers: well-formed XML that librsvg renders.
+        EXPECT_EQ(Shell("xmllint --noout " + Quote(path)).code, 0);
+        EXPECT_EQ(Shell("rsvg-convert -o " + Quote(path + ".png") + " " + Quote(path)).code, 0)
+            << "scripts/setup installs librsvg2-bin";
+        EXPECT_TRUE(QImage(QString::fromStdString(path + ".png")).width() >= 1000);
+        const std::string text =
+            Shell("xmllint --xpath " + Quote("//*[local-name()=\"text\"]/text()") + " " +
+                  Quote(path))
+                .out;
+        const QString shown = QString::fromStdString(text);
+        for (const char* caption : {"Начало", "Конец", "С"})
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(caption))) << caption;
+        EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("\\d+ ?\\n?(км|м)"))))
+            << "the scale bar's length: " << text;
+        EXPECT_TRUE(shown.contains(TrackPictureCaption(points))) << text;
+        // The track is one path, with a move for each segment.
+        const std::string d =
+            Shell("xmllint --xpath " +
+                  Quote("string(//*[@stroke=\"#195fc8\"]/*[local-name()=\"path\"]/@d)") + " " +
+                  Quote(path))
+                .out;
+        EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), static_cast<long>(segments.size())) << d;
+    }
+    EXPECT_EQ(Host().LastFolder(QStringLiteral("History")), dir.path());
+
+    // Cancelled: nothing written. A file that cannot be made: said, named.
+    Host().dialogs.Take();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString bad = dir.filePath(QStringLiteral("missing/folder/track.png"));
+    Host().dialogs.paths.push_back(bad);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QStringList notes = Host().dialogs.Take();
+    ASSERT_EQ(notes.size(), 3);
+    EXPECT_TRUE(notes[2].startsWith(QStringLiteral("error T3config: "))) << notes[2].toStdString();
+    EXPECT_TRUE(notes[2].contains(bad)) << notes[2].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(bad));
 }
 
 TEST(TrackCharts, ALongTrackIsDrawnFromItsEnvelope) {
