@@ -594,11 +594,7 @@ void TformMain::CheckLanguageAction() {
 void TformMain::AppendLog(const QString& text) {
     const QString shown = t3text::ShownLogEntry(text);
     memo_->appendPlainText(shown);
-    // A failure is seen without reading the log.
-    if (t3text::IsFailureLogEntry(text)) {
-        SetPanelText(PanelCount - 1, shown);
-        panels_.back()->setToolTip(shown);
-    }
+    ShowIfFailure(text);
     if (shown == text && !t3text::IsKnownLogEntry(text))
         return;
     const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
@@ -606,6 +602,15 @@ void TformMain::AppendLog(const QString& text) {
     for (int i = 1; i < lines && first.previous().isValid(); ++i)
         first = first.previous();
     first.setUserData(new TLogSource(text, lines));
+}
+
+void TformMain::ShowIfFailure(const QString& source) {
+    // A failure is seen without reading the log, and after its box is gone.
+    if (!t3text::IsFailureLogEntry(source))
+        return;
+    const QString shown = t3text::ShownLogEntry(source);
+    SetPanelText(PanelCount - 1, shown.section(QLatin1Char('\n'), 0, 0).trimmed());
+    panels_.back()->setToolTip(shown);
 }
 
 void TformMain::RetranslateLog() {
@@ -1293,10 +1298,15 @@ bool TformMain::AskBeforeLeaving(TLeaving what, const std::vector<TformIncl*>& p
     QString question;
     switch (what) {
         case TLeaving::Close:
+            // A flashing run has stopped the session's worker, yet stopping
+            // it leaves the unit without whole firmware: asked above all.
+            if (update_ && update_->Dialog().Rules().Flashing())
+                question = tr("Идёт перепрошивка панели. Прервать её и выйти?");
             // Without a session the values stay on the pages and in current.ini.
-            if (!SessionLive())
+            else if (!SessionLive())
                 return true;
-            question = tr("Разорвать соединение и выйти?");
+            else
+                question = tr("Разорвать соединение и выйти?");
             if (!unwritten.isEmpty())
                 question += QStringLiteral("\n\n") + unwritten;
             break;

@@ -106,7 +106,9 @@ class TformMain : public QMainWindow, public TPageHost {
     };
     // The one place that asks before the session or values on the pages not
     // yet written to the unit are given up: closing while a session runs
-    // asks "Разорвать соединение и выйти?"; disconnecting and reading over
+    // asks "Разорвать соединение и выйти?", and while a flashing run or a
+    // service write runs "Идёт перепрошивка панели. Прервать её и выйти?"
+    // ("Да" stops it before the session ends); disconnecting and reading over
     // unwritten values name the pages that hold them. Every question
     // defaults to "Нет". True to go on (also when there is nothing to ask).
     bool AskBeforeLeaving(TLeaving what, const std::vector<TformIncl*>& pages = {});
@@ -174,6 +176,10 @@ class TformMain : public QMainWindow, public TPageHost {
     // One entry of the session log as it came (the applier's): shown in the
     // language of the interface, kept as it came for the saved log.
     void AppendLog(const QString& text);
+    // A failure the engine reports, in a log entry or a message box, is
+    // repeated at the right of the status bar (its first line; the whole
+    // text as the tooltip). Anything else leaves the panel as it is.
+    void ShowIfFailure(const QString& source);
     // The log as "Сохранить" writes it: every entry as it came, untranslated.
     QString LogText() const;
     // Every page's controls, as the worker may read them.
@@ -253,7 +259,8 @@ class TformMain : public QMainWindow, public TPageHost {
     // The tree's captions with the marks of unwritten values.
     void MarkPageTree();
     // A read or write of pages posted; once the worker has run it, the
-    // pages it read or wrote in full hold what the unit holds.
+    // pages it read or wrote in full hold what the unit holds. Called after
+    // CommitEdits, so that what a write sends includes an editor's text.
     void NotePagesPosted(bool write, const std::vector<TformIncl*>& pages);
     void CheckPagesDone();
     QString PageCaption(const TformIncl* page) const;

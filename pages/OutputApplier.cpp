@@ -1,7 +1,6 @@
 #include "pages/OutputApplier.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "pages/ControlKinds.h"
@@ -13,19 +12,12 @@ QString Text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A log entry of an exchange keeps the CR LF of the line it logs, and an
-// answer may begin with one (on a paced line it always does): the memo shows
-// each exchange as one line, its line ends as single blanks. The engine's
-// own entries keep their new lines.
+// A log entry keeps the CR LF of the line it logs; the memo shows line ends
+// as new lines and nothing else.
 QString MemoText(const std::string& s) {
     QString t = Text(s);
-    if (t.contains(QLatin1Char('\r'))) {
-        static const QRegularExpression ends(QStringLiteral(" *[\r\n]+ *"));
-        t.replace(ends, QStringLiteral(" "));
-        while (t.endsWith(QLatin1Char(' ')))
-            t.chop(1);
-        return t;
-    }
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     while (t.endsWith(QLatin1Char('\n')))
         t.chop(1);
     return t;

@@ -272,6 +272,20 @@ const char* const FailureTable[] = {
     "Устройство не открыло связь с приёмником GPS (GPSACCESS_ON)",
     "Загрузка неполная: %1",
     "Загрузка альманахов и эфемерид прервана",
+    // A read or write of settings that a failure ended (a cancel is the
+    // user's own and no failure).
+    "Чтение настроек прервано: %1\nПрочитаны: %2\nНе прочитаны: %3",
+    "Запись настроек прервана: %1\nЗаписаны: %2\nНе записаны: %3",
+    "Блок не отвечает",
+    // The service write of a firmware file.
+    "ОШИБКА! Прошивка не обновлена! Не удалось активировать загрузчик.",
+    "ОШИБКА! Прошивка не обновлена! Не удалось стереть содержимое флэш.",
+    "ОШИБКА! Прошивка не обновлена! Не удалось записать строку из файла прошивки.",
+    "ОШИБКА! Прошивка не обновлена! Не удалось завершить запись прошивки.",
+    "ОШИБКА! Прошивка не обновлена! Запись прервана.",
+    "ОШИБКА! Прошивка не обновлена! В образе нет данных с адреса 0000, ничего не отправлено.",
+    "ОШИБКА! Прошивка не обновлена! Строка %1 образа не годится для записи, ничего не "
+    "отправлено.",
 };
 
 QString Translated(const TEntry& entry) {
@@ -515,13 +529,28 @@ qsizetype StampLength(const QString& entry) {
     return m.hasMatch() ? m.capturedEnd() : 0;
 }
 
+// An exchange with the unit on one line: its line ends (a new line each, as
+// the saved log keeps them; an answer on a paced line begins with one) as
+// single blanks.
+QString OneLineExchange(const QString& text) {
+    if (!text.startsWith(QLatin1String("#Modem<-: ")) &&
+        !text.startsWith(QLatin1String("@Modem->: ")))
+        return text;
+    static const QRegularExpression ends(QStringLiteral(" *[\r\n]+ *"));
+    QString out = text;
+    out.replace(ends, QStringLiteral(" "));
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
 }  // namespace
 
 QString ShownLogEntry(const QString& source) {
     const qsizetype stamp = StampLength(source);
     if (stamp == 0)
-        return Shown(source);
-    return source.left(stamp) + Shown(source.mid(stamp));
+        return OneLineExchange(Shown(source));
+    return source.left(stamp) + OneLineExchange(Shown(source.mid(stamp)));
 }
 
 bool IsKnownLogEntry(const QString& source) {

@@ -654,7 +654,7 @@ Not written: %2</translation>
     </message>
     <message>
         <source>Прошивка панели неполна: панель ждёт в загрузчике новой записи. Через модем запись продолжится с места обрыва, по кабелю начнётся сначала.</source>
-        <translation>The unit's firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
+        <translation>The unit&apos;s firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
     </message>
     <message>
         <source>Это не прошивка, а её заменитель для пробы обновления на симуляторе.</source>
@@ -1299,6 +1299,10 @@ Selected: %1</translation>
     <message>
         <source>Разорвать соединение и выйти?</source>
         <translation>Break the connection and quit?</translation>
+    </message>
+    <message>
+        <source>Идёт перепрошивка панели. Прервать её и выйти?</source>
+        <translation>The unit&apos;s firmware is being written. Stop the write and quit?</translation>
     </message>
     <message>
         <source>Отключиться всё равно?</source>

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -22,7 +23,9 @@
 #include <algorithm>
 
 #include "app/MainWindow.h"
+#include "app/OutputApplier.h"
 #include "app/UnwrittenChanges.h"
+#include "firmware/ServiceFlash.h"
 #include "pages/FormHistory.h"
 #include "pages/Language.h"
 #include "session/MainThread.h"
@@ -349,6 +352,60 @@ TEST(WindowLog, FollowsItsNewestLineUnlessScrolledUpAndShowsFailuresInTheStatusB
     lines(1, QStringLiteral("обычная строка %1"));
     EXPECT_TRUE(w.window->PanelText(TformMain::PanelCount - 1)
                     .endsWith(QStringLiteral(" Сеанс связи прерван: Cannot read device")));
+}
+
+// What ended a read or write of settings, told in its box, and the service
+// write's failure lines show in the status bar too, the box's first line
+// there and its whole text as the tooltip; a cancel, the user's own, and a
+// read done do not.
+TEST(WindowLog, FailedReadsWritesAndServiceWritesShowInTheStatusBar) {
+    TKeysWindow w;
+    TWindowOutput output(*w.window);
+    const int panel = TformMain::PanelCount - 1;
+    const struct {
+        const char* text;
+        bool box;           // a message box; else a log line
+        const char* shown;  // the panel's text (after the time stamp); null: none
+    } cases[] = {
+        {"Чтение настроек прервано: Блок не отвечает\nПрочитаны: Общие, GPRS\nНе прочитаны: Флаги",
+         true, "Чтение настроек прервано: Блок не отвечает"},
+        {"Запись настроек прервана: Ошибка порта: Unable to write\nЗаписаны: —\nНе записаны: Общие",
+         true, "Запись настроек прервана: Ошибка порта: Unable to write"},
+        {"Чтение настроек отменено\nПрочитаны: Общие\nНе прочитаны: GPRS", true, nullptr},
+        {"Чтение настроек завершено", true, nullptr},
+        {"Блок не отвечает", false, "Блок не отвечает"},
+        {ServiceText::FailedErase, false, ServiceText::FailedErase},
+        {ServiceText::Cancelled, false, ServiceText::Cancelled},
+        {"ОШИБКА! Прошивка не обновлена! Строка 3 образа не годится для записи, ничего не "
+         "отправлено.",
+         false,
+         "ОШИБКА! Прошивка не обновлена! Строка 3 образа не годится для записи, ничего не "
+         "отправлено."},
+        {"Запись прошивки начата сначала: прерванная запись была другого образа.", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        w.window->SetPanelText(panel, QString());
+        if (c.box) {
+            output.ShowMessage(text);
+            EXPECT_EQ(w.dialogs.Take(), QStringList{QStringLiteral("message T3config: ") + text});
+        } else {
+            w.window->LogLine(text);
+            w.window->DrainNow();
+        }
+        const QString shown = w.window->PanelText(panel);
+        if (!c.shown) {
+            EXPECT_EQ(shown, QString());
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.shown))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+        const auto* label =
+            w.window->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->toolTip().endsWith(text)) << label->toolTip().toStdString();
+    }
 }
 
 // A paced line delivers an answer in pieces, its line end first: the log

@@ -461,3 +461,48 @@ TEST(WindowUpdate, TheServiceWriteOfTheStandInStopsBetweenBlocksOnCancel) {
         << "the unit no longer runs the version read: the panel is as at start";
     EXPECT_TRUE(s.Action("tbtnConnect")->isEnabled());
 }
+
+// Closing the window while the unit's firmware is being written asks first,
+// for the built-in run (which has stopped the session's worker) and for the
+// service write (on the worker) alike: "Нет" lets the write go on, "Да"
+// stops it and the window closes.
+TEST(WindowUpdate, ClosingWhileTheFirmwareIsWrittenAsksFirst) {
+    const QString question =
+        QStringLiteral("question T3config: Идёт перепрошивка панели. Прервать её и выйти?");
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service write" : "built-in run");
+        if (service)
+            WriteSettings();
+        TUpdateWindowSession s(service ? t3sim::Options{} : TUpdateWindowSession::UpdatableUnit());
+        if (service) {
+            s.window->SetServiceTiming({450, 150, 10});
+            ChooseFile(s, QString::fromUtf8(STAND_IN_HEX_PATH));
+        } else {
+            s.window->InstallUpdateDialog(NewerImage(400), {450, 150});
+        }
+        ASSERT_TRUE(s.Connect());
+        if (service) {
+            ASSERT_TRUE(s.WorkerSettled());
+            s.Action("mnuUpdate")->trigger();
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return s.Dialog().isVisible(); }));
+            s.Child<QPushButton>("btnUpdateVer")->click();
+        }
+        ASSERT_TRUE(
+            WaitUntil([&] { return s.Child<QProgressBar>("RzProgressBar1")->value() > 0; }, 60000));
+        s.dialogs.Take();
+
+        s.dialogs.answers = {TDialogs::No};
+        s.window->close();
+        EXPECT_EQ(s.dialogs.Take(), QStringList{question});
+        EXPECT_TRUE(s.window->isVisible());
+        EXPECT_TRUE(s.Dialog().Rules().Flashing());
+
+        s.dialogs.answers = {TDialogs::Yes};
+        s.window->close();
+        EXPECT_EQ(s.dialogs.Take(), QStringList{question});
+        EXPECT_FALSE(s.window->isVisible());
+        EXPECT_FALSE(s.Dialog().Rules().Flashing());
+        EXPECT_FALSE(s.sim->FlashedVersion().has_value());
+    }
+}

@@ -462,6 +462,20 @@ TEST_F(THistoryPageTest, ExportIsReadBackBySpreadsheetReadersWithTheCyrillicInta
         ASSERT_TRUE(QFileInfo::exists(path)) << c.written;
         QStringList read = Read(c.script, path);
         QStringList expected = Expected(List());
+        if (c.script == XlrdDump) {
+            // The speed is a number cell: its value, whatever decimals the list shows.
+            const int speed = static_cast<int>(
+                expected.first().split(QLatin1Char('|')).indexOf(QStringLiteral("Скорость")));
+            ASSERT_GE(speed, 0);
+            for (int i = 1; i < expected.size(); ++i) {
+                QStringList cells = expected[i].split(QLatin1Char('|'));
+                bool number = false;
+                const double value = cells[speed].toDouble(&number);
+                if (number)
+                    cells[speed] = QString::number(value, 'g', 15);
+                expected[i] = cells.join(QLatin1Char('|'));
+            }
+        }
         if (c.script == CsvDump) {
             // The identifier as a text formula, and its slot number last.
             expected.first() += QStringLiteral("|slot");
