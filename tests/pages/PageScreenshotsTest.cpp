@@ -2,16 +2,19 @@
 // all" every parameter label of the Common, GPRS and phones pages is blue
 // and the flags show the unit's colours. At 1024 x 700, with every optional
 // field of the pages switched on, each page fits the window without a
-// horizontal scroll bar. Each page is rendered as it looks then; with
+// horizontal scroll bar (the GPS page with the summary of a file chosen
+// for loading). Each page is rendered as it looks then; with
 // T3_SCREENSHOT_DIR set the pictures are kept there as page-<name>.png.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -129,6 +132,22 @@ TEST(PageScreenshots, ReadAllFromTheSimulatedUnitMarksEveryParameter) {
     EXPECT_TRUE(flags.contains(QStringLiteral("sh shape"))) << flags.toStdString();
     EXPECT_FALSE(flags.contains(QStringLiteral("sh shape clWhite hidden")));
     EXPECT_TRUE(window.Page(QStringLiteral("formGPS"))->ShownInTree());
+
+    // A file saved from the simulated receiver and chosen for loading: the
+    // GPS page shows what the file holds, and fits with it too.
+    TformIncl* gps = window.Page(QStringLiteral("formGPS"));
+    const QString almanac = folder.files.Path(QStringLiteral("receiver.txt"));
+    gps->findChild<QLineEdit*>(QStringLiteral("etSave"))->setText(almanac);
+    auto* save = gps->findChild<QPushButton*>(QStringLiteral("btnSaveAlEp"));
+    save->click();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return QFileInfo::exists(almanac) && save->isEnabled() && !window.Queue().HasPending();
+        },
+        60000));
+    gps->findChild<QLineEdit*>(QStringLiteral("etLoad"))->setText(almanac);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !gps->findChild<QLabel*>(QStringLiteral("lbAlmanacInfo"))->isHidden(); }));
 
     const QString keep = qEnvironmentVariable("T3_SCREENSHOT_DIR");
     const QString dir = keep.isEmpty() ? folder.files.dir.path() : keep;
