@@ -925,8 +925,7 @@ void TformMain::PostCommand(std::uint8_t code) {
 void TformMain::ReadPage() {
     if (!SessionRunning() || !currentPage_)
         return;
-    // A cell editor left open would put its text over the value read; once
-    // committed, its value is among those the question asks about.
+    // A cell editor left open would put its text over the value read.
     CommitEdits(pages_);
     if (!AskBeforeLeaving(TLeaving::Read, {currentPage_}))
         return;
@@ -969,6 +968,8 @@ void TformMain::WriteAll() {
 }
 
 void TformMain::NotePagesPosted(bool write, const std::vector<TformIncl*>& pages) {
+    // The command before, if the timer has not yet seen it end.
+    CheckPagesDone();
     posted_ = {};
     posted_.active = true;
     posted_.write = write;
@@ -1283,6 +1284,10 @@ void TformMain::DisconnectAsked() {
 }
 
 bool TformMain::AskBeforeLeaving(TLeaving what, const std::vector<TformIncl*>& pages) {
+    // The text of an editor still open is a value on the page like any other,
+    // and a read or write that has just ended has settled its pages.
+    CommitEdits(pages_);
+    CheckPagesDone();
     std::vector<TformIncl*> changed;
     for (TformIncl* page : unwritten_->ChangedPages())
         if (what != TLeaving::Read || std::find(pages.begin(), pages.end(), page) != pages.end())

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
@@ -246,7 +247,8 @@ TEST(WindowKeys, AltArrowsPageTheHistoryAfterALanguageSwitchAndANewSessionStarts
 }
 
 // Values changed and not yet written are marked in the page tree until a
-// write takes them; reading over them and disconnecting ask first.
+// write takes them; reading over them and disconnecting ask first, also
+// about a value whose editor is still open.
 TEST(WindowKeys, UnwrittenValuesAreMarkedAndReadingOrDisconnectingOverThemAsks) {
     TKeysWindow w;
     ASSERT_TRUE(w.Connect());
@@ -306,6 +308,34 @@ TEST(WindowKeys, UnwrittenValuesAreMarkedAndReadingOrDisconnectingOverThemAsks) 
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(objNum->text(), QStringLiteral("1234"));
     EXPECT_TRUE(WaitUntil([&] { return w.TreeCaption("formCommon") == "Общие"; }));
+
+    // A number still being typed into the phones grid (its editor open, the
+    // toolbar taking no focus) is a change too, and its write clears the mark.
+    TformIncl* phones = w.window->Page(QStringLiteral("formPhones"));
+    w.window->SelectPage(phones);
+    auto* grid = phones->findChild<QTableWidget*>(QStringLiteral("SG1"));
+    const QModelIndex first = grid->model()->index(0, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(first));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("112"));
+    w.dialogs.answers = {TDialogs::No};
+    w.Click("tbtnDisconnect");
+    EXPECT_EQ(w.Questions(),
+              QStringList{QStringLiteral("question T3config: Не записаны в устройство изменения "
+                                         "на страницах: «Инженерные номера».\n\nОтключиться всё "
+                                         "равно?")});
+    EXPECT_TRUE(w.window->Connected());
+    EXPECT_TRUE(WaitUntil([&] { return w.TreeCaption("formPhones") == "Инженерные номера *"; }));
+    w.Click("tbtnWrite");
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(WaitUntil([&] { return w.TreeCaption("formPhones") == "Инженерные номера"; }));
+
+    // Disconnecting at once after a write asks nothing: the write has settled its page.
+    w.window->SelectPage(common);
+    objNum->setText(QStringLiteral("56"));
+    w.Click("tbtnWrite");
+    ASSERT_TRUE(w.Settle());
     w.Click("tbtnDisconnect");
     EXPECT_EQ(w.Questions(), QStringList{}) << "nothing unwritten";
     EXPECT_FALSE(w.window->Connected());
