@@ -988,18 +988,28 @@ void TformMain::CheckPagesDone() {
     const bool ended = !worker_ || worker_->Finished() || worker_->Terminated();
     if (!ended && worker_->Command.load() != cmdIdle)
         return;
-    if (!ended) {
-        // What the command queued last (its marks) is on the pages first.
-        DrainNow();
-        for (std::size_t i = 0; i < posted_.pages.size(); ++i) {
-            TformIncl* page = posted_.pages[i];
-            if (!posted_.write)
-                unwritten_->Settle(page);
-            else if (HasMark(page, Qt::blue) && !HasMark(page, Qt::red))
-                // Written in full: the unit holds what was sent. A page a
-                // write did not reach, or reached only in part, stays marked.
-                unwritten_->SettleTo(page, posted_.sent[i]);
+    // What the command queued last (its marks) is on the pages first.
+    DrainNow();
+    // The pages a write took to their end, by the engine's account: a cancel
+    // or a failure may stop it inside a page, and a session that ended under
+    // it may have let it finish some first.
+    std::vector<std::string> done;
+    if (posted_.write && controller_)
+        done = controller_->SettingsOutcome().Done;
+    for (std::size_t i = 0; i < posted_.pages.size(); ++i) {
+        TformIncl* page = posted_.pages[i];
+        if (!posted_.write) {
+            // A read shows what the unit gave, and nothing where it did not get.
+            unwritten_->Settle(page);
+            continue;
         }
+        const bool taken =
+            std::find(done.begin(), done.end(), page->objectName().toStdString()) != done.end();
+        // The marks tell that this write reached the page (the account may be
+        // of an earlier command) and that the unit took every value; a page
+        // not written in full stays marked.
+        if (taken && HasMark(page, Qt::blue) && !HasMark(page, Qt::red))
+            unwritten_->SettleTo(page, posted_.sent[i]);
     }
     posted_ = {};
     unwritten_->Resume();
@@ -1252,6 +1262,8 @@ void TformMain::Disconnect() {
     // What the teardown queued (its own Disconnect press among it) is
     // applied now, while it can only be ignored, not at the next connection.
     DrainNow();
+    // A read or write the session ended under, or that ended just before it.
+    CheckPagesDone();
     controller_.reset();
     FreeLink();
     const bool wasConnected = connected_;

@@ -341,6 +341,61 @@ TEST(WindowKeys, UnwrittenValuesAreMarkedAndReadingOrDisconnectingOverThemAsks) 
     EXPECT_FALSE(w.window->Connected());
 }
 
+// A write that a cancel stops inside a page leaves that page marked: the
+// unit took only some of what it shows. A read that ended just before the
+// line dropped has settled every page it read.
+TEST(WindowKeys, APageWrittenInPartStaysMarkedAndAReadBeforeTheLineDroppedSettles) {
+    TKeysWindow w;
+    ASSERT_TRUE(w.Connect());
+    w.window->DrainNow();
+    TformIncl* common = w.window->Page(QStringLiteral("formCommon"));
+    w.window->SelectPage(common);
+    w.Click("tbtnDefault");
+    common->findChild<QLineEdit*>(QStringLiteral("etObjNum"))->setText(QStringLiteral("4321"));
+    ASSERT_TRUE(WaitUntil([&] { return w.TreeCaption("formCommon") == "Общие *"; }));
+
+    // The third value of the page answers late: the cancel lands while it is awaited.
+    ASSERT_TRUE(w.sim->AddFault("slow:2000@cmd:longit"));
+    w.Click("tbtnWrite");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto lines = w.sim->Lines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("+longit", 0) == 0; });
+        },
+        60000));
+    ASSERT_TRUE(WaitUntil([&] { return w.Action("tbtnCancel")->isEnabled(); }));
+    w.Click("tbtnCancel");
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(w.Sent("+object4321"));
+    EXPECT_TRUE(w.dialogs.notes.contains(QStringLiteral(
+        "message T3config: Запись настроек отменена\nЗаписаны: —\nНе записаны: Общие")))
+        << w.dialogs.notes.join(QLatin1Char('\n')).toStdString();
+    w.dialogs.Take();
+    w.dialogs.answers = {TDialogs::No};
+    w.Click("tbtnDisconnect");
+    EXPECT_EQ(w.Questions(),
+              QStringList{QStringLiteral("question T3config: Не записаны в устройство изменения "
+                                         "на страницах: «Общие».\n\nОтключиться всё равно?")});
+
+    // Read over it ("Да"); the line drops while the box that says the read
+    // is done waits for the user.
+    w.dialogs.onMessage = [&](const QString& text) {
+        if (text != QStringLiteral("Чтение настроек завершено"))
+            return;
+        w.sim->Stop();
+        EXPECT_TRUE(WaitUntil([&] { return w.window->Worker()->Finished(); }, 30000));
+    };
+    w.Click("tbtnReadAll");
+    ASSERT_TRUE(WaitUntil([&] { return !w.window->Connected(); }, 60000))
+        << w.dialogs.notes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        w.dialogs.notes.contains(QStringLiteral("message T3config: Чтение настроек завершено")));
+    for (const char* page : {"formCommon", "formGPRS", "formEvents", "formPhones"})
+        EXPECT_TRUE(WaitUntil([&] { return !w.TreeCaption(page).endsWith(QLatin1Char('*')); }))
+            << page;
+}
+
 // The newest line stays in view, after a long line too, unless the user has
 // scrolled up; a failure shows in the status bar as well.
 TEST(WindowLog, FollowsItsNewestLineUnlessScrolledUpAndShowsFailuresInTheStatusBar) {

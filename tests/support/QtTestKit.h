@@ -38,6 +38,8 @@ class TScriptedDialogs : public TDialogs {
   public:
     void Message(QWidget*, const QString& text, const QString& caption) override {
         Note(QStringLiteral("message ") + caption + QStringLiteral(": ") + text);
+        if (onMessage)
+            onMessage(text);
     }
     void Warning(QWidget*, const QString& text, const QString& caption) override {
         Note(QStringLiteral("warning ") + caption + QStringLiteral(": ") + text);
@@ -82,6 +84,9 @@ class TScriptedDialogs : public TDialogs {
     std::deque<QString> filters;  // the filter each file dialog answer chose
     QString lastFolder;
     std::map<QString, std::function<int(QDialog&)>> execHandlers;
+    // Runs while a message box would be on the screen (what happens before
+    // the user has read it).
+    std::function<void(const QString&)> onMessage;
 
     QStringList Take() {
         QStringList out = notes;
