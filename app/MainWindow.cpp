@@ -37,6 +37,7 @@
 #include "app/AboutDialog.h"
 #include "app/BuiltinSimulator.h"
 #include "app/ConnectDialog.h"
+#include "app/FleetWindow.h"
 #include "app/Icons.h"
 #include "app/OutputApplier.h"
 #include "app/PortErrorText.h"
@@ -57,7 +58,9 @@
 #include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
+#include "pages/ScratchPages.h"
 #include "pages/SessionTexts.h"
+#include "pages/SettingsFile.h"
 #include "session/Controller.h"
 #include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
@@ -297,6 +300,7 @@ void TformMain::BuildActions() {
     actMenuDefaultAll_ = MakeAction(this, "mnuDefaultAll");
     actAbout_ = MakeAction(this, "mnuAbout", {}, QKeySequence(Qt::Key_F1));
     actUpdate_ = MakeAction(this, "mnuUpdate");
+    actFleet_ = MakeAction(this, "mnuFleet");
     actUpdate_->setVisible(false);
 
     connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
@@ -315,6 +319,7 @@ void TformMain::BuildActions() {
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
     connect(actUpdate_, &QAction::triggered, this, &TformMain::UpdateFromFile);
+    connect(actFleet_, &QAction::triggered, this, &TformMain::ShowFleet);
     // The worker asks whether Disconnect is enabled from its own thread.
     connect(actDisconnect_, &QAction::changed, this,
             [this] { bridge_->NoteDisconnectEnabled(actDisconnect_->isEnabled()); });
@@ -331,6 +336,8 @@ void TformMain::BuildMenus() {
     mnuConnection_ = menu("mnuConnection");
     mnuConnection_->addAction(actConnect_);
     mnuConnection_->addAction(actDisconnect_);
+    mnuConnection_->addSeparator();
+    mnuConnection_->addAction(actFleet_);
     mnuPanel_ = menu("mnuPanel");
     mnuPanel_->addAction(actUpdate_);
     mnuPanel_->menuAction()->setVisible(false);
@@ -520,6 +527,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actMenuDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actAbout_, tr("О программе"));
     SetActionText(actUpdate_, tr("Обновить версию прошивки"));
+    SetActionText(actFleet_, tr("&Парк…"));
 
     mnuFile_->setTitle(tr("&Файл"));
     mnuConnection_->setTitle(tr("&Соединение"));
@@ -749,14 +757,63 @@ void TformMain::LoadSettings() {
     if (path.isEmpty())
         return;
     RememberFolder(QStringLiteral("Settings"), path);
-    TIniFile ini(path);
-    if (!QFileInfo(path).isFile() || !ini.Loaded()) {
+    const TSettingsFileText text = ReadSettingsFile(path);
+    if (!text.ini) {
         dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
         return;
     }
-    // An editor left open would later put its text over the loaded value.
+    // An editor left open would later put its text over the loaded value,
+    // and the pages' present values stand in for keys the file lacks.
     CommitEdits(pages_);
-    LoadPages(pages_, ini);
+    // The pages' own rules judge the file, as t3cli's write judges it, on
+    // pages no one sees that hold what these hold: a refused file leaves
+    // these as they were. The window takes what the pages make of a value,
+    // and says so.
+    TScratchPages scratch(*deployment_);
+    if (controller_)
+        SetupPagesForUnit(scratch.Pages(), *controller_);
+    TIniFile now{QString()};
+    SavePages(pages_, now);
+    LoadPages(scratch.Pages(), now);
+    TSettingsLoadOptions options;
+    options.normalise = true;
+    options.fromDefaults = false;
+    TSettingsLoad load = LoadSettingsChecked(scratch.Pages(), *text.ini, {}, options);
+    load.problems.insert(load.problems.begin(), text.problems.begin(), text.problems.end());
+    auto line = [](const QString& section, const QString& key, const QString& rest) {
+        return QStringLiteral("[%1]").arg(section) + (key.isEmpty() ? QString() : u' ' + key) +
+               rest;
+    };
+    if (load.Refused()) {
+        QStringList lines;
+        for (const TValueProblem& p : load.problems) {
+            // The passwords are not shown in a box anyone can see.
+            const bool secret =
+                p.key == QLatin1String("etPswdGPRS") || p.key == QLatin1String("etPswd");
+            const QString value =
+                secret && !p.value.isEmpty() ? QStringLiteral("********") : p.value;
+            lines << line(
+                p.section, p.key,
+                (p.value.isNull() ? QString() : u'=' + value) + QStringLiteral(": ") + p.reason);
+        }
+        dialogs_.Error(
+            this,
+            tr("Файл настроек %1 не загружен, страницы не могут взять эти значения:").arg(path) +
+                u'\n' + lines.join(u'\n'),
+            AppCaption);
+        return;
+    }
+    LoadPages(pages_, *text.ini);
+    if (!load.normalised.empty()) {
+        QStringList lines;
+        for (const TFileValueChange& c : load.normalised)
+            lines << line(c.section, c.key,
+                          QStringLiteral(": \"%1\" → \"%2\"").arg(c.given, c.made.trimmed()));
+        dialogs_.Warning(this,
+                         tr("Страницы изменили значения из файла настроек %1:").arg(path) + u'\n' +
+                             lines.join(u'\n'),
+                         AppCaption);
+    }
 }
 
 void TformMain::ClearLog() {
@@ -786,6 +843,14 @@ void TformMain::About() {
         applier_->RegisterForm(about_->objectName(), about_);
     }
     dialogs_.Exec(*about_);
+}
+
+void TformMain::ShowFleet() {
+    if (!fleet_)
+        fleet_ = new TformFleet(dialogs_, TformFleet::DefaultCli(), this);
+    fleet_->show();
+    fleet_->raise();
+    fleet_->activateWindow();
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,7 @@ class TComPortWorker;
 class TController;
 class TDeploymentDefaults;
 class TFormAbout;
+class TformFleet;
 class TLogMemoWriter;
 class TMainThread;
 class TMainUpdateSide;
@@ -91,6 +92,8 @@ class TformMain : public QMainWindow, public TPageHost {
     void ClearLog();
     void SaveLog();
     void About();
+    // "Парк": fleet runs and their reports, in a window of their own.
+    void ShowFleet();
     void SelectPage(TformIncl* page);
     // The language menu's choice ("system", "ru" or "en"): in force at once
     // and remembered in windows.ini for the next start.
@@ -293,6 +296,7 @@ class TformMain : public QMainWindow, public TPageHost {
     TformIncl* currentPage_ = nullptr;
     TdlgSplash* splash_ = nullptr;
     TFormAbout* about_ = nullptr;
+    TformFleet* fleet_ = nullptr;
 
     QTimer* timer_ = nullptr;
     QTreeWidget* tree_ = nullptr;
@@ -323,6 +327,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actMenuDefaultAll_ = nullptr;
     QAction* actAbout_ = nullptr;
     QAction* actUpdate_ = nullptr;
+    QAction* actFleet_ = nullptr;
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuConnection_ = nullptr;
     QMenu* mnuPanel_ = nullptr;

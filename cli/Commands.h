@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class TCliEvents;
+
 // Exit codes of t3cli.
 enum : int {
     ExitOk = 0,          // the command did what was asked
@@ -33,6 +35,8 @@ struct TCliContext {
     // messages of a report.
     std::ostream* progress = nullptr;
     std::ostream& Progress() { return progress ? *progress : err; }
+    // --events-fd: the command's progress for a program that runs it.
+    TCliEvents* events = nullptr;
 };
 
 // One entry of the command table. `run` gets the arguments after the
@@ -62,6 +66,7 @@ int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

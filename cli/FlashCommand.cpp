@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/CliEvents.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -34,7 +35,8 @@ constexpr int kBarWidth = 30;
 // place; elsewhere a line is written every 5 percent.
 class TProgressLine {
   public:
-    TProgressLine(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
+    TProgressLine(std::ostream& err, bool terminal, TCliEvents* events = nullptr)
+        : err_(err), terminal_(terminal), events_(events) {}
 
     void Total(int parts) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -42,21 +44,28 @@ class TProgressLine {
         progress_.Complete = 0;
         start_ = std::chrono::steady_clock::now();
         shownPercent_ = -1;
+        toldPercent_ = -1;
         Draw();
+        Tell();
     }
     void Step() {
         std::lock_guard<std::mutex> lock(mutex_);
         progress_.Step();
         Draw();
+        Tell();
     }
     void Full() {
         std::lock_guard<std::mutex> lock(mutex_);
         progress_.Full();
         Draw();
+        Tell();
     }
     // A line of its own, below the bar.
     void Note(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex_);
+        stage_ = text;
+        toldPercent_ = -1;
+        Tell();
         EndBar();
         err_ << text << '\n' << std::flush;
         if (terminal_ && progress_.Total > 0)
@@ -68,6 +77,21 @@ class TProgressLine {
     }
 
   private:
+    // For a program that runs t3cli: the stage and the bar's count, once a percent.
+    void Tell() {
+        if (!events_)
+            return;
+        const int percent = progress_.Total > 0 ? progress_.Complete * 100 / progress_.Total : -1;
+        if (percent == toldPercent_)
+            return;
+        toldPercent_ = percent;
+        const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::steady_clock::now() - start_)
+                                      .count();
+        events_->Step(stage_.empty() ? "flash" : stage_,
+                      progress_.Total > 0 ? progress_.Complete : -1, progress_.Total,
+                      progress_.Total > 0 ? progress_.RemainingSeconds(elapsed) : -1);
+    }
     void EndBar() {
         if (terminal_ && barShown_)
             err_ << '\n';
@@ -109,6 +133,9 @@ class TProgressLine {
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     int shownPercent_ = -1;
     bool barShown_ = false;
+    TCliEvents* events_;
+    std::string stage_;
+    int toldPercent_ = -1;
 };
 
 // The update dialog's part, on standard error.
@@ -344,7 +371,7 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                              ? "flash: resuming at block address " + HexWord(resume.NextRow - 1)
                              : "flash: writing " + (fromFile ? path : lines.front()));
 
-        TProgressLine progress(ctx.Progress(), terminal);
+        TProgressLine progress(ctx.Progress(), terminal, ctx.events);
         TRunOutcome outcome;
         code = runner.RunOnWorker([&](TController& c) {
             // Nothing else may talk to the unit until the session ends.

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "cli/CliEvents.h"
 #include "cli/Options.h"
 #include "cli/StderrLog.h"
 #include "link/ComPortWorker.h"
@@ -140,6 +141,8 @@ void TSessionRunner::DrainOnce() {
                     std::lock_guard<std::mutex> lock(statusMutex_);
                     lastStatus_ = c.Value;
                     statusSince_ = std::chrono::steady_clock::now();
+                    if (ctx_.events)
+                        ctx_.events->Status(c.Value);
                 } else if (c.Target == t3target::SplashOk && IsClick(c.Value)) {
                     okPressed_.store(true);
                 } else if (c.Target == t3target::Disconnect && IsClick(c.Value)) {
@@ -318,6 +321,8 @@ int TSessionRunner::Connect() {
         Error("Несовместимая оболочка");
         return Disconnect(ExitNoMatch);
     }
+    if (ctx_.events)
+        ctx_.events->Connected(controller_->Imei, controller_->VersionText);
     if (pages_) {
         // The pages' set-up for this unit comes after OK: whatever the
         // caller does to the pages next must come after it.

@@ -10,6 +10,12 @@ bool TDevTarvik::Exchange(const std::string& text, std::string& answer, int atte
                           bool log, const TModemWorker::TLateReply& isLate) {
     if (cancelled_ && cancelled_())
         throw ECommandCancelled();
+    bool keep = false;
+    {
+        std::lock_guard<std::mutex> lock(journalMutex_);
+        // An aborted engine sends nothing: no exchange to keep.
+        keep = journalOn_ && !modem_.Aborted();
+    }
     // A reply that comes after its command's wait has ended lands in the wait
     // of a later one; it is not that command's answer.
     TModemWorker::TLateReply late = LateReplyTo(text);
@@ -17,8 +23,25 @@ bool TDevTarvik::Exchange(const std::string& text, std::string& answer, int atte
         late = [own = std::move(late), isLate](const std::string& reply) {
             return own(reply) || isLate(reply);
         };
-    const bool ok = modem_.SendCommand(FrameCommand(text), answer, DevConst::AnswerOk, attempts,
-                                       timeoutMs, log && !IsSecretCommand(text), late);
+    bool ok = false;
+    try {
+        ok = modem_.SendCommand(FrameCommand(text), answer, DevConst::AnswerOk, attempts, timeoutMs,
+                                log && !IsSecretCommand(text), late);
+    } catch (const std::exception& e) {
+        // The third error answer in a row ends the session too: the unit refused it.
+        if (keep)
+            Note(text, modem_.LastRefused() ? TJournalEntry::Refused : TJournalEntry::LineFailed,
+                 e.what());
+        throw;
+    }
+    if (keep) {
+        TJournalEntry::TOutcome outcome = TJournalEntry::Answered;
+        if (!ok)
+            outcome = modem_.Aborted()       ? TJournalEntry::Stopped
+                      : modem_.LastRefused() ? TJournalEntry::Refused
+                                             : TJournalEntry::NoAnswer;
+        Note(text, outcome, {});
+    }
     if (lostAfter_ > 0) {
         // A refusal is an answer: only exchanges that ran out of time count.
         timedOutRun_ = !ok && modem_.LastTimedOut() ? timedOutRun_ + 1 : 0;
@@ -38,6 +61,28 @@ void TDevTarvik::Watch(int lostAfter, std::function<bool()> cancelled) {
 
 void TDevTarvik::Unwatch() {
     Watch(0, {});
+}
+
+void TDevTarvik::Note(const std::string& text, TJournalEntry::TOutcome outcome,
+                      const std::string& error) {
+    std::lock_guard<std::mutex> lock(journalMutex_);
+    journal_.push_back({text, outcome, error});
+}
+
+void TDevTarvik::StartJournal() {
+    std::lock_guard<std::mutex> lock(journalMutex_);
+    journal_.clear();
+    journalOn_ = true;
+}
+
+void TDevTarvik::StopJournal() {
+    std::lock_guard<std::mutex> lock(journalMutex_);
+    journalOn_ = false;
+}
+
+std::vector<TDevTarvik::TJournalEntry> TDevTarvik::Journal() const {
+    std::lock_guard<std::mutex> lock(journalMutex_);
+    return journal_;
 }
 
 bool TDevTarvik::QueryValue(const std::string& text, std::string& value) {

@@ -159,22 +159,26 @@ TModemWorker::~TModemWorker() {
 
 bool TModemWorker::SendCommand(const std::string& text, std::string& answer,
                                const std::string& expected, int attempts, int timeoutMs,
-                               bool logLines, const TLateReply& isLate) {
+                               bool logLines, const TLateReply& isLate, int silenceMs) {
     return Exchange(text + kCrLf, false, answer, expected.empty() ? kCrLf : expected, attempts,
-                    timeoutMs, logLines, isLate);
+                    timeoutMs, logLines, isLate, silenceMs);
 }
 
 bool TModemWorker::SendHexCommand(const std::string& hexText, std::string& answer,
                                   const std::string& expected, int attempts, int timeoutMs) {
-    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true, {});
+    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true, {}, 0);
 }
 
 bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answer,
                             const std::string& expected, int attempts, int timeoutMs, bool logLines,
-                            const TLateReply& isLate) {
+                            const TLateReply& isLate, int silenceMs) {
     answer.clear();
     lastTimedOut_ = false;
+    lastRefused_ = false;
+    lastSilent_ = false;
     int timedOut = 0;
+    bool tried = false;
+    bool received = false;
     // What a unit or modem that echoes sends first: the line without its end.
     const std::string echo = hex ? std::string() : Trim(line);
     for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
@@ -185,9 +189,10 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             port_->SendText(line);
         if (logLines)
             Log("#Modem<-: " + line);
+        tried = true;
         bool outOfTime = false;
-        const bool matched =
-            WaitAnswer(answer, timeoutMs, expected, hex, echo, logLines, isLate, outOfTime);
+        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex, echo, logLines, isLate,
+                                        silenceMs, outOfTime, received);
         if (outOfTime)
             ++timedOut;
         if (hex)
@@ -199,12 +204,15 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
         SleepMs(kAttemptPauseMs);
     }
     lastTimedOut_ = attempts > 0 && timedOut == attempts;
+    // An abort is not the far end's silence.
+    lastSilent_ = tried && !received && !Aborted();
     return false;
 }
 
 bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected,
                               bool hex, const std::string& echo, bool logLines,
-                              const TLateReply& isLate, bool& timedOut) {
+                              const TLateReply& isLate, int silenceMs, bool& timedOut,
+                              bool& received) {
     // Only a hex wait has no word to wait for: it collects for the whole
     // time-out and then succeeds.
     answer.clear();
@@ -215,11 +223,15 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
     // have come for one poll. The size the answer had then; npos when none.
     std::size_t unsure = std::string::npos;
     const std::uint32_t start = MsClock();
+    std::uint32_t lastByte = start;
     for (;;) {
         // What an aborted wait collected is no result, not even for a hex wait.
         if (Aborted())
             return false;
-        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs) {
+        // A long answer that has stopped coming ends as one out of time.
+        const std::uint32_t now = MsClock();
+        if (static_cast<std::int64_t>(now - start) > timeoutMs ||
+            (silenceMs > 0 && static_cast<std::int64_t>(now - lastByte) > silenceMs)) {
             const bool complete = result || unsure != std::string::npos;
             timedOut = !complete;
             return complete;
@@ -229,6 +241,10 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
             port_->ReadHex(chunk);
         else
             port_->ReadText(chunk);
+        if (!chunk.empty()) {
+            received = true;
+            lastByte = MsClock();
+        }
         answer += chunk;
         CheckLineFailure(answer);
         if (CheckError(answer, echo))
@@ -250,7 +266,10 @@ bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::str
         // Woken by the next bytes instead of a fixed tick, so an answer is
         // seen as soon as it is there; one slice stays short enough for an
         // abort to be noticed, and none runs past the time-out.
-        const std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        if (silenceMs > 0)
+            left = std::min<std::int64_t>(
+                left, silenceMs - static_cast<std::int64_t>(MsClock() - lastByte) + 1);
         port_->WaitForData(static_cast<int>(std::min<std::int64_t>(left, kPollMs)));
     }
 }
@@ -314,6 +333,7 @@ bool TModemWorker::CheckError(const std::string& text, const std::string& echo) 
         errorCount_ = 0;
         return false;
     }
+    lastRefused_ = true;
     if (++errorCount_ >= 3)
         throw TModemException("ОШИБКА! Слишком много ошибока от модема!");
     return true;

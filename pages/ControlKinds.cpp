@@ -23,10 +23,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "device/DevConstants.h"
 #include "device/ValueCodec.h"
 #include "pages/IniFile.h"
 #include "pages/SessionTexts.h"
 #include "pages/Shape.h"
+#include "session/PageRules.h"
 
 namespace {
 
@@ -634,6 +636,49 @@ std::optional<int> IniInteger(const QString& text) {
 
 }  // namespace
 
+QString LongerThanACommandLine() {
+    return QStringLiteral("is longer than the %1 characters one command line to the unit carries")
+        .arg(DevConst::MaxValueChars);
+}
+
+QString EditValueProblem(const QObject* o, const QString& value) {
+    if (IsNumberField(o)) {
+        // A field may be left empty; SendProblem checks it where it is sent.
+        if (value.isEmpty())
+            return {};
+        int number = 0;
+        if (!ParseDecimal(value.toStdString(), number))
+            return QStringLiteral("is no whole number");
+        bool hasMin = false;
+        bool hasMax = false;
+        const int least = o->property("minimum").toInt(&hasMin);
+        const int most = o->property("maximum").toInt(&hasMax);
+        if (hasMin && hasMax && (number < least || number > most))
+            return QStringLiteral("lies outside %1 to %2, which the unit's field holds")
+                .arg(least)
+                .arg(most);
+        if (hasMin && number < least)
+            return QStringLiteral("is below %1, the least the unit's field holds").arg(least);
+        if (hasMax && number > most)
+            return QStringLiteral("is above %1, the most the unit's field holds").arg(most);
+        return {};
+    }
+    // A field's own length limits typing only: a longer text from a file
+    // is kept and sent whole, as long as one command line carries it.
+    if (value.size() > DevConst::MaxValueChars)
+        return LongerThanACommandLine();
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("holds a control character, which no command line carries");
+    const QString form = o->property("textForm").toString();
+    std::string reason;
+    if (form == QLatin1String("host"))
+        reason = ServerAddressProblem(value.toStdString());
+    else if (form == QLatin1String("phone"))
+        reason = PhoneNumberProblem(value.toStdString());
+    return QString::fromStdString(reason);
+}
+
 std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
                                            const QString& section) {
     const QString key = o->objectName();
@@ -645,10 +690,12 @@ std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
     };
     const QString noNumber = QStringLiteral("is no whole number");
     switch (KindOf(o)) {
-        case TControlKind::Edit:
-            if (IsNumberField(o) && !value.isEmpty() && !WholeNumber(value))
-                return problem(noNumber);
+        case TControlKind::Edit: {
+            const QString reason = EditValueProblem(o, value);
+            if (!reason.isEmpty())
+                return problem(reason);
             return std::nullopt;
+        }
         case TControlKind::MaskedEdit: {
             if (IsNumberField(o) && !WholeNumber(value))
                 return problem(noNumber);
@@ -700,9 +747,9 @@ QString SendProblem(QObject* o, QWidget* form) {
     auto* edit = qobject_cast<QLineEdit*>(o);
     if (!edit || !IsNumberField(o) || !edit->isVisibleTo(form) || !edit->isEnabledTo(form))
         return {};
-    if (WholeNumber(edit->text()))
-        return {};
-    return QStringLiteral("is no whole number");
+    if (!WholeNumber(edit->text()))
+        return QStringLiteral("is no whole number");
+    return KindOf(o) == TControlKind::Edit ? EditValueProblem(o, edit->text()) : QString();
 }
 
 // ---------------------------------------------------------------------------

@@ -149,6 +149,7 @@ struct TValueProblem {
     QString key;
     QString value;
     QString reason;
+    QString made = {};  // what the page would make of the value, when it would change it
 };
 // What keeps `control` from taking its value in `ini` as it stands: no whole
 // number where one belongs (spin edits, number fields, check boxes, radio
@@ -157,9 +158,19 @@ struct TValueProblem {
 // has none. A number field may be left empty unless it has an input mask.
 std::optional<TValueProblem> CheckIniValue(QObject* control, const TIniFile& ini,
                                            const QString& section);
+// Why an edit cannot take `value` as it stands for the unit: a number
+// field's text that is no whole number or lies outside the field's
+// `minimum` to `maximum`; a text longer than one command line carries
+// (DevConst::MaxValueChars; the field's typing limit plays no part), with a
+// control character, or not of the field's `textForm` ("host": an IPv4
+// address or a host name; "phone": a phone number). Empty when it can; an
+// empty number field can.
+QString EditValueProblem(const QObject* control, const QString& value);
+// The reason given for a text longer than DevConst::MaxValueChars.
+QString LongerThanACommandLine();
 // Why the control's value cannot be sent as it stands: a number field in use
-// on `form` (not hidden, not disabled) that holds no whole number. Empty
-// when it can.
+// on `form` (not hidden, not disabled) that holds no whole number, or one
+// EditValueProblem refuses. Empty when it can.
 QString SendProblem(QObject* control, QWidget* form);
 
 // ---- output elements ----

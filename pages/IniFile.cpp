@@ -46,6 +46,14 @@ TIniFile::TIniFile(const QString& path) : impl_(std::make_unique<TImpl>()), path
     loaded_ = impl_->ini.LoadData(data.constData(), static_cast<size_t>(data.size())) >= 0;
 }
 
+TIniFile::TIniFile(const QString& path, const QByteArray& bytes)
+    : impl_(std::make_unique<TImpl>()), path_(path) {
+    impl_->ini.SetUnicode(false);
+    impl_->ini.SetMultiKey(false);
+    impl_->ini.SetSpaces(false);
+    loaded_ = impl_->ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) >= 0;
+}
+
 TIniFile::~TIniFile() = default;
 
 bool TIniFile::SectionExists(const QString& section) const {

@@ -17,6 +17,8 @@ class TIniFile {
   public:
     // Loads the file if it exists; a missing or unreadable file reads as empty.
     explicit TIniFile(const QString& path);
+    // The text `bytes` (Windows-1251) as the file at `path`, which is not read.
+    TIniFile(const QString& path, const QByteArray& bytes);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;

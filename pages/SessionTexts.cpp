@@ -89,7 +89,16 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "История пуста"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Скачано записей: %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Скачано записей: %1, с неверной КС: %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Скачано записей: %1, перезаписано блоком во время скачивания: %2, из них "
+                       "сохранено: %3"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Скачано записей: %1, с неверной КС: %2, перезаписано блоком во время "
+                       "скачивания: %3, из них сохранено: %4"),
+     nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Скачивание прервано: %1 из %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Блок не отвечает: %1 из %2"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Ошибка чтения истории: %1 из %2"), nullptr},
     // The alarm channels of the events page.
     {QT_TRANSLATE_NOOP("SessionText", "Номер не используется"), nullptr},

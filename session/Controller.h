@@ -146,8 +146,10 @@ class TController {
     // marks, its progress on the download dialog (and told to `listener`,
     // on this thread), and Abort as its cancel, after which the session goes
     // on. A line failure is logged and ends the session as in a page read;
-    // the download keeps what it took.
-    enum class THistoryDownloadEnd { Finished, Cancelled, Failed };
+    // the download keeps what it took. A unit that answers none of three
+    // exchanges in a row is lost ("Блок не отвечает", logged): the download
+    // stops and the session is left as it is.
+    enum class THistoryDownloadEnd { Finished, Cancelled, Failed, Lost };
     THistoryDownloadEnd DownloadHistory(
         THistoryDownload& download,
         const std::function<void(const THistoryProgress&)>& listener = {});

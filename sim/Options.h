@@ -27,6 +27,7 @@ struct Options {
     int lineRate = 0;      // --line-rate: bit/s the answers are paced at, 0 = unpaced
     int history = 0;       // --history: records in the ring
     bool wrapped = false;  // --wrapped: the ring has come round
+    int recordEvery = 0;   // --record-every: the unit writes a record every N lines it takes
     uint32_t seed = 1;     // --seed: track, garbage and GPS data
     bool echo = false;     // --echo: the unit echoes what it receives
     ReplyForm replyForm = ReplyForm::Lines;  // --reply-form
@@ -36,7 +37,9 @@ struct Options {
     std::string statePath;                   // --state
     Registration registration = Registration::Home;  // --creg
     int registerAfter = 0;  // --register-after: AT+CREG? says searching this many times first
-    DialOutcome dial = DialOutcome::Connect;                   // --dial
+    DialOutcome dial = DialOutcome::Connect;  // --dial
+    // --dial-to NUMBER=RESULT: how a call to NUMBER ends (a busy or silent unit of a pool)
+    std::vector<std::pair<std::string, DialOutcome>> dialTo;
     int dialDelayMs = 1500;                                    // --dial-delay
     std::vector<std::pair<std::string, std::string>> presets;  // --set NAME=VALUE, repeatable
     std::string flashedVersion = "REV 07.600.082";  // --flashed-version: "v" after a firmware write

@@ -233,7 +233,7 @@ Unit::Unit(const UnitConfig& config) : config_(config) {
         }
     }
 #ifdef T3SIM_HAVE_HISTORYRING
-    history_ = std::make_unique<HistoryRing>();
+    history_ = std::make_unique<HistoryRing>(config_.seed);
     if (config_.history > 0 || config_.wrapped)
         history_->Fill(config_.history, config_.wrapped, config_.seed);
 #endif
@@ -361,6 +361,16 @@ bool Unit::SetParam(const std::string& name, const std::string& value, std::stri
     }
     params_[name] = value;
     return true;
+}
+
+bool Unit::WriteHistoryRecord() {
+#ifdef T3SIM_HAVE_HISTORYRING
+    if (history_) {
+        history_->WriteNext();
+        return true;
+    }
+#endif
+    return false;
 }
 
 bool Unit::ForceParam(const std::string& name, const std::string& value) {

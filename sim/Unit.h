@@ -66,6 +66,9 @@ class Unit {
     // session is over, a pass-through left on is ended, and the boot loader gives way to the
     // running firmware (the flash keeps its blocks, so a resumed run needs no new erase).
     void LineReset();
+    // The unit records the next point of its track in its history ring, as it does while it
+    // runs; false when it has no ring.
+    bool WriteHistoryRecord();
 
     // The store, in the unit's own encoding. SetParam checks the value as a write would
     // (the build gates aside) and also takes "MFLAG", the raised event flags.

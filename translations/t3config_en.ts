@@ -535,6 +535,18 @@ The value was not written!</translation>
         <translation>DISCONNECTED</translation>
     </message>
     <message>
+        <source>Скачано записей: %1, перезаписано блоком во время скачивания: %2, из них сохранено: %3</source>
+        <translation>Records downloaded: %1, overwritten by the unit during the download: %2, of them kept: %3</translation>
+    </message>
+    <message>
+        <source>Скачано записей: %1, с неверной КС: %2, перезаписано блоком во время скачивания: %3, из них сохранено: %4</source>
+        <translation>Records downloaded: %1, with a bad checksum: %2, overwritten by the unit during the download: %3, of them kept: %4</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает: %1 из %2</source>
+        <translation>The unit does not answer: %1 of %2</translation>
+    </message>
+    <message>
         <source>Чтение настроек прервано: %1
 Прочитаны: %2
 Не прочитаны: %3</source>
@@ -945,6 +957,191 @@ Not written: %2</translation>
     </message>
 </context>
 <context>
+    <name>TformFleet</name>
+    <message>
+        <source>Парк</source>
+        <translation>Fleet</translation>
+    </message>
+    <message>
+        <source>&amp;Параметры t3cli fleet:</source>
+        <translation>t3cli fleet &amp;options:</translation>
+    </message>
+    <message>
+        <source>Линии, команда и её параметры, как для t3cli fleet в командной строке</source>
+        <translation>The lines, the command and its options, as for t3cli fleet on the command line</translation>
+    </message>
+    <message>
+        <source>&amp;Запустить</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>&amp;Остановить</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>Каждая линия закрывает свой сеанс, отчёт сохраняется</source>
+        <translation>Each line closes its session; the report is saved</translation>
+    </message>
+    <message>
+        <source>Открыть &amp;отчёт…</source>
+        <translation>Open &amp;report…</translation>
+    </message>
+    <message>
+        <source>Линия</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Телефон</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Код</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Ход</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Файлы</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Открыть отчёт парка</source>
+        <translation>Open a fleet report</translation>
+    </message>
+    <message>
+        <source>Отчёт парка (*.csv *.json);;Все файлы (*)</source>
+        <translation>Fleet report (*.csv *.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Отчёт не читается: %1</source>
+        <translation>The report does not read: %1</translation>
+    </message>
+    <message>
+        <source>Отчёт: %1</source>
+        <translation>Report: %1</translation>
+    </message>
+    <message>
+        <source>Укажите линии и команду, например:
+%1</source>
+        <translation>Give the lines and the command, for example:
+%1</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1</source>
+        <translation>Could not start %1</translation>
+    </message>
+    <message>
+        <source>Парк запускается…</source>
+        <translation>The fleet run is starting…</translation>
+    </message>
+    <message>
+        <source>Остановка: каждая линия закрывает свой сеанс…</source>
+        <translation>Stopping: each line closes its session…</translation>
+    </message>
+    <message>
+        <source>Парк прерван</source>
+        <translation>The fleet run was broken off</translation>
+    </message>
+    <message>
+        <source>Парк не запущен (код %1): %2</source>
+        <translation>The fleet run did not start (code %1): %2</translation>
+    </message>
+    <message>
+        <source>ожидает</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>идёт</source>
+        <translation>working</translation>
+    </message>
+    <message>
+        <source>повторный вызов</source>
+        <translation>to be called again</translation>
+    </message>
+    <message>
+        <source>готово</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>прервано</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>не начато</source>
+        <translation>not reached</translation>
+    </message>
+    <message>
+        <source>будет вызван снова</source>
+        <translation>will be called again</translation>
+    </message>
+    <message>
+        <source>чтение</source>
+        <translation>reading</translation>
+    </message>
+    <message>
+        <source>запись</source>
+        <translation>writing</translation>
+    </message>
+    <message>
+        <source>проверка</source>
+        <translation>verifying</translation>
+    </message>
+    <message>
+        <source>история</source>
+        <translation>history</translation>
+    </message>
+    <message>
+        <source>прошивка</source>
+        <translation>flashing</translation>
+    </message>
+    <message>
+        <source>подключено</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>подключение</source>
+        <translation>connecting</translation>
+    </message>
+    <message>
+        <source>осталось %1</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>Блоков: %1; готово: %2, не готово: %3, идёт: %4, ожидает: %5</source>
+        <translation>Units: %1; done: %2, not done: %3, working: %4, waiting: %5</translation>
+    </message>
+    <message>
+        <source>Парк завершён, код %1</source>
+        <translation>The fleet run has ended, code %1</translation>
+    </message>
+    <message>
+        <source>отчёт: %1</source>
+        <translation>report: %1</translation>
+    </message>
+    <message>
+        <source>Параметры не читаются: %1</source>
+        <translation>The options do not read: %1</translation>
+    </message>
+</context>
+<context>
     <name>TformGPS</name>
     <message>
         <source>Выбрать файл</source>
@@ -1098,6 +1295,10 @@ Not written: %2</translation>
 Выбрана: %1</source>
         <translation>
 Selected: %1</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает.</source>
+        <translation>The unit does not answer.</translation>
     </message>
     <message>
         <source>Изображение PNG (*.png)</source>
@@ -1313,12 +1514,24 @@ Selected: %1</translation>
         <translation>Read the settings from the unit instead?</translation>
     </message>
     <message>
+        <source>Файл настроек %1 не загружен, страницы не могут взять эти значения:</source>
+        <translation>Settings file %1 was not loaded; the pages cannot take these values:</translation>
+    </message>
+    <message>
+        <source>Страницы изменили значения из файла настроек %1:</source>
+        <translation>The pages changed these values of settings file %1:</translation>
+    </message>
+    <message>
         <source>Прервать чтение или запись настроек</source>
         <translation>Stop reading or writing the settings</translation>
     </message>
     <message>
         <source>Не удалось открыть журнал как блок: %1</source>
         <translation>Could not open the log as a unit: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Парк…</source>
+        <translation>&amp;Fleet…</translation>
     </message>
 </context>
 <context>

@@ -33,7 +33,7 @@ THexPreview PreviewOf(int dataLines) {
 // keyed as the grid keys them.
 std::vector<THexRow> FileRows(int count) {
     std::vector<THexRow> rows(static_cast<std::size_t>(count));
-    char buf[8];
+    char buf[16];
     for (int r = 0; r < count; ++r) {
         std::snprintf(buf, sizeof buf, "%04X", r);
         rows[static_cast<std::size_t>(r)].Key = buf;

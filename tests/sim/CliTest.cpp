@@ -130,6 +130,8 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
         {"--build", "82", "--version", "REV 07.600.082"},
         {"--fault", "boom@after:1"},
         {"--creg", "maybe"},
+        {"--dial-to", "555=maybe"},
+        {"--dial-to", "connect"},
         {"--latency"},
         {"--set", "noequals"},
         {"--strict"},
