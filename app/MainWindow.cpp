@@ -1384,6 +1384,10 @@ bool TformMain::AskBeforeLeaving(TLeaving what, const std::vector<TformIncl*>& p
             // it leaves the unit without whole firmware: asked above all.
             if (update_ && update_->Dialog().Rules().Flashing())
                 question = tr("Идёт перепрошивка панели. Прервать её и выйти?");
+            // Closing stops a fleet run as its stop button does: every line
+            // ends its session mid-step.
+            else if (fleet_ && fleet_->Running())
+                question = tr("Идёт работа с парком. Остановить её и выйти?");
             // Without a session the values stay on the pages and in current.ini.
             else if (!SessionLive())
                 return true;

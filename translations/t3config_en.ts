@@ -1506,6 +1506,10 @@ Selected: %1</translation>
         <translation>The unit&apos;s firmware is being written. Stop the write and quit?</translation>
     </message>
     <message>
+        <source>Идёт работа с парком. Остановить её и выйти?</source>
+        <translation>A fleet run is going. Stop it and quit?</translation>
+    </message>
+    <message>
         <source>Отключиться всё равно?</source>
         <translation>Disconnect anyway?</translation>
     </message>
