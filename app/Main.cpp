@@ -133,6 +133,10 @@ class TFirstPaint : public QObject {
 int main(int argc, char** argv) {
     Trace("main");
     const TAppOptions options = ParseAppCommandLine(Arguments(argc, argv));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "t3config: %s\nTry 't3config --help'.\n", qPrintable(options.error));
+        return 2;
+    }
     if (options.help) {
         std::fputs(qPrintable(AppUsage()), stdout);
         return 0;
@@ -140,11 +144,6 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("t3config %s\n", T3_VERSION);
         return 0;
-    }
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "t3config: %s\n\n%s", qPrintable(options.error),
-                     qPrintable(AppUsage()));
-        return 2;
     }
     if (!HasDisplay()) {
         if (options.screenshot.isEmpty()) {
@@ -161,7 +160,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    QApplication app(argc, argv);
+    // QApplication reads its own options anywhere it is given them; what
+    // follows "--" is ours.
+    int qtArgc = options.qtArgumentCount;
+    QApplication app(qtArgc, argv);
     Trace("application");
     // Ended from outside as by closing the window: the cable session closed,
     // the call hung up (a signal that comes before the window does waits).
@@ -204,7 +206,19 @@ int main(int argc, char** argv) {
     Trace("shown");
 
     int exitCode = 0;
+    // The settings file given (the desktop entry's %f) goes into the pages
+    // before a connection or a picture; a file the pages refuse leaves them
+    // as current.ini had them, and the box says why.
+    const QString settingsFile = options.settingsFile.isEmpty()
+                                     ? QString()
+                                     : QFileInfo(options.settingsFile).absoluteFilePath();
+    auto loadSettingsFile = [&] {
+        if (!settingsFile.isEmpty() && !window.LoadSettingsFile(settingsFile) &&
+            !options.screenshot.isEmpty())
+            exitCode = 1;
+    };
     if (!options.screenshot.isEmpty()) {
+        loadSettingsFile();
         if (options.connect) {
             // A connection that fails leaves its progress dialog open; here
             // nobody would close it.
@@ -235,8 +249,14 @@ int main(int argc, char** argv) {
         } else {
             ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode);
         }
-    } else if (options.connect) {
-        QTimer::singleShot(0, &window, &TformMain::Connect);
+    } else {
+        // Over the window shown, and one after the other: the box about the
+        // file is closed before the connection starts.
+        QTimer::singleShot(0, &window, [&] {
+            loadSettingsFile();
+            if (options.connect)
+                window.Connect();
+        });
     }
     const int rc = app.exec();
     window.CloseUnasked();

@@ -5,8 +5,16 @@
 
 namespace {
 
+// "t3config: KIND: TEXT" as a command-line program says it; a caption other
+// than the program's own names the box it came from.
 void Say(const char* kind, const QString& caption, const QString& text) {
-    std::fprintf(stderr, "t3config: %s %s: %s\n", kind, qPrintable(caption), qPrintable(text));
+    QString line = QStringLiteral("t3config: ");
+    if (*kind)
+        line += QString::fromLatin1(kind) + QStringLiteral(": ");
+    if (!caption.isEmpty() && caption != QLatin1String("T3config"))
+        line += caption + QStringLiteral(": ");
+    line += text;
+    std::fprintf(stderr, "%s\n", qPrintable(line));
     std::fflush(stderr);
 }
 
@@ -27,7 +35,7 @@ const char* Name(TDialogs::TButton b) {
 }  // namespace
 
 void TUnattendedDialogs::Message(QWidget*, const QString& text, const QString& caption) {
-    Say("message", caption, text);
+    Say("", caption, text);
 }
 
 void TUnattendedDialogs::Warning(QWidget*, const QString& text, const QString& caption) {

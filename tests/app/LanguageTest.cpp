@@ -90,7 +90,7 @@ TEST(Language, CommandLineTakesRuOrEnOnly) {
     const auto de = ParseAppCommandLine(
         {QStringLiteral("t3config"), QStringLiteral("--lang"), QStringLiteral("de")});
     EXPECT_FALSE(de.error.isEmpty());
-    EXPECT_TRUE(AppUsage().contains(QStringLiteral("--lang ru|en")));
+    EXPECT_TRUE(AppUsage().contains(QStringLiteral("--lang <ru|en>")));
 }
 
 // Qt's own boxes and button boxes in the language of the window: a Russian
