@@ -25,8 +25,6 @@
 #include <ctime>
 
 #include "device/HistoryRow.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "pages/ControlKinds.h"
 #include "pages/FormHistory.h"
 #include "pages/HistoryDownloadDialog.h"
@@ -36,6 +34,7 @@
 #include "pages/TrackView.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
+#include "session/SessionLink.h"
 #include "sim/HistoryRing.h"
 #include "tests/export/Readers.h"
 #include "tests/support/PageTestHost.h"
@@ -68,10 +67,7 @@ const char* const Fresh =
 
 // A controller on a port that is never opened, for the build gates.
 struct TOffline {
-    TOffline()
-        : port("/dev/null", true, nullptr, false),
-          modem(&port, false, nullptr, "", false),
-          controller(modem, queue, bridge) {}
+    TOffline() : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {}
     TController& Unit(int shell, int build) {
         controller.ShellVersion = shell;
         controller.BuildNumber = build;
@@ -79,9 +75,8 @@ struct TOffline {
     }
     THeadlessWindow bridge;
     TOutArray queue;
-    TComPortWorker port;
-    TModemWorker modem;
-    TController controller;
+    TSessionLink link;
+    TController& controller;
 };
 
 QStringList Titles(const QTreeWidget* list) {
