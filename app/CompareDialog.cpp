@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/MainWindow.h"
+#include "app/UnwrittenChanges.h"
 #include "pages/Dialogs.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
@@ -491,6 +492,9 @@ bool TdlgCompare::Post(std::shared_ptr<TRun> run) {
         return false;
     run_ = std::move(run);
     lbStatus_->setText(run_->kind == TRun::Write ? tr("Запись отличий…") : tr("Чтение из блока…"));
+    // The pages' values come and go while it runs: the tree marks pages
+    // unwritten again once it has ended.
+    window_.Unwritten().Pause();
     TryPost();
     poll_->start();
     UpdateButtons();
@@ -580,24 +584,32 @@ void TdlgCompare::Finish() {
     std::shared_ptr<TRun> run = std::move(run_);
     // What the worker queued (the values read, the marks) is on the pages first.
     window_.DrainNow();
-    if (run->kind == TRun::Write) {
+    // A page read back holds what the unit holds: nothing on it is unwritten.
+    for (const std::string& name : run->readBack)
+        if (TformIncl* page = window_.Page(QString::fromStdString(name)))
+            window_.Unwritten().Settle(page);
+    if (run->kind == TRun::Write)
         FinishWrite(*run);
-        return;
-    }
-    if (!run->posted) {
-        // The session ended before the worker took it: nothing was read.
-        std::vector<TformIncl*> blanked;
-        for (const std::string& name : run->pages)
+    else
+        FinishRead(*run);
+    window_.Unwritten().Resume();
+}
+
+void TdlgCompare::FinishRead(TRun& run) {
+    // A page the read did not reach (the session ended, a cancel) shows what
+    // it showed before, not a blank.
+    std::vector<TformIncl*> unread;
+    for (const std::string& name : run.pages)
+        if (std::find(run.readBack.begin(), run.readBack.end(), name) == run.readBack.end())
             if (TformIncl* page = window_.Page(QString::fromStdString(name)))
-                blanked.push_back(page);
-        LoadPages(blanked, *run->before);
-    }
+                unread.push_back(page);
+    LoadPages(unread, *run.before);
     Refresh();
-    if (run->readBack.size() != run->pages.size())
+    if (!unread.empty())
         lbStatus_->setText(
             tr("Чтение прервано; прочитаны: %1. Значения остальных страниц — "
                "какие были на страницах.")
-                .arg(run->readBack.empty() ? QStringLiteral("—") : PageList(run->readBack)));
+                .arg(run.readBack.empty() ? QStringLiteral("—") : PageList(run.readBack)));
 }
 
 void TdlgCompare::FinishWrite(TRun& run) {

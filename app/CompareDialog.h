@@ -79,6 +79,7 @@ class TdlgCompare : public QDialog {
     void TryPost();
     void Poll();
     void Finish();
+    void FinishRead(TRun& run);
     void FinishWrite(TRun& run);
 
     TformMain& window_;

@@ -72,6 +72,15 @@ class TformIncl : public QWidget {
     // The output queue's "Show": the host brings the page to the front.
     Q_INVOKABLE void BringToFront() { emit ShowRequested(this); }
 
+    // Every field without a tooltip of its own gets its caption's text as
+    // one, so a caption cut by a narrow window, or a field without a caption
+    // in view, still says what the field is. The caption is the label whose
+    // buddy the field is, or the label "lb" + the field's name, kind prefixes
+    // aside ("lbetPeriodgsm" for etPeriodgsmS, "lbTimeBtn" for cbTimeBtn).
+    // Run once the page's form is built (CreatePages) and at each change of
+    // language.
+    void GiveCaptionTooltips();
+
   signals:
     void ShowRequested(TformIncl* page);
 
@@ -92,4 +101,5 @@ class TformIncl : public QWidget {
 
   private:
     TPageHost* host_ = nullptr;
+    bool tooltipsGiven_ = false;
 };

@@ -16,6 +16,7 @@
 
 #include "app/CompareDialog.h"
 #include "app/MainWindow.h"
+#include "app/UnwrittenChanges.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
@@ -232,6 +233,8 @@ TEST_F(WindowCompare, WriteDifferencesSendsOnlyTheDifferingLinesAndReadsThemBack
     const std::vector<std::string> writes = WriteDifferences(dlg, AllVerified2);
     EXPECT_EQ(writes, (std::vector<std::string>{"object0051", "IPport9000"}));
     EXPECT_EQ(sim->Param("object").value_or(""), "0051");
+    // Read back, the pages hold what the unit holds: none is marked unwritten.
+    EXPECT_TRUE(window->Unwritten().ChangedPages().empty());
     // Read back and compared anew: nothing differs, each row says how it went.
     EXPECT_FALSE(dlg->Comparison().Differs());
     EXPECT_EQ(dlg->Results().size(), 2u);
