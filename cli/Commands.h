@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class TCliRegistry;
+
 // Exit codes of t3cli.
 enum : int {
     ExitOk = 0,          // the command did what was asked
@@ -33,6 +35,11 @@ struct TCliContext {
     // messages of a report.
     std::ostream* progress = nullptr;
     std::ostream& Progress() { return progress ? *progress : err; }
+    // The unit registry: --registry URL, --no-registry, and what records in
+    // it (null in tests that run a command without the tool around it).
+    std::string registryUrl = {};
+    bool noRegistry = false;
+    TCliRegistry* registry = nullptr;
 };
 
 // One entry of the command table. `run` gets the arguments after the
@@ -61,6 +68,8 @@ int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunUnitsCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunUnitCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -2,6 +2,7 @@
 // file, through the window's pages.
 #include <QFileInfo>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
@@ -37,6 +38,10 @@ int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     code = s.ReadBack(pages);
     const auto unread = s.Failed();
     const auto changes = CompareSettings(file, s.Settings(pages));
+    // What the unit holds, read: the registry keeps it as any read.
+    const bool whole = code == ExitOk && unread.empty();
+    RecordSettings(ctx, t3event::Read, s.Pages().Pages(pages), pages, FailedNames(unread), whole,
+                   whole ? t3result::Done : t3result::Incomplete);
 
     nlohmann::ordered_json differences = nlohmann::ordered_json::array();
     for (const auto& c : changes) {

@@ -4,6 +4,8 @@
 // hex file goes in as the service menu's procedure writes it.
 #include <unistd.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -18,6 +21,7 @@
 #include "firmware/BootBlock.h"
 #include "firmware/FirmwareImages.h"
 #include "firmware/FlashProgress.h"
+#include "firmware/FlashTally.h"
 #include "firmware/HexPreview.h"
 #include "firmware/ImageVersion.h"
 #include "firmware/ServiceFlash.h"
@@ -240,6 +244,35 @@ struct TRunOutcome {
     std::string error;
 };
 
+// One run as the unit registry keeps it.
+void RecordFlash(TCliContext& ctx, const std::vector<std::string>& lines, const std::string& path,
+                 int blocks, int startRow, int acknowledged, const TRunOutcome& outcome,
+                 bool interrupted) {
+    TFlashRecord r;
+    r.source = path.empty() ? QStringLiteral("built-in") : QStringLiteral("file");
+    if (path.empty()) {
+        std::string text;
+        for (const auto& line : lines)
+            text += line + "\n";
+        r.image = QString::fromStdString(lines.empty() ? std::string() : lines.front());
+        r.identity = Sha256Hex(QByteArray::fromStdString(text));
+    } else {
+        r.image = QString::fromStdString(path);
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::ReadOnly))
+            r.identity = Sha256Hex(file.readAll());
+    }
+    r.blocks = blocks;
+    r.written = acknowledged;
+    r.resumedAtRow = startRow;
+    r.done = outcome.endAcknowledged;
+    r.lineFailure = outcome.lineFailure;
+    r.cancelled = interrupted;
+    r.failedStep = QString::fromLatin1(StepInEnglish(outcome.failedStep));
+    r.error = QString::fromStdString(outcome.error);
+    RecordEvent(ctx, FlashEvent(r));
+}
+
 }  // namespace
 
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
@@ -320,24 +353,34 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
 
         TProgressLine progress(ctx.Progress(), terminal);
         TRunOutcome outcome;
+        const int startRow = runner.FlashState().NextRow;
+        int acknowledged = 0;
         code = runner.RunOnWorker([&](TController& c) {
             // Nothing else may talk to the unit until the session ends.
             c.PollSuspended.store(true);
             if (fromFile) {
                 TCliServiceView view(progress, c);
-                TServiceFlash service(&c, view);
+                TServiceTally tally(view, startRow);
+                TServiceFlash service(&c, tally);
                 service.Write(preview.Rows);
                 outcome = {service.EndAcknowledged(), service.LineFailure(), service.FailedStep(),
                            service.Error()};
+                acknowledged = tally.BlocksAcknowledged();
             } else {
                 TCliUpdateView view(progress);
-                TUpdateThread run(c, lines, view);
+                TUpdateTally tally(view);
+                TUpdateThread run(c, lines, tally);
                 run.Execute();
                 outcome = {run.EndAcknowledged(), run.LineFailure(), run.FailedStep(), run.Error()};
+                acknowledged = tally.BlocksAcknowledged();
             }
         });
         progress.Finish();
         resume = runner.FlashState();
+        RecordFlash(ctx, lines, path,
+                    fromFile ? BlocksOf(preview.GridRowCount() - 1)
+                             : BlocksOf(static_cast<int>(lines.size()) - 1),
+                    startRow, acknowledged, outcome, code != ExitOk);
         if (code != ExitOk)
             return runner.Disconnect(code);
         ctx.report["calls"] = attempt + 1;

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/CliRecording.h"
 #include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -197,7 +198,8 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
     options.dms = d.dms;
     // What was taken is written also when the download stops short, so an
     // hour on the line is never thrown away; the exit code still tells.
-    auto write = [&](int code, const std::string& stoppedAt) {
+    bool fileWritten = false;
+    auto writeFile = [&](int code, const std::string& stoppedAt) {
         const std::vector<THistorySlot> slots = download.Slots();
         if (!stoppedAt.empty() && slots.empty()) {
             ctx.err << "t3cli: history: stopped at " << stoppedAt << "; nothing written\n";
@@ -210,6 +212,7 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
             ctx.err << "t3cli: " << error << '\n';
             return code == ExitOk ? ExitFailure : code;
         }
+        fileWritten = true;
         if (!stoppedAt.empty())
             ctx.err << "t3cli: history: stopped at " << stoppedAt << "; the " << slots.size()
                     << " records taken are written to " << d.out << '\n';
@@ -227,6 +230,22 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
     auto where = [&] {
         const THistoryProgress p = download.Progress();
         return std::to_string(p.done) + " of " + std::to_string(p.total);
+    };
+    // The download as the registry keeps it, with the file if one was written.
+    auto write = [&](int code, const std::string& stoppedAt) {
+        const int result = writeFile(code, stoppedAt);
+        THistoryDownloadRecord h;
+        h.wholeRing = d.from < 0;
+        h.first = d.from;
+        h.last = d.to;
+        h.records = download.SlotCount();
+        h.flagged = download.FlaggedCount();
+        h.complete = stoppedAt.empty() && code == ExitOk;
+        h.cancelled = code > 128;
+        h.stoppedAt = stoppedAt;
+        h.file = fileWritten ? d.out : std::string();
+        RecordHistoryDownload(ctx, h);
+        return result;
     };
 
     for (int call = 1;; ++call) {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "cli/CliRegistry.h"
 #include "cli/Options.h"
 #include "cli/StderrLog.h"
 #include "link/ComPortWorker.h"
@@ -250,6 +251,8 @@ void TSessionRunner::RefreshValues(TPageSnapshot& values) {
 int TSessionRunner::Connect() {
     if (ctx_.port.empty())
         throw TUsageError("this command needs --port DEVICE");
+    if (ctx_.registry)
+        ctx_.registry->Connecting();
     log_ = std::make_unique<TLogMemoWriter>(*queue_);
     try {
         port_ = std::make_unique<TComPortWorker>(ctx_.port, true, log_.get(), false);
@@ -318,6 +321,9 @@ int TSessionRunner::Connect() {
         Error("Несовместимая оболочка");
         return Disconnect(ExitNoMatch);
     }
+    if (ctx_.registry)
+        ctx_.registry->SessionStarted(*controller_, ctx_.port, ctx_.phone,
+                                      [this](const std::string& text) { Error(text); });
     if (pages_) {
         // The pages' set-up for this unit comes after OK: whatever the
         // caller does to the pages next must come after it.
@@ -370,11 +376,15 @@ int TSessionRunner::EndCode(int code) {
 }
 
 int TSessionRunner::Disconnect(int code) {
+    std::string endError;
+    bool endLineFailure = false;
     if (thread_) {
         thread_->Stop();
         WaitForWorkerEnd();
         if (code == ExitOk)
             code = EndCode(code);
+        endError = thread_->ExitError();
+        endLineFailure = thread_->LineFailure();
         thread_.reset();
     }
     controller_.reset();
@@ -385,5 +395,7 @@ int TSessionRunner::Disconnect(int code) {
         code = InterruptedCode();
     if (code == ExitOk && OutputBroken())
         code = ExitBrokenPipe;
+    if (ctx_.registry)
+        ctx_.registry->SessionEnded(code, endError, endLineFailure);
     return code;
 }

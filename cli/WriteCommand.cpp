@@ -4,12 +4,14 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
 #include "pages/AppPaths.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
+#include "pages/RecordedSettings.h"
 #include "session/Controller.h"
 
 namespace {
@@ -112,6 +114,8 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             return s.Disconnect(ExitFailure);
         }
         ctx.report["backup"] = file;
+        RecordSettings(ctx, t3event::Backup, s.Pages().Pages(pages), pages, {}, true,
+                       t3result::Done, file);
         if (!ctx.json)
             ctx.out << "backup: " << file << '\n' << std::flush;
     }
@@ -137,6 +141,12 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
 
     // The file's values as the pages took them: what the unit must hold.
     const std::vector<TPageSetting> written = s.Settings(pages);
+    TSettingsRecord record;
+    record.kind = QString::fromLatin1(t3event::Write);
+    record.settings = PagesSettingsBytes(s.Pages().Pages(pages));
+    record.file = QString::fromStdString(path);
+    if (ctx.report["backup"].is_string())
+        record.backup = QString::fromStdString(ctx.report["backup"].get<std::string>());
     s.ClearOutput();
     std::set<std::string> sent;
     code = s.Write(pages, all, sent);
@@ -160,8 +170,24 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         ctx.report["readFailed"] = FailedReport(unread);
         ctx.report["verified"] = code == ExitOk;
         good = good && changes.empty() && unread.empty();
+        record.verified = code == ExitOk;
+        for (const QString& name : FailedNames(unread))
+            record.failed << name + QStringLiteral(" (read back)");
+        for (const auto& c : changes)
+            record.differences.push_back({QString::fromStdString(c.section),
+                                          QString::fromStdString(c.key),
+                                          MaskedSetting(c.section, c.key, c.before),
+                                          MaskedSetting(c.section, c.key, c.after)});
     }
     ctx.out << std::flush;
+    for (const auto& page : pages)
+        record.pages << QString::fromStdString(page);
+    record.failed = FailedNames(failed) + record.failed;
+    record.complete = code == ExitOk && good;
+    record.result = QString::fromLatin1(code != ExitOk ? t3result::Incomplete
+                                        : good         ? t3result::Done
+                                                       : t3result::Failed);
+    RecordSettingsBytes(ctx, record);
     if (code == ExitOk && !good)
         code = ExitUnverified;
     return s.Disconnect(code);

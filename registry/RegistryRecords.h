@@ -116,8 +116,10 @@ struct TTimelineEvent {
     bool hasSettings = false;
     QStringList pages;
     bool complete = false;
-    // What differed from the unit's configuration recorded before it.
+    // What differed from the unit's configuration recorded before it; no
+    // such configuration for the unit's first.
     std::vector<TSettingsDifference> changes;
+    bool firstConfiguration = false;
 };
 
 struct TTimelineSession {

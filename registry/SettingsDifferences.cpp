@@ -93,11 +93,25 @@ QString SettingsObjectNumber(const QByteArray& settings) {
 }
 
 std::vector<TSettingsDifference> DiffSettings(const QByteArray& before, const QByteArray& after) {
-    const std::vector<TSection> was = Parse(before);
+    return DiffSettings(std::vector<QByteArray>{before}, after);
+}
+
+std::vector<TSettingsDifference> DiffSettings(const std::vector<QByteArray>& earlier,
+                                              const QByteArray& after, bool* compared) {
+    std::vector<std::vector<TSection>> was;
+    for (const QByteArray& bytes : earlier)
+        was.push_back(Parse(bytes));
     const std::vector<TSection> now = Parse(after);
     std::vector<TSettingsDifference> out;
+    if (compared)
+        *compared = false;
     for (const TSection& section : now) {
-        const TSection* old = FindSection(was, section.name);
+        const TSection* old = nullptr;
+        for (const auto& sections : was)
+            if ((old = FindSection(sections, section.name)))
+                break;
+        if (old && compared)
+            *compared = true;
         for (const TEntry& e : section.entries) {
             const TEntry* o = FindEntry(old, e.key);
             const QString previous = o ? o->value : QString();

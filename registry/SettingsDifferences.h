@@ -27,6 +27,11 @@ QString SettingsObjectNumber(const QByteArray& settings);
 // value differs, each key `before` lacks and each key of those sections that
 // `after` lacks. Secrets show as the mask, and only that they changed.
 std::vector<TSettingsDifference> DiffSettings(const QByteArray& before, const QByteArray& after);
+// The same against a unit's earlier records, newest first: each section of
+// `after` against the newest of them that holds it (a read of one page
+// stands between two reads of all). `compared`: whether any held one.
+std::vector<TSettingsDifference> DiffSettings(const std::vector<QByteArray>& earlier,
+                                              const QByteArray& after, bool* compared = nullptr);
 
 // The file as text to show (UTF-8), the passwords masked unless asked for.
 QString SettingsForDisplay(const QByteArray& settings, bool showSecrets = false);

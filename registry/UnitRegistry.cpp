@@ -356,28 +356,31 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
                 ok = run(problems);
             }
             if (ok && inserted && e.hasSettings) {
-                QByteArray previous;
+                // The unit's earlier configurations, newest first: each page
+                // compares with the last record that held it.
+                std::vector<QByteArray> earlier;
                 QString previousUid;
                 if (!r.imei.isEmpty()) {
                     TStatement prev(name_,
                                     QStringLiteral("SELECT event_uid, settings FROM "
                                                    "configurations WHERE imei = ? AND at < ? "
-                                                   "ORDER BY at DESC LIMIT 1"));
+                                                   "ORDER BY at DESC LIMIT 50"));
                     prev << r.imei << at;
                     ok = run(prev);
-                    if (ok && prev.Query().next()) {
-                        previousUid = prev.Query().value(0).toString();
-                        previous = prev.Query().value(1).toByteArray();
+                    while (ok && prev.Query().next()) {
+                        if (previousUid.isEmpty())
+                            previousUid = prev.Query().value(0).toString();
+                        earlier.push_back(prev.Query().value(1).toByteArray());
                     }
                     prev.Query().finish();
                 }
+                bool compared = false;
+                const auto differences = DiffSettings(earlier, e.settings, &compared);
                 QJsonObject changes;
                 changes.insert(QStringLiteral("previous"),
-                               previousUid.isEmpty() ? QJsonValue() : QJsonValue(previousUid));
+                               compared ? QJsonValue(previousUid) : QJsonValue());
                 changes.insert(QStringLiteral("differences"),
-                               previousUid.isEmpty()
-                                   ? QJsonArray()
-                                   : DifferencesJson(DiffSettings(previous, e.settings)));
+                               compared ? DifferencesJson(differences) : QJsonArray());
                 TStatement config(name_, QStringLiteral("INSERT INTO configurations (event_uid, "
                                                         "imei, at, pages, complete, settings, "
                                                         "changes) VALUES (?, ?, ?, ?, ?, ?, ?) "

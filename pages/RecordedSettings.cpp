@@ -1,0 +1,25 @@
+#include "pages/RecordedSettings.h"
+
+#include <QTemporaryFile>
+#include <memory>
+
+#include "pages/IniFile.h"
+#include "pages/PageSet.h"
+
+QByteArray PagesSettingsBytes(const std::vector<TformIncl*>& pages) {
+    TIniFile ini{QString()};
+    SavePages(pages, ini);
+    return ini.Bytes();
+}
+
+std::unique_ptr<TIniFile> SettingsFromBytes(const QByteArray& settings, QString* error) {
+    // TIniFile reads files only; the temporary file is the owner's alone
+    // (the settings hold the GPRS passwords) and removed at once.
+    QTemporaryFile file;
+    if (!file.open() || file.write(settings) != settings.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return nullptr;
+    }
+    return std::make_unique<TIniFile>(file.fileName());
+}
