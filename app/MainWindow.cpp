@@ -42,7 +42,10 @@
 #include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
+#include "app/UnitsWindow.h"
 #include "app/UpdateSide.h"
+#include "app/WindowRecording.h"
+#include "firmware/FlashTally.h"
 #include "firmware/FormUpdateInsertion.h"
 #include "link/ComPortWorker.h"
 #include "link/Cp1251.h"
@@ -170,6 +173,7 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     applier_ = std::make_unique<TOutputApplier>(*output_);
     simulator_ = std::make_unique<TBuiltinSimulator>(paths_.DataDir() +
                                                      QStringLiteral("/simulated-unit.state"));
+    recording_ = std::make_unique<TWindowRecording>(*this, paths_.CurrentIni(), paths_.DataDir());
 
     BuildActions();
     BuildMenus();
@@ -222,6 +226,7 @@ TformMain::~TformMain() {
         if (worker_ || controller_ || portWorker_)
             Disconnect();
     }
+    recording_->Finish();
     // Whatever is still queued is not applied: the controls go with the window.
     timer_->stop();
 }
@@ -247,6 +252,7 @@ void TformMain::BuildActions() {
     actDefault_ = MakeAction(this, "tbtnDefault", t3icons::Default());
     actDefaultAll_ = MakeAction(this, "tbtnDefaultAll", t3icons::DefaultAll());
     actExit_ = MakeAction(this, "mnuExit", {}, QKeySequence(Qt::CTRL | Qt::Key_X));
+    actUnits_ = MakeAction(this, "mnuUnits", {}, QKeySequence(Qt::CTRL | Qt::Key_B));
     actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
     actLoad_ = MakeAction(this, "mnuLoad", {}, QKeySequence(Qt::CTRL | Qt::Key_L));
     actMenuDefault_ = MakeAction(this, "mnuDefault");
@@ -266,6 +272,7 @@ void TformMain::BuildActions() {
     connect(actMenuDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actMenuDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
     connect(actExit_, &QAction::triggered, this, &QWidget::close);
+    connect(actUnits_, &QAction::triggered, this, &TformMain::ShowUnits);
     connect(actSave_, &QAction::triggered, this, &TformMain::SaveSettings);
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
@@ -282,6 +289,8 @@ void TformMain::BuildMenus() {
         return m;
     };
     mnuFile_ = menu("mnuFile");
+    mnuFile_->addAction(actUnits_);
+    mnuFile_->addSeparator();
     mnuFile_->addAction(actExit_);
     mnuConnection_ = menu("mnuConnection");
     mnuConnection_->addAction(actConnect_);
@@ -452,6 +461,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actDefault_, tr("Настройки по умолчанию на данной странице"));
     SetActionText(actDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actExit_, tr("Выход"));
+    SetActionText(actUnits_, tr("Блоки…"));
     SetActionText(actSave_, tr("Сохранить"));
     SetActionText(actLoad_, tr("Загрузить"));
     SetActionText(actMenuDefault_, tr("Настройки по умолчанию на данной странице"));
@@ -639,6 +649,24 @@ QString TformMain::LastFolder(const QString& kind) const {
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
+void TformMain::HistoryTrackSaved(const QString& path) {
+    recording_->HistoryFileSaved(path);
+}
+
+TformUnits& TformMain::UnitsWindow() {
+    if (!units_)
+        units_ = new TformUnits(*this, dialogs_);
+    return *units_;
+}
+
+void TformMain::ShowUnits() {
+    TformUnits& w = UnitsWindow();
+    w.Refresh();
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
 void TformMain::RememberFolder(const QString& kind, const QString& file) {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
     QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
@@ -713,6 +741,7 @@ void TformMain::RegisterOutputForm(QObject* form) {
 bool TformMain::PostHistoryDownload(std::shared_ptr<THistoryDownload> download) {
     if (!worker_ || !controller_ || !download)
         return false;
+    recording_->HistoryDownloadPosted(download);
     controller_->SetHistoryDownload(std::move(download));
     PostCommand(cmdHistoryDownload);
     return true;
@@ -803,6 +832,7 @@ bool TformMain::SessionRunning() const {
 void TformMain::PostCommand(std::uint8_t code) {
     if (!worker_ || !controller_)
         return;
+    recording_->CommandPosted(code, controller_->CurrentPage());
     controller_->SetSnapshot(CopyPages());
     worker_->PostCommand(code);
 }
@@ -984,12 +1014,14 @@ void TformMain::Connect() {
                                                   : portText);
             SetPanelText(t3target::PanelPhone, phone);
             controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
+            recording_->Attach(*controller_);
             worker_ = std::make_unique<TMainThread>(*controller_, *bridge_);
             splash_->Reset();
             worker_->Start();
             if (dialogs_.Exec(*splash_) == QDialog::Accepted) {
                 connected_ = true;
                 SetSessionCommandsEnabled(true);
+                recording_->SessionStarted(*controller_, PanelText(t3target::PanelPort), phone);
             } else {
                 worker_->Stop();
                 WaitForWorker();
@@ -1024,6 +1056,8 @@ void TformMain::Disconnect() {
     if (disconnecting_)
         return;
     disconnecting_ = true;
+    std::string endError;
+    bool endLineFailure = false;
     if (worker_) {
         worker_->Stop();
         WaitForWorker();
@@ -1032,11 +1066,14 @@ void TformMain::Disconnect() {
         const std::string error = worker_->ExitError();
         if (!error.empty())
             LogLine(QStringLiteral("Сеанс связи прерван: ") + QString::fromStdString(error));
+        endError = error;
+        endLineFailure = worker_->LineFailure();
         worker_.reset();
     }
     // What the teardown queued (its own Disconnect press among it) is
     // applied now, while it can only be ignored, not at the next connection.
     DrainNow();
+    recording_->SessionEnded(endError, endLineFailure);
     controller_.reset();
     FreeLink();
     const bool wasConnected = connected_;
@@ -1050,7 +1087,11 @@ void TformMain::Disconnect() {
 }
 
 void TformMain::DrainNow() {
-    applier_->Drain(*queue_);
+    // The registry sees each element just before it is applied.
+    while (auto element = queue_->Take()) {
+        recording_->Observe(*element);
+        applier_->Apply(*element);
+    }
 }
 
 void TformMain::LogLine(const QString& text) {
@@ -1161,7 +1202,8 @@ void TformMain::WaitForWorkerPass() {
 void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>& rows) {
     if (serviceRunning_)
         return;
-    TServiceView view(*this);
+    TServiceView screen(*this);
+    TServiceTally view(screen, resume_.NextRow);
     TServiceFlash service(controller_.get(), view, serviceTiming_);
     view.ProgressReset();
     if (!controller_)
@@ -1178,6 +1220,7 @@ void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>&
         if (currentPage_)
             currentPage_->setEnabled(false);
         service.Write(rows);
+        recording_->ServiceFlashWritten(path, static_cast<int>(rows.size()), view, service);
         EnableControls();
         if (currentPage_)
             currentPage_->setEnabled(true);

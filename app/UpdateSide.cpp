@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "app/WindowRecording.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/Targets.h"
@@ -86,6 +87,13 @@ void TMainUpdateSide::StopSessionWorker() {
 }
 
 void TMainUpdateSide::DisconnectSession() {
+    // The run has ended by now: the registry keeps it with the session.
+    const TUpdateDialog& rules = dialog_->Rules();
+    if (const TUpdateThread* run = rules.LastRun(); run && rules.LastRunNumber() != recordedRun_) {
+        recordedRun_ = rules.LastRunNumber();
+        window_.Recording().UpdateFlashWritten(rules.LastRunLines(), rules.LastRunStartRow(),
+                                               rules.LastRunBlocks(), *run, rules.LastRunStopped());
+    }
     // The worker ended while the dialog was up, so its own hang-up was left
     // out: the controller's Disconnect does it now, then the window frees
     // the session.

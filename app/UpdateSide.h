@@ -44,4 +44,6 @@ class TMainUpdateSide : public QObject, public TUpdateDialogSide, public TUpdate
     std::unique_ptr<TformUpdateIns> dialog_;
     // An offer made while the connection's progress dialog was still open.
     bool offerPending_ = false;
+    // The run the registry has been told of.
+    int recordedRun_ = 0;
 };

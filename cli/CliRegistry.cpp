@@ -86,6 +86,8 @@ void TCliRegistry::OnNotice(const TRegistryNotice& n) {
                 " (" + Std(n.what.join(QStringLiteral(", "))) + ")" +
                 (n.detail.isEmpty() ? std::string() : ": " + Std(n.detail)));
             break;
+        case TRegistryNotice::TKind::Written:
+            break;
     }
 }
 
@@ -178,6 +180,7 @@ void RecordSettings(TCliContext& ctx, const char* kind, const std::vector<TformI
     for (const auto& p : pageNames)
         r.pages << QString::fromStdString(p);
     r.settings = PagesSettingsBytes(pages);
+    r.stateKeys = PagesStateKeys(pages);
     r.failed = failed;
     r.complete = complete;
     r.result = QString::fromLatin1(result);

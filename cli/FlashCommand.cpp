@@ -268,7 +268,7 @@ void RecordFlash(TCliContext& ctx, const std::vector<std::string>& lines, const 
     r.done = outcome.endAcknowledged;
     r.lineFailure = outcome.lineFailure;
     r.cancelled = interrupted;
-    r.failedStep = QString::fromLatin1(StepInEnglish(outcome.failedStep));
+    r.failedStep = QString::fromLatin1(FlashStepCode(outcome.failedStep));
     r.error = QString::fromStdString(outcome.error);
     RecordEvent(ctx, FlashEvent(r));
 }

@@ -144,6 +144,7 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     TSettingsRecord record;
     record.kind = QString::fromLatin1(t3event::Write);
     record.settings = PagesSettingsBytes(s.Pages().Pages(pages));
+    record.stateKeys = PagesStateKeys(s.Pages().Pages(pages));
     record.file = QString::fromStdString(path);
     if (ctx.report["backup"].is_string())
         record.backup = QString::fromStdString(ctx.report["backup"].get<std::string>());

@@ -11,6 +11,25 @@
 #include "firmware/ServiceFlash.h"
 #include "firmware/UpdateView.h"
 
+// The step a run failed at, as the registry keeps it.
+inline const char* FlashStepCode(TFlashStep step) {
+    switch (step) {
+        case TFlashStep::None:
+            return "";
+        case TFlashStep::NoImage:
+            return "no-image";
+        case TFlashStep::BootLoader:
+            return "boot-loader";
+        case TFlashStep::Erase:
+            return "erase";
+        case TFlashStep::Block:
+            return "block";
+        case TFlashStep::End:
+            return "end";
+    }
+    return "";
+}
+
 // The flashing thread: one progress part for each acknowledged block, shown
 // between the first "loading" stage and the end stage.
 class TUpdateTally : public TUpdateView {
@@ -54,8 +73,9 @@ class TUpdateTally : public TUpdateView {
 class TServiceTally : public TServiceFlashView {
   public:
     TServiceTally(TServiceFlashView& view, int resumeRow)
-        : view_(view), before_(2 + CatchUpParts(resumeRow)) {}
+        : view_(view), startRow_(resumeRow), before_(2 + CatchUpParts(resumeRow)) {}
     int BlocksAcknowledged() const { return steps_ > before_ ? steps_ - before_ : 0; }
+    int StartRow() const { return startRow_; }
 
     void ProgressReset() override { view_.ProgressReset(); }
     void ProgressTotal(int parts) override { view_.ProgressTotal(parts); }
@@ -72,6 +92,7 @@ class TServiceTally : public TServiceFlashView {
 
   private:
     TServiceFlashView& view_;
+    int startRow_;
     int before_;
     int steps_ = 0;
 };

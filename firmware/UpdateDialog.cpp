@@ -120,7 +120,11 @@ void TUpdateDialog::UpdateClicked(TController* controller) {
         WaitForThread();
         thread_.reset();
         stopRequested_ = false;
-        thread_ = std::make_unique<TUpdateThread>(*controller, images_.Lines(index), *view_,
+        runLines_ = images_.Lines(index);
+        runStartRow_ = controller->Window().FlashResume().NextRow;
+        tally_ = std::make_unique<TUpdateTally>(*view_);
+        ++runs_;
+        thread_ = std::make_unique<TUpdateThread>(*controller, images_.Lines(index), *tally_,
                                                   TUpdateThread::TClock::now(), timing_);
         thread_->Start();
     } catch (const std::exception&) {

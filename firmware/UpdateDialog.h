@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "firmware/FirmwareImages.h"
+#include "firmware/FlashTally.h"
 #include "firmware/UpdateThread.h"
 #include "firmware/UpdateView.h"
 
@@ -106,6 +108,19 @@ class TUpdateDialog {
 
     bool Flashing() const { return thread_ && !thread_->Finished(); }
 
+    // The last run started, once it has finished (null before the first),
+    // with its image, where it began and the blocks the unit acknowledged:
+    // what the unit registry keeps of it.
+    const TUpdateThread* LastRun() const {
+        return thread_ && thread_->Finished() ? thread_.get() : nullptr;
+    }
+    const std::vector<std::string>& LastRunLines() const { return runLines_; }
+    int LastRunStartRow() const { return runStartRow_; }
+    int LastRunBlocks() const { return tally_ ? tally_->BlocksAcknowledged() : 0; }
+    bool LastRunStopped() const { return stopRequested_; }
+    // Counts the runs started, so that a run is told of once.
+    int LastRunNumber() const { return runs_; }
+
   private:
     class TThreadView;
 
@@ -129,5 +144,9 @@ class TUpdateDialog {
     // that arrive afterwards are dropped there.
     std::atomic<bool> stopRequested_{false};
     std::unique_ptr<TThreadView> view_;
+    std::unique_ptr<TUpdateTally> tally_;
+    std::vector<std::string> runLines_;
+    int runStartRow_ = 1;
+    int runs_ = 0;
     std::unique_ptr<TUpdateThread> thread_;
 };

@@ -12,6 +12,14 @@ QByteArray PagesSettingsBytes(const std::vector<TformIncl*>& pages) {
     return ini.Bytes();
 }
 
+QStringList PagesStateKeys(const std::vector<TformIncl*>& pages) {
+    QStringList out;
+    for (const TPageSetting& s : PageSettings(pages))
+        if (!s.control && s.section.compare(s.page, Qt::CaseInsensitive) == 0)
+            out << s.section + QLatin1Char('/') + s.key;
+    return out;
+}
+
 std::unique_ptr<TIniFile> SettingsFromBytes(const QByteArray& settings, QString* error) {
     // TIniFile reads files only; the temporary file is the owner's alone
     // (the settings hold the GPRS passwords) and removed at once.

@@ -62,6 +62,8 @@ TRegistryEvent SettingsEvent(const TSettingsRecord& r) {
     d.insert(QStringLiteral("pages"), Strings(r.pages));
     d.insert(QStringLiteral("failed"), Strings(r.failed));
     d.insert(QStringLiteral("file"), TextOrNull(r.file));
+    if (!r.stateKeys.isEmpty())
+        d.insert(QStringLiteral("pageState"), Strings(r.stateKeys));
     if (r.kind == QLatin1String(t3event::Write)) {
         d.insert(QStringLiteral("backup"), TextOrNull(r.backup));
         d.insert(QStringLiteral("verified"), r.verified);

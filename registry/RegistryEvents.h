@@ -36,6 +36,9 @@ struct TSettingsRecord {
     bool verified = false;
     std::vector<TSettingsDifference> differences;
     QString backup;
+    // Keys of `settings` that are the pages' own state, not the unit's
+    // ("section/key"): left out of what the record changed.
+    QStringList stateKeys;
 };
 TRegistryEvent SettingsEvent(const TSettingsRecord& r);
 

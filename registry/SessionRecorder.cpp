@@ -228,6 +228,11 @@ void TSessionRecorder::Run() {
                 n.where = where_.Describe();
                 Notify(n);
             }
+            TRegistryNotice written;
+            written.kind = TRegistryNotice::TKind::Written;
+            written.where = where_.Describe();
+            written.records = 1;
+            Notify(written);
             wake_.notify_all();
             continue;
         }

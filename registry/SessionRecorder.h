@@ -25,6 +25,8 @@ struct TRegistryNotice {
         // Records that could not be written by the end of their session
         // (or of the program) and are given up.
         Lost,
+        // A record has been written (for views of the registry to look again).
+        Written,
     };
     TKind kind = TKind::Unavailable;
     QString where;   // TRegistryLocation::Describe

@@ -96,8 +96,18 @@ std::vector<TSettingsDifference> DiffSettings(const QByteArray& before, const QB
     return DiffSettings(std::vector<QByteArray>{before}, after);
 }
 
+std::vector<TSettingsDifference> DiffSettings(const QByteArray& before, const QByteArray& after,
+                                              const QStringList& ignored) {
+    return DiffSettings(std::vector<QByteArray>{before}, after, nullptr, ignored);
+}
+
 std::vector<TSettingsDifference> DiffSettings(const std::vector<QByteArray>& earlier,
-                                              const QByteArray& after, bool* compared) {
+                                              const QByteArray& after, bool* compared,
+                                              const QStringList& ignored) {
+    auto skip = [&](const QString& section, const QString& key) {
+        return !ignored.isEmpty() &&
+               ignored.contains(section + QLatin1Char('/') + key, Qt::CaseInsensitive);
+    };
     std::vector<std::vector<TSection>> was;
     for (const QByteArray& bytes : earlier)
         was.push_back(Parse(bytes));
@@ -113,6 +123,8 @@ std::vector<TSettingsDifference> DiffSettings(const std::vector<QByteArray>& ear
         if (old && compared)
             *compared = true;
         for (const TEntry& e : section.entries) {
+            if (skip(section.name, e.key))
+                continue;
             const TEntry* o = FindEntry(old, e.key);
             const QString previous = o ? o->value : QString();
             if (o && previous == e.value)
@@ -123,7 +135,7 @@ std::vector<TSettingsDifference> DiffSettings(const std::vector<QByteArray>& ear
         if (!old)
             continue;
         for (const TEntry& o : old->entries)
-            if (!FindEntry(&section, o.key))
+            if (!FindEntry(&section, o.key) && !skip(section.name, o.key))
                 out.push_back({section.name, o.key, Shown(section.name, o.key, o.value), {}});
     }
     return out;

@@ -30,8 +30,12 @@ std::vector<TSettingsDifference> DiffSettings(const QByteArray& before, const QB
 // The same against a unit's earlier records, newest first: each section of
 // `after` against the newest of them that holds it (a read of one page
 // stands between two reads of all). `compared`: whether any held one.
+// `ignored`: keys left out ("section/key", letter case ignored).
 std::vector<TSettingsDifference> DiffSettings(const std::vector<QByteArray>& earlier,
-                                              const QByteArray& after, bool* compared = nullptr);
+                                              const QByteArray& after, bool* compared = nullptr,
+                                              const QStringList& ignored = {});
+std::vector<TSettingsDifference> DiffSettings(const QByteArray& before, const QByteArray& after,
+                                              const QStringList& ignored);
 
 // The file as text to show (UTF-8), the passwords masked unless asked for.
 QString SettingsForDisplay(const QByteArray& settings, bool showSecrets = false);

@@ -375,7 +375,10 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
                     prev.Query().finish();
                 }
                 bool compared = false;
-                const auto differences = DiffSettings(earlier, e.settings, &compared);
+                QStringList state;
+                for (const auto& v : e.detail.value(QStringLiteral("pageState")).toArray())
+                    state << v.toString();
+                const auto differences = DiffSettings(earlier, e.settings, &compared, state);
                 QJsonObject changes;
                 changes.insert(QStringLiteral("previous"),
                                compared ? QJsonValue(previousUid) : QJsonValue());
@@ -538,8 +541,9 @@ bool TUnitRegistry::Timeline(const QString& imei, TUnitTimeline& out, TRegistryE
         if (e.hasSettings) {
             e.pages = r.value(6).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
             e.complete = r.value(7).toInt() != 0;
-            e.changes = DifferencesOf(
-                JsonObject(r.value(8).toString()).value(QStringLiteral("differences")).toArray());
+            const QJsonObject changes = JsonObject(r.value(8).toString());
+            e.changes = DifferencesOf(changes.value(QStringLiteral("differences")).toArray());
+            e.firstConfiguration = changes.value(QStringLiteral("previous")).isNull();
         }
         out.sessions[it->second].events.push_back(std::move(e));
     }
