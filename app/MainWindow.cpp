@@ -661,8 +661,8 @@ TformUnits& TformMain::UnitsWindow() {
 
 void TformMain::ShowUnits() {
     TformUnits& w = UnitsWindow();
-    w.Refresh();
     w.show();
+    w.Refresh();
     w.raise();
     w.activateWindow();
 }

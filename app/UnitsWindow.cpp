@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDevice>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -259,6 +260,7 @@ void TformUnits::Refresh() {
     {
         const QSignalBlocker block(units_);
         units_->clear();
+        filtered_ = false;
     }
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows_.size()));
@@ -272,14 +274,27 @@ void TformUnits::Refresh() {
         items << item;
     }
     units_->addTopLevelItems(items);
-    // The list shows its columns whole; the timeline takes the rest.
+    // The list shows its columns whole; the timeline takes the rest. Widths
+    // come from the widest text of a column among the first rows and its
+    // title: measuring ten thousand rows would take longer than reading them.
+    const QFontMetrics fm(units_->font());
     int width = 2 * units_->frameWidth() + units_->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < units_->columnCount(); ++c) {
-        units_->resizeColumnToContents(c);
-        width += units_->columnWidth(c);
+        int w = units_->header()->fontMetrics().horizontalAdvance(units_->headerItem()->text(c));
+        for (int i = 0; i < std::min<int>(200, static_cast<int>(items.size())); ++i)
+            w = std::max(w, fm.horizontalAdvance(items[i]->text(c)));
+        w += 3 * fm.averageCharWidth();
+        units_->setColumnWidth(c, w);
+        width += w;
     }
-    units_->setMinimumWidth(std::min(width, 720));
     units_->setUpdatesEnabled(true);
+    if (!sized_) {
+        // At first the list gets what its columns need, the timeline the rest.
+        sized_ = true;
+        const int total = splitter_->width() > 100 ? splitter_->width() : width * 3;
+        const int list = std::min(width, total / 2);
+        splitter_->setSizes({list, total - list});
+    }
     status_->setText(
         tr("%1 — блоков: %2").arg(window_.Recording().Location().Describe()).arg(rows_.size()));
     ApplyFilter();
@@ -298,6 +313,10 @@ void TformUnits::Refresh() {
 
 void TformUnits::ApplyFilter() {
     const QString text = filter_->text().trimmed();
+    // A new list shows every row already.
+    if (text.isEmpty() && !filtered_)
+        return;
+    filtered_ = !text.isEmpty();
     for (int i = 0; i < units_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = units_->topLevelItem(i);
         bool match = text.isEmpty();

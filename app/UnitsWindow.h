@@ -89,6 +89,8 @@ class TformUnits : public QDialog {
     // What the window's next recorded read or write is awaited for.
     enum class TAwait { Nothing, UnitForCompare, Write, ReadBack };
     TAwait await_ = TAwait::Nothing;
+    bool filtered_ = false;  // rows are hidden by the filter
+    bool sized_ = false;     // the splitter has had its first sizes
     TRecordedConfiguration awaited_;
     QStringList writtenSections_;
 };

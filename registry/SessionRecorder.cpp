@@ -236,6 +236,21 @@ void TSessionRecorder::Run() {
             wake_.notify_all();
             continue;
         }
+        if (error.kind == TRegistryError::TKind::Failed) {
+            // The database refused this record itself: trying it again
+            // would only hold up the ones behind it.
+            std::deque<TItem> refused;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!queue_.empty()) {
+                    refused.push_back(std::move(queue_.front()));
+                    queue_.pop_front();
+                }
+            }
+            GiveUp(refused, error.text);
+            wake_.notify_all();
+            continue;
+        }
         // Reopened from scratch next time: a server that went away leaves a
         // connection that will not come back by itself.
         registry.Close();

@@ -28,11 +28,36 @@ QSqlDatabase Db(const QString& name) {
     return QSqlDatabase::database(name, false);
 }
 
-bool IsLock(const QSqlError& e) {
-    // SQLITE_BUSY, SQLITE_LOCKED
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6") ||
-           e.text().contains(QLatin1String("locked"), Qt::CaseInsensitive);
+// SQLite's primary result code (its extended codes carry it in the low byte).
+int SqliteCode(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : -1;
+}
+
+TRegistryError SqliteErrorOf(const QSqlError& e, TRegistryError out) {
+    switch (SqliteCode(e)) {
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            out.kind = TRegistryError::TKind::Locked;
+            break;
+        case 8:   // SQLITE_READONLY
+        case 10:  // SQLITE_IOERR
+        case 13:  // SQLITE_FULL
+        case 14:  // SQLITE_CANTOPEN
+        case 15:  // SQLITE_PROTOCOL
+            out.kind = TRegistryError::TKind::Unavailable;
+            break;
+        case -1:
+            out.kind = e.text().contains(QLatin1String("locked"), Qt::CaseInsensitive)
+                           ? TRegistryError::TKind::Locked
+                           : TRegistryError::TKind::Unavailable;
+            break;
+        default:  // the statement itself: a constraint, a type, SQL
+            out.kind = TRegistryError::TKind::Failed;
+            break;
+    }
+    return out;
 }
 
 TRegistryError ErrorOf(const QSqlError& e, bool postgres) {
@@ -40,10 +65,14 @@ TRegistryError ErrorOf(const QSqlError& e, bool postgres) {
     out.text = e.text().trimmed();
     if (out.text.isEmpty())
         out.text = QStringLiteral("unknown database error");
-    if (!postgres && IsLock(e))
-        out.kind = TRegistryError::TKind::Locked;
-    else if (e.type() == QSqlError::ConnectionError || e.nativeErrorCode().startsWith("08") ||
-             e.nativeErrorCode().startsWith("57P"))
+    // QSQLITE calls every failed statement a connection error: its own code tells.
+    if (!postgres)
+        return SqliteErrorOf(e, out);
+    // No SQLSTATE: libpq itself failed, the server did not refuse anything.
+    if (e.type() == QSqlError::ConnectionError || e.nativeErrorCode().isEmpty() ||
+        e.nativeErrorCode().startsWith("08") || e.nativeErrorCode().startsWith("57P") ||
+        // A deadlock or a serialisation failure: another writer won, try again.
+        e.nativeErrorCode().startsWith("40"))
         out.kind = TRegistryError::TKind::Unavailable;
     else
         out.kind = TRegistryError::TKind::Failed;
@@ -234,6 +263,8 @@ bool TUnitRegistry::Open(const TRegistryLocation& where, const TRegistryOptions&
             QSqlQuery wal(db);
             if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
                 error = ErrorOf(wal.lastError(), false);
+                if (error.kind == TRegistryError::TKind::Failed)
+                    error.kind = TRegistryError::TKind::Unavailable;
                 error.text = where.Describe() + QStringLiteral(": ") + error.text;
                 wal = QSqlQuery();
                 db = QSqlDatabase();
@@ -251,9 +282,11 @@ bool TUnitRegistry::Open(const TRegistryLocation& where, const TRegistryOptions&
             if (result == t3schema::TMigration::Newer) {
                 error = {TRegistryError::TKind::Newer, text};
             } else {
-                error = ErrorOf(db.lastError(), postgres);
-                if (error.kind == TRegistryError::TKind::Failed && text.contains("locked"))
-                    error.kind = TRegistryError::TKind::Locked;
+                // A registry that cannot be opened is unavailable, whatever
+                // the reason: its records wait, they are not refused.
+                error.kind = text.contains(QLatin1String("locked"))
+                                 ? TRegistryError::TKind::Locked
+                                 : TRegistryError::TKind::Unavailable;
                 error.text = text;
             }
             error.text = where.Describe() + QStringLiteral(": ") + error.text;
@@ -284,7 +317,11 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
     {
         QSqlQuery begin(db);
         if (!begin.exec(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) {
+            // Nothing of the record was looked at: the database is not there
+            // for it (gone, or locked).
             error = ErrorOf(begin.lastError(), postgres);
+            if (error.kind == TRegistryError::TKind::Failed)
+                error.kind = TRegistryError::TKind::Unavailable;
             return false;
         }
     }
@@ -388,7 +425,7 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
                                                         "imei, at, pages, complete, settings, "
                                                         "changes) VALUES (?, ?, ?, ?, ?, ?, ?) "
                                                         "ON CONFLICT (event_uid) DO NOTHING"));
-                config << e.uid << Text(r.imei) << at << e.pages.join(QLatin1Char(','))
+                config << e.uid << Text(r.imei) << at << Text(e.pages.join(QLatin1Char(',')))
                        << (e.complete ? 1 : 0) << QVariant(e.settings) << Json(changes);
                 ok = ok && run(config);
                 const QString object = SettingsObjectNumber(e.settings);
@@ -427,6 +464,13 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
     }
     error = ErrorOf(failure, postgres);
     QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    if (postgres && error.kind == TRegistryError::TKind::Failed) {
+        // A server that went away leaves errors of every kind behind; only a
+        // connection that still answers can have refused the record itself.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT 1")))
+            error.kind = TRegistryError::TKind::Unavailable;
+    }
     return false;
 }
 

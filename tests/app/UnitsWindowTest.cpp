@@ -170,6 +170,9 @@ class UnitsWindow : public ::testing::Test {
     }
     // Opens "Блоки" as a user does, with its key.
     TformUnits& OpenUnits(TformMain& w) {
+        // A shortcut reaches the window that has the focus.
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
         EXPECT_TRUE(WaitUntil([&] { return w.UnitsWindow().isVisible(); }))
             << "Ctrl+B did not open the units window";
@@ -277,6 +280,9 @@ TEST_F(UnitsWindow, TheWindowsReadAndWriteAreRecordedAndARecordGoesBackIntoTheUn
     w->SelectPage(w->Page(QStringLiteral("formCommon")));
     QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(WaitUntil([&] { return sim.Param("object") == std::string("0077"); }, 60000));
+    // The busy marks keep the "Файл" menu off until the write has ended.
+    QMenu* file = w->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    ASSERT_TRUE(WaitUntil([&] { return file->menuAction()->isEnabled(); }));
 
     TformUnits& units = OpenUnits(*w);
     ASSERT_TRUE(WaitUntil(

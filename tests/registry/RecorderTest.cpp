@@ -278,6 +278,30 @@ TEST(RecorderPostgres, AServerThatStaysAwayIsSaidLostAtTheSessionsEnd) {
     EXPECT_EQ(Count(where, QStringLiteral("events")), 0);
 }
 
+TEST(RecorderRefusal, ARecordTheDatabaseRefusesIsSaidLostAndHoldsUpNothing) {
+    // An event without a kind breaks a NOT NULL rule: no retry makes it go
+    // in, so it must not keep the records behind it waiting.
+    QTemporaryDir dir;
+    const auto where = TRegistryLocation::Sqlite(dir.filePath(QStringLiteral("registry.sqlite")));
+    TNotices notices;
+    TSessionRecorder recorder(where, notices.Sink(), Quick());
+    recorder.SessionStarted(StartOf(QStringLiteral("356938035643809")));
+    TRegistryEvent broken = ReadEvent("[formCommon]\netObjNum=50\n");
+    broken.kind = QString();
+    recorder.Event(broken);
+    recorder.Event(ReadEvent("[formCommon]\netObjNum=51\n"));
+    TRegistryNotice lost;
+    ASSERT_TRUE(notices.WaitFor(TRegistryNotice::TKind::Lost, &lost));
+    EXPECT_EQ(lost.records, 1);
+    EXPECT_TRUE(lost.detail.contains(QLatin1String("NOT NULL"))) << lost.detail.toStdString();
+    ASSERT_TRUE(Drained(recorder, 2s)) << "the record behind it went in at once";
+    recorder.SessionEnded(Done());
+    recorder.Finish(5s);
+    EXPECT_EQ(notices.Count(TRegistryNotice::TKind::Unavailable), 0);
+    EXPECT_EQ(Count(where, QStringLiteral("events")), 1);
+    EXPECT_EQ(Count(where, QStringLiteral("sessions")), 1);
+}
+
 TEST(RecorderSwitchedOff, RecordsNothingAndSaysNothing) {
     TNotices notices;
     TSessionRecorder recorder(TRegistryLocation{}, notices.Sink(), Quick());
