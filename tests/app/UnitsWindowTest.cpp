@@ -336,6 +336,26 @@ TEST_F(UnitsWindow, TheWindowsReadAndWriteAreRecordedAndARecordGoesBackIntoTheUn
         dialogs_.notes.contains(QStringLiteral("message T3config: Запись настроек завершена")));
     EXPECT_EQ(differences, QString()) << "the read-back differs";
 
+    // The write of 77 against the unit on the line, which holds 50 again.
+    ASSERT_TRUE(WaitUntil([&] {
+        units.Refresh();
+        QTreeWidgetItem* s = units.Timeline()->topLevelItem(0);
+        return s && s->childCount() == 4;
+    }));
+    units.Timeline()->clearSelection();
+    units.Timeline()->setCurrentItem(units.Timeline()->topLevelItem(0)->child(1));
+    QString compared;
+    dialogs_.execHandlers[QStringLiteral("dlgCompare")] = [&](QDialog& d) {
+        compared = d.windowTitle().section(QLatin1Char(' '), 0, 5) + QLatin1Char('\n') +
+                   Dump(*d.findChild<QTreeWidget*>(QStringLiteral("lvDifferences")));
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(units.findChild<QPushButton*>(QStringLiteral("btnCompareUnit")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !compared.isEmpty(); }, 120000));
+    EXPECT_EQ(compared, QStringLiteral("Блок на линии и конфигурация от\n"
+                                       "formCommon.etObjNum | 50 | 77"));
+
     w->Disconnect();
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -346,8 +366,8 @@ TEST_F(UnitsWindow, TheWindowsReadAndWriteAreRecordedAndARecordGoesBackIntoTheUn
         30000));
     session = units.Timeline()->topLevelItem(0);
     ASSERT_TRUE(session);
-    ASSERT_EQ(session->childCount(), 4)
-        << "read, write, the write from the registry, its read-back";
+    ASSERT_EQ(session->childCount(), 5)
+        << "read, write, the write from the registry, its read-back, the read to compare";
     EXPECT_EQ(session->child(2)->text(1), QStringLiteral("Запись настроек"));
     EXPECT_EQ(ChangeText(session, 2), QStringLiteral("«77» → «50»"));
     EXPECT_EQ(session->child(3)->text(3).section(QStringLiteral("; "), -1),
