@@ -324,7 +324,7 @@ void TWindowRecording::HistoryDownloadPosted(std::shared_ptr<THistoryDownload> d
 void TWindowRecording::HistoryFileSaved(const QString& path) {
     if (!download_ || !downloadEnded_ || !recorder_)
         return;
-    THistoryRecord h;
+    TDownloadRecord h;
     h.wholeRing = download_->IsWholeRing();
     h.records = download_->SlotCount();
     h.flagged = download_->FlaggedCount();
@@ -342,7 +342,7 @@ void TWindowRecording::FlushDownload() {
             download_.reset();
         return;
     }
-    THistoryRecord h;
+    TDownloadRecord h;
     h.wholeRing = download_->IsWholeRing();
     h.records = download_->SlotCount();
     h.flagged = download_->FlaggedCount();

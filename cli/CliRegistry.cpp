@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <climits>
 
+#include <QApplication>
+
+#include "cli/CliPages.h"
 #include "cli/CliRecording.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
@@ -49,6 +52,8 @@ TCliRegistry::TCliRegistry(TCliContext& ctx) : ctx_(ctx) {
         Say("registry: " + Std(paths.CurrentIni()) + ": " + Std(error) + "; nothing is recorded");
         where_ = TRegistryLocation{};
     }
+    if (where_.Enabled())
+        app_ = CliQtApplication();
     TRecorderTiming timing;
     timing.registry.lockWaitMs = settings.ReadInteger(
         QStringLiteral("Registry"), QStringLiteral("LockWait"), timing.registry.lockWaitMs);
@@ -61,6 +66,8 @@ TCliRegistry::TCliRegistry(TCliContext& ctx) : ctx_(ctx) {
 
 TCliRegistry::~TCliRegistry() {
     Finish();
+    recorder_.reset();
+    app_.reset();
 }
 
 void TCliRegistry::Say(const std::string& text) {
@@ -215,7 +222,7 @@ void RecordEvent(TCliContext& ctx, TRegistryEvent event) {
 }
 
 void RecordHistoryDownload(TCliContext& ctx, const THistoryDownloadRecord& d) {
-    THistoryRecord h;
+    TDownloadRecord h;
     h.wholeRing = d.wholeRing;
     h.first = d.first;
     h.last = d.last;

@@ -16,6 +16,7 @@
 #include "registry/RegistryEvents.h"
 #include "registry/SessionRecorder.h"
 
+class QApplication;
 class TController;
 class TformIncl;
 struct TCliContext;
@@ -59,6 +60,10 @@ class TCliRegistry {
     void OnNotice(const TRegistryNotice& notice);
 
     TCliContext& ctx_;
+    // Qt's application, made before the recorder so that every plugin the
+    // command loads (the database driver, the pages' fonts and icons) is
+    // loaded under it; the commands that need one take this one.
+    std::unique_ptr<QApplication> app_;
     TRegistryLocation where_;
     std::unique_ptr<TSessionRecorder> recorder_;
     QDateTime connecting_;

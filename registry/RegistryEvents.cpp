@@ -102,7 +102,7 @@ TRegistryEvent FlashEvent(const TFlashRecord& r) {
     return e;
 }
 
-TRegistryEvent HistoryEvent(const THistoryRecord& r) {
+TRegistryEvent HistoryEvent(const TDownloadRecord& r) {
     TRegistryEvent e;
     e.kind = QString::fromLatin1(t3event::History);
     e.result = QString::fromLatin1(r.complete    ? t3result::Done

@@ -57,7 +57,7 @@ struct TFlashRecord {
 };
 TRegistryEvent FlashEvent(const TFlashRecord& r);
 
-struct THistoryRecord {
+struct TDownloadRecord {
     bool wholeRing = true;
     int first = -1;  // the range asked for, when not the whole ring
     int last = -1;
@@ -68,7 +68,7 @@ struct THistoryRecord {
     QString stoppedAt;  // "1200 of 4096" when it did not finish
     QString file;       // empty: no file written
 };
-TRegistryEvent HistoryEvent(const THistoryRecord& r);
+TRegistryEvent HistoryEvent(const TDownloadRecord& r);
 
 TRegistryEvent GpsEvent(bool save, const QString& file, bool done, const QString& failure);
 

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QSqlDatabase>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -39,8 +40,18 @@ QString RegistryHost() {
 
 TSessionRecorder::TSessionRecorder(TRegistryLocation where, TNotify notify, TRecorderTiming timing)
     : where_(std::move(where)), notify_(std::move(notify)), timing_(timing) {
-    if (where_.Enabled())
-        thread_ = std::thread([this] { Run(); });
+    if (!where_.Enabled())
+        return;
+    // Qt's database driver is a plugin: loaded here, on the front end's
+    // thread, rather than first on the writer's while that thread loads
+    // plugins of its own (a driver then at times fails to load).
+    const QString preload = QStringLiteral("t3registry-preload-%1").arg(quintptr(this));
+    QSqlDatabase::addDatabase(where_.kind == TRegistryLocation::TKind::Postgres
+                                  ? QStringLiteral("QPSQL")
+                                  : QStringLiteral("QSQLITE"),
+                              preload);
+    QSqlDatabase::removeDatabase(preload);
+    thread_ = std::thread([this] { Run(); });
 }
 
 TSessionRecorder::~TSessionRecorder() {
