@@ -7,10 +7,10 @@
 #include "app/MainWindow.h"
 #include "device/HistoryDownload.h"
 #include "firmware/UpdateThread.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "pages/RecordedSettings.h"
+#include "registry/RegistrySettings.h"
 #include "session/Controller.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
@@ -91,22 +91,15 @@ const char* const Program = "t3config " T3_VERSION;
 TWindowRecording::TWindowRecording(TformMain& window, const QString& currentIni,
                                    const QString& dataDir)
     : window_(window) {
-    const TIniFile settings(currentIni);
+    const TRegistrySettings settings = ReadRegistrySettings(currentIni);
     QString error;
-    if (!ChooseRegistry(false, {},
-                        settings.ReadString(QStringLiteral("Registry"), QStringLiteral("Url"), {}),
-                        dataDir, where_, error)) {
+    if (!ChooseRegistry(false, {}, settings.url, dataDir, where_, error)) {
         where_ = TRegistryLocation{};
         window_.LogLine(QStringLiteral("Реестр блоков не используется: %1").arg(error));
     }
-    TRecorderTiming timing;
-    timing.registry.lockWaitMs = settings.ReadInteger(
-        QStringLiteral("Registry"), QStringLiteral("LockWait"), timing.registry.lockWaitMs);
-    timing.endWaitMs = settings.ReadInteger(QStringLiteral("Registry"), QStringLiteral("WaitAtEnd"),
-                                            timing.endWaitMs);
     if (where_.Enabled())
         recorder_ = std::make_unique<TSessionRecorder>(
-            where_, [this](const TRegistryNotice& n) { OnNotice(n); }, timing);
+            where_, [this](const TRegistryNotice& n) { OnNotice(n); }, settings.timing);
 }
 
 TWindowRecording::~TWindowRecording() {
@@ -321,14 +314,23 @@ void TWindowRecording::HistoryDownloadPosted(std::shared_ptr<THistoryDownload> d
     downloadEnded_ = false;
 }
 
-void TWindowRecording::HistoryFileSaved(const QString& path) {
-    if (!download_ || !downloadEnded_ || !recorder_)
-        return;
+TDownloadRecord TWindowRecording::DownloadTaken() const {
     TDownloadRecord h;
     h.wholeRing = download_->IsWholeRing();
     h.records = download_->SlotCount();
     h.flagged = download_->FlaggedCount();
     h.complete = download_->Finished();
+    if (!h.complete) {
+        const THistoryProgress p = download_->Progress();
+        h.stoppedAt = QStringLiteral("%1 of %2").arg(p.done).arg(p.total);
+    }
+    return h;
+}
+
+void TWindowRecording::HistoryFileSaved(const QString& path) {
+    if (!download_ || !downloadEnded_ || !recorder_)
+        return;
+    TDownloadRecord h = DownloadTaken();
     h.file = path;
     recorder_->Event(HistoryEvent(h));
     download_.reset();
@@ -342,16 +344,7 @@ void TWindowRecording::FlushDownload() {
             download_.reset();
         return;
     }
-    TDownloadRecord h;
-    h.wholeRing = download_->IsWholeRing();
-    h.records = download_->SlotCount();
-    h.flagged = download_->FlaggedCount();
-    h.complete = download_->Finished();
-    if (!h.complete) {
-        const THistoryProgress p = download_->Progress();
-        h.stoppedAt = QStringLiteral("%1 of %2").arg(p.done).arg(p.total);
-    }
-    recorder_->Event(HistoryEvent(h));
+    recorder_->Event(HistoryEvent(DownloadTaken()));
     download_.reset();
     downloadEnded_ = false;
 }

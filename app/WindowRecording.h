@@ -90,6 +90,8 @@ class TWindowRecording : public QObject {
     void Begin(std::uint8_t code, const std::string& page);
     void End(std::uint8_t code, bool ok, const std::string& file, const std::string& failure);
     void FlushDownload();
+    // The download posted last, as the registry keeps it.
+    TDownloadRecord DownloadTaken() const;
     std::vector<TformIncl*> PagesOf(std::uint8_t code, const std::string& page) const;
 
     TformMain& window_;

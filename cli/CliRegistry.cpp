@@ -13,8 +13,8 @@
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
 #include "pages/AppPaths.h"
-#include "pages/IniFile.h"
 #include "pages/RecordedSettings.h"
+#include "registry/RegistrySettings.h"
 #include "registry/SettingsDifferences.h"
 #include "registry/UnitRegistry.h"
 #include "session/Controller.h"
@@ -39,13 +39,11 @@ const char* const Program = "t3cli " T3_VERSION;
 
 TCliRegistry::TCliRegistry(TCliContext& ctx) : ctx_(ctx) {
     const TAppPaths paths = TAppPaths::FromEnvironment(ExecutableDir());
-    const TIniFile settings(paths.CurrentIni());
-    const QString settingsUrl =
-        settings.ReadString(QStringLiteral("Registry"), QStringLiteral("Url"), QString());
+    const TRegistrySettings settings = ReadRegistrySettings(paths.CurrentIni());
     QString error;
     if (!ctx.registryUrl.empty() && ctx.noRegistry)
         throw TUsageError("--registry and --no-registry exclude each other");
-    if (!ChooseRegistry(ctx.noRegistry, QString::fromStdString(ctx.registryUrl), settingsUrl,
+    if (!ChooseRegistry(ctx.noRegistry, QString::fromStdString(ctx.registryUrl), settings.url,
                         paths.DataDir(), where_, error)) {
         if (!ctx.registryUrl.empty())
             throw TUsageError("--registry: " + Std(error));
@@ -54,14 +52,9 @@ TCliRegistry::TCliRegistry(TCliContext& ctx) : ctx_(ctx) {
     }
     if (where_.Enabled())
         app_ = CliQtApplication();
-    TRecorderTiming timing;
-    timing.registry.lockWaitMs = settings.ReadInteger(
-        QStringLiteral("Registry"), QStringLiteral("LockWait"), timing.registry.lockWaitMs);
-    timing.endWaitMs = settings.ReadInteger(QStringLiteral("Registry"), QStringLiteral("WaitAtEnd"),
-                                            timing.endWaitMs);
     if (where_.Enabled())
         recorder_ = std::make_unique<TSessionRecorder>(
-            where_, [this](const TRegistryNotice& n) { OnNotice(n); }, timing);
+            where_, [this](const TRegistryNotice& n) { OnNotice(n); }, settings.timing);
 }
 
 TCliRegistry::~TCliRegistry() {

@@ -474,30 +474,40 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
     return false;
 }
 
+namespace {
+
+const char* const UnitColumns =
+    "SELECT imei, object_number, version, hardware, flash, last_session, last_result, "
+    "last_problems FROM units ";
+
+TUnitRow UnitRowOf(const QSqlQuery& r) {
+    TUnitRow row;
+    row.imei = r.value(0).toString();
+    row.objectNumber = r.value(1).toString();
+    row.version = r.value(2).toString();
+    row.hardware = r.value(3).toString();
+    row.flash = r.value(4).toString();
+    row.lastSession = FromRegistryTime(r.value(5).toString());
+    row.lastResult = r.value(6).toString();
+    row.lastProblems = r.value(7).toInt();
+    return row;
+}
+
+}  // namespace
+
 bool TUnitRegistry::Units(std::vector<TUnitRow>& out, TRegistryError& error) {
     out.clear();
     error = {};
-    TStatement q(name_, QStringLiteral("SELECT imei, object_number, version, hardware, flash, "
-                                       "last_session, last_result, last_problems FROM units "
-                                       "ORDER BY last_session IS NULL, last_session DESC, imei"));
+    TStatement q(name_, QString::fromLatin1(UnitColumns) +
+                            QStringLiteral("ORDER BY last_session IS NULL, last_session DESC, "
+                                           "imei"));
     q.Query().setForwardOnly(true);
     if (!q.Run()) {
         error = ErrorOf(q.Error(), Postgres());
         return false;
     }
-    QSqlQuery& r = q.Query();
-    while (r.next()) {
-        TUnitRow row;
-        row.imei = r.value(0).toString();
-        row.objectNumber = r.value(1).toString();
-        row.version = r.value(2).toString();
-        row.hardware = r.value(3).toString();
-        row.flash = r.value(4).toString();
-        row.lastSession = FromRegistryTime(r.value(5).toString());
-        row.lastResult = r.value(6).toString();
-        row.lastProblems = r.value(7).toInt();
-        out.push_back(std::move(row));
-    }
+    while (q.Query().next())
+        out.push_back(UnitRowOf(q.Query()));
     return true;
 }
 
@@ -506,25 +516,15 @@ bool TUnitRegistry::Timeline(const QString& imei, TUnitTimeline& out, TRegistryE
     error = {};
     const bool postgres = Postgres();
     {
-        TStatement q(name_, QStringLiteral("SELECT imei, object_number, version, hardware, flash, "
-                                           "last_session, last_result, last_problems FROM units "
-                                           "WHERE imei = ?"));
+        TStatement q(name_, QString::fromLatin1(UnitColumns) + QStringLiteral("WHERE imei = ?"));
         q << imei;
         if (!q.Run()) {
             error = ErrorOf(q.Error(), postgres);
             return false;
         }
-        QSqlQuery& r = q.Query();
-        if (!r.next())
+        if (!q.Query().next())
             return false;
-        out.unit.imei = r.value(0).toString();
-        out.unit.objectNumber = r.value(1).toString();
-        out.unit.version = r.value(2).toString();
-        out.unit.hardware = r.value(3).toString();
-        out.unit.flash = r.value(4).toString();
-        out.unit.lastSession = FromRegistryTime(r.value(5).toString());
-        out.unit.lastResult = r.value(6).toString();
-        out.unit.lastProblems = r.value(7).toInt();
+        out.unit = UnitRowOf(q.Query());
     }
     std::map<QString, std::size_t> index;
     {

@@ -222,18 +222,33 @@ TEST(RecorderTwoWriters, TwoProgramsOnOneFileLoseNothing) {
     EXPECT_EQ(Count(where, QStringLiteral("events")), 2 * Sessions * Events);
 }
 
-TEST(RecorderPostgres, AServerStoppedMidSessionGetsTheRecordsWhenBack) {
+// A session on a PostgreSQL registry whose start is written, and whose
+// server then goes away.
+struct TPgSession {
+    TPgSession() {
+        ready = pg.Ready() && TRegistryLocation::Parse(pg.Url(), where, error);
+        if (!ready)
+            return;
+        recorder = std::make_unique<TSessionRecorder>(where, notices.Sink(), Quick());
+        recorder->SessionStarted(StartOf(QStringLiteral("356938035643809")));
+        ready = Drained(*recorder) && pg.Stop();
+    }
     TPgServer pg;
-    ASSERT_TRUE(pg.Ready()) << pg.Error().toStdString();
     TRegistryLocation where;
     QString error;
-    ASSERT_TRUE(TRegistryLocation::Parse(pg.Url(), where, error));
     TNotices notices;
-    TSessionRecorder recorder(where, notices.Sink(), Quick());
-    recorder.SessionStarted(StartOf(QStringLiteral("356938035643809")));
-    ASSERT_TRUE(Drained(recorder));
+    std::unique_ptr<TSessionRecorder> recorder;
+    bool ready = false;
+};
 
-    ASSERT_TRUE(pg.Stop());
+TEST(RecorderPostgres, AServerStoppedMidSessionGetsTheRecordsWhenBack) {
+    TPgSession s;
+    ASSERT_TRUE(s.ready) << s.pg.Error().toStdString() << s.error.toStdString();
+    TPgServer& pg = s.pg;
+    TSessionRecorder& recorder = *s.recorder;
+    TNotices& notices = s.notices;
+    const TRegistryLocation& where = s.where;
+
     recorder.Event(ReadEvent("[formCommon]\netObjNum=50\n"));
     recorder.Event(ReadEvent("[formCommon]\netObjNum=51\n"));
     ASSERT_TRUE(notices.WaitFor(TRegistryNotice::TKind::Unavailable));
@@ -255,16 +270,12 @@ TEST(RecorderPostgres, AServerStoppedMidSessionGetsTheRecordsWhenBack) {
 }
 
 TEST(RecorderPostgres, AServerThatStaysAwayIsSaidLostAtTheSessionsEnd) {
-    TPgServer pg;
-    ASSERT_TRUE(pg.Ready()) << pg.Error().toStdString();
-    TRegistryLocation where;
-    QString error;
-    ASSERT_TRUE(TRegistryLocation::Parse(pg.Url(), where, error));
-    TNotices notices;
-    TSessionRecorder recorder(where, notices.Sink(), Quick());
-    recorder.SessionStarted(StartOf(QStringLiteral("356938035643809")));
-    ASSERT_TRUE(Drained(recorder));
-    ASSERT_TRUE(pg.Stop());
+    TPgSession s;
+    ASSERT_TRUE(s.ready) << s.pg.Error().toStdString() << s.error.toStdString();
+    TPgServer& pg = s.pg;
+    TSessionRecorder& recorder = *s.recorder;
+    TNotices& notices = s.notices;
+    const TRegistryLocation& where = s.where;
     recorder.Event(ReadEvent("[formCommon]\netObjNum=50\n"));
     recorder.SessionEnded(Done());
     TRegistryNotice lost;
