@@ -177,6 +177,28 @@ TEST_F(RegistryCommands, ReadWriteHistoryRecordedAndAConfigurationWrittenBack) {
     EXPECT_TRUE(Has(r.err, "no whole configuration recorded")) << r.err;
 }
 
+TEST_F(RegistryCommands, ALineLostInTheMiddleIsRecordedWithWhyAndWhatWasRead) {
+    auto unit = Unit();
+    std::string error;
+    ASSERT_TRUE(unit->AddFault("close@cmd:zact", &error)) << error;
+    auto r = On(*unit, {"read", "all", "--out", Path("all.ini")});
+    ASSERT_EQ(r.code, 3) << r.err;
+
+    r = Cli({"--json", "unit", Imei});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json doc = Json(r);
+    ASSERT_EQ(doc["sessions"].size(), 1u);
+    const json& s = doc["sessions"][0];
+    EXPECT_EQ(s["result"], "line-lost");
+    EXPECT_FALSE(s["reason"].get<std::string>().empty());
+    ASSERT_EQ(s["events"].size(), 1u);
+    EXPECT_EQ(s["events"][0]["kind"], "read");
+    EXPECT_EQ(s["events"][0]["result"], "incomplete");
+    EXPECT_FALSE(s["events"][0]["complete"].get<bool>());
+    EXPECT_EQ(s["events"][0]["detail"]["file"], nullptr) << "the file was left as it was";
+    EXPECT_EQ(Cli({"unit", Imei, "--config"}).code, 1) << "no whole configuration";
+}
+
 TEST_F(RegistryCommands, AFirmwareWriteIsRecordedWithItsImageAndBlocks) {
     // Three blocks of an Intel HEX file, written by the service procedure.
     std::string hex;
