@@ -136,7 +136,8 @@ void TWindowRecording::OnNotice(const TRegistryNotice& n) {
             emit RegistryChanged();
         },
         Qt::QueuedConnection);
-    if (!text.isEmpty() && QCoreApplication::closingDown())
+    // At the window's close there is no log left to read.
+    if (!text.isEmpty() && closing_.load())
         std::fprintf(stderr, "t3config: %s\n", text.toLocal8Bit().constData());
 }
 
@@ -357,6 +358,7 @@ void TWindowRecording::FirmwareWritten(const TFlashRecord& record) {
 void TWindowRecording::Finish() {
     if (!recorder_)
         return;
+    closing_.store(true);
     FlushDownload();
     recorder_->Finish(std::chrono::milliseconds(5000));
 }

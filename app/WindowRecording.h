@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -104,4 +105,5 @@ class TWindowRecording : public QObject {
     std::deque<TOperation> posted_;
     std::shared_ptr<THistoryDownload> download_;
     bool downloadEnded_ = false;
+    std::atomic<bool> closing_{false};
 };
