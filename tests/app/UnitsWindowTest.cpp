@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,6 +248,27 @@ TEST_F(UnitsWindow, ListsTheUnitsFiltersByTypingAndShowsATimeline) {
                                     "formCommon.etObjNum | 1 | 1204"));
     EXPECT_FALSE(units.findChild<QPushButton*>(QStringLiteral("btnWriteConfig"))->isEnabled())
         << "no unit on the line";
+
+    // The write's configuration alone: shown, then saved as a settings file.
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {},
+                      timeline->visualItemRect(timeline->topLevelItem(1)->child(0)).center());
+    QString text;
+    dialogs_.execHandlers[QStringLiteral("dlgShowConfiguration")] = [&](QDialog& d) {
+        text = d.findChild<QPlainTextEdit*>(QStringLiteral("memoConfiguration"))->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(units.findChild<QPushButton*>(QStringLiteral("btnShow")), Qt::LeftButton);
+    EXPECT_EQ(text, QStringLiteral("[formCommon]\netObjNum=1204\netLat=230\n"));
+    const QString saved = dir_.filePath(QStringLiteral("saved.ini"));
+    dialogs_.paths.push_back(saved);
+    QTest::mouseClick(units.findChild<QPushButton*>(QStringLiteral("btnSaveConfig")),
+                      Qt::LeftButton);
+    QFile savedFile(saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedFile.readAll(), QByteArray("[formCommon]\netObjNum=1204\netLat=230\n"));
+    EXPECT_EQ(savedFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions())
+        << "the owner's alone";
 }
 
 TEST_F(UnitsWindow, TheWindowsReadAndWriteAreRecordedAndARecordGoesBackIntoTheUnit) {
