@@ -8,6 +8,7 @@
 // root: as root the server runs as the user "nobody".
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +41,7 @@ class TPgServer {
                 "postgresql)");
             return;
         }
+        StopLeftovers();
         char tmpl[] = "/tmp/t3-pg.XXXXXX";
         if (!::mkdtemp(tmpl)) {
             error_ = QStringLiteral("mkdtemp failed");
@@ -46,6 +49,7 @@ class TPgServer {
         }
         dir_ = QString::fromLocal8Bit(tmpl);
         ::chmod(tmpl, 0755);
+        WriteFile(dir_ + QStringLiteral("/owner"), QByteArray::number(::getpid()), 0644);
         password_ = QUuid::createUuid().toString(QUuid::Id128);
         const QString pwfile = dir_ + QStringLiteral("/pw");
         WriteFile(pwfile, password_.toUtf8() + '\n', 0600);
@@ -132,6 +136,28 @@ class TPgServer {
   private:
     QString DataDir() const {
         return dir_ + QStringLiteral("/data");
+    }
+
+    // A test that crashed (or a sanitizer that aborted it) could not stop its
+    // server: the servers of test processes that are gone are stopped here.
+    void StopLeftovers() {
+        const QDir tmp(QStringLiteral("/tmp"));
+        for (const QString& name :
+             tmp.entryList({QStringLiteral("t3-pg.*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString dir = tmp.filePath(name);
+            QFile owner(dir + QStringLiteral("/owner"));
+            if (!owner.open(QIODevice::ReadOnly))
+                continue;
+            const pid_t pid = static_cast<pid_t>(owner.readAll().trimmed().toLong());
+            if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+                continue;
+            const QString saved = dir_;
+            dir_ = dir;
+            asNobody_ = ::geteuid() == 0;
+            Stop();
+            QDir(dir).removeRecursively();
+            dir_ = saved;
+        }
     }
 
     static void WriteFile(const QString& path, const QByteArray& bytes, int mode) {
