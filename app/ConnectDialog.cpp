@@ -2,7 +2,10 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,8 +13,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "link/Cp1251.h"
 #include "link/PortNames.h"
+#include "pages/Dialogs.h"
 #include "pages/IniFile.h"
+#include "sim/Replay.h"
 
 namespace {
 
@@ -19,6 +25,8 @@ const QString Section = QStringLiteral("Connect");
 // The built-in simulated unit's entry; current.ini keeps it in this form
 // whatever the language, so either language finds it there.
 const char* const SimulatorSource = QT_TRANSLATE_NOOP("TdlgConnect", "Симулятор Tarvik-3");
+// The same for a log replayed as the simulated unit, followed by the log's path.
+const char* const ReplaySource = QT_TRANSLATE_NOOP("TdlgConnect", "Журнал как блок: ");
 
 }  // namespace
 
@@ -34,6 +42,17 @@ QString TdlgConnect::SimulatorEntry() {
 bool TdlgConnect::IsSimulator(const QString& portText) {
     const QString text = portText.trimmed();
     return text == QString::fromUtf8(SimulatorSource) || text == SimulatorEntry();
+}
+
+QString TdlgConnect::ReplayEntry(const QString& logFile) {
+    return tr(ReplaySource) + logFile;
+}
+
+QString TdlgConnect::ReplayFileOf(const QString& portText) {
+    for (const QString& prefix : {QString::fromUtf8(ReplaySource), tr(ReplaySource)})
+        if (portText.startsWith(prefix))
+            return portText.mid(prefix.size()).trimmed();
+    return {};
 }
 
 QString TdlgConnect::DeviceOf(const QString& portText) {
@@ -75,8 +94,14 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     OKBtn->setDefault(true);
     CancelBtn = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    btnReplayLog = new QPushButton(tr("Открыть журнал как блок…"), this);
+    btnReplayLog->setObjectName(QStringLiteral("btnReplayLog"));
+    btnReplayLog->setToolTip(
+        tr("Сохранённый журнал сеанса (или протокол t3sim) как симулятор блока: он отвечает "
+           "так, как отвечал блок в журнале"));
     connect(OKBtn, &QPushButton::clicked, this, &TdlgConnect::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnReplayLog, &QPushButton::clicked, this, &TdlgConnect::ReplayLogClick);
 
     auto* form = new QFormLayout;
     auto* portLabel = new QLabel(tr("Com-&порт:"), this);
@@ -88,7 +113,11 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     form->addRow(cbRegWait);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnReplayLog);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
@@ -139,6 +168,8 @@ void TdlgConnect::LoadSettings(const TIniFile& ini) {
         port = SimulatorEntry();
     if (IsSimulator(port))
         port = SimulatorEntry();
+    else if (const QString log = ReplayFileOf(port); !log.isEmpty())
+        port = ReplayEntry(log);
     SetPortText(port);
     cbRegWait->setChecked(ini.ReadBool(Section, QStringLiteral("WaitCREG"), true));
     cbPhones->clear();
@@ -153,8 +184,11 @@ void TdlgConnect::LoadSettings(const TIniFile& ini) {
 
 void TdlgConnect::SaveSettings(TIniFile& ini) const {
     const QString port = ComPorts->currentText();
+    const QString log = ReplayFileOf(port);
     ini.WriteString(Section, QStringLiteral("ComPort"),
-                    IsSimulator(port) ? QString::fromUtf8(SimulatorSource) : port);
+                    IsSimulator(port) ? QString::fromUtf8(SimulatorSource)
+                    : !log.isEmpty()  ? QString::fromUtf8(ReplaySource) + log
+                                      : port);
     // Blank entries are left out and the rest numbered without gaps, so the
     // count read back always reaches every entry written.
     int written = 0;
@@ -208,4 +242,62 @@ void TdlgConnect::OKBtnClick() {
         cbPhones->addItem(QString::fromStdString(e));
     cbPhones->setEditText(text);
     accept();
+}
+
+namespace {
+
+// Why a log cannot be replayed, for the user.
+QString RefusalText(const QString& path, const t3sim::RecordingError& why) {
+    using Kind = t3sim::RecordingError::Kind;
+    QString reason;
+    switch (why.kind) {
+        case Kind::File:
+            reason = TdlgConnect::tr("файл не прочитать");
+            break;
+        case Kind::Empty:
+            reason = TdlgConnect::tr("файл пуст");
+            break;
+        case Kind::TooLarge:
+            reason = TdlgConnect::tr("файл больше 64 МБ, это не журнал сеанса");
+            break;
+        case Kind::NoExchange:
+            reason = TdlgConnect::tr("в нём нет обмена с блоком");
+            break;
+        case Kind::Line:
+            reason = TdlgConnect::tr("строка %1 не читается:\n%2")
+                         .arg(why.line)
+                         .arg(QString::fromStdString(Cp1251ToUtf8(why.lineText)));
+            break;
+    }
+    return TdlgConnect::tr("Журнал %1 не открыть как блок: %2").arg(path, reason);
+}
+
+}  // namespace
+
+void TdlgConnect::ReplayLogClick() {
+    if (!dialogs_)
+        return;
+    QString folder = QFileInfo(ReplayFileOf(PortText())).absolutePath();
+    if (ReplayFileOf(PortText()).isEmpty())
+        folder = QDir::homePath();
+    const QString path = dialogs_->OpenFileName(this, tr("Открыть журнал как блок"), folder,
+                                                tr("Журнал сеанса (*.txt *.log);;Все файлы (*)"));
+    if (path.isEmpty())
+        return;
+    // Checked now, so a file that is no log is named here and not after the connection.
+    t3sim::RecordingError why;
+    const auto replay = t3sim::LoadReplay(path.toStdString(), {}, why);
+    if (!replay) {
+        dialogs_->Error(this, RefusalText(path, why), windowTitle());
+        return;
+    }
+    SetPortText(ReplayEntry(path));
+    QString number;
+    if (replay->Modem()) {
+        number = QString::fromStdString(replay->DialledNumber());
+        // The replayed unit answers any number; the modem only needs one to dial.
+        if (number.isEmpty())
+            number = QStringLiteral("1");
+    }
+    SetPhoneText(number);
 }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QPushButton;
+class TDialogs;
 class TIniFile;
 
 // The port box: its list is rebuilt each time the user opens it.
@@ -52,6 +53,16 @@ class TdlgConnect : public QDialog {
 
     // Whether a port text names the built-in simulated unit.
     static bool IsSimulator(const QString& portText);
+    // The entry of a saved session log replayed as the built-in simulated unit, and the
+    // log a port text names that way (empty for any other text).
+    static QString ReplayEntry(const QString& logFile);
+    static QString ReplayFileOf(const QString& portText);
+
+    // The boxes and file dialog "Открыть журнал как блок…" asks through.
+    void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
+    // "Открыть журнал как блок…": a log chosen, checked, and put in the port box, with
+    // the number it dialled (none when it was on the cable) in the phone box.
+    void ReplayLogClick();
     // The device a port text names (the text up to its first ':').
     static QString DeviceOf(const QString& portText);
 
@@ -63,5 +74,7 @@ class TdlgConnect : public QDialog {
     QCheckBox* cbRegWait;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
+    QPushButton* btnReplayLog;
+    TDialogs* dialogs_ = nullptr;
     bool realPortsPresent_ = false;
 };

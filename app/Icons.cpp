@@ -154,6 +154,17 @@ QIcon DefaultAll() {
     return Drawn([](QPainter& p) { Restore(p, true); });
 }
 
+QIcon Cancel() {
+    return Drawn([](QPainter& p) {
+        p.setPen(QPen(Red.darker(130), 1.2));
+        p.setBrush(Red);
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Paper);
+        p.drawRoundedRect(QRectF(8, 8, 8, 8), 1, 1);
+    });
+}
+
 QPixmap Unit(int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);

@@ -14,6 +14,8 @@ QIcon Write();
 QIcon WriteAll();
 QIcon Default();
 QIcon DefaultAll();
+// Stops the read or write of settings in progress.
+QIcon Cancel();
 // The unit: a small tracker box under GPS arcs, for the window and the about box.
 QPixmap Unit(int size);
 QIcon Application();

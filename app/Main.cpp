@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +13,7 @@
 #include "app/SplashDialog.h"
 #include "pages/AppPaths.h"
 #include "pages/Dialogs.h"
+#include "pages/IniFile.h"
 #include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "session/MainThread.h"
@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
     // --lang for this run, else the choice of the language menu, else the system's.
     QString language = options.lang;
     if (language.isEmpty())
-        language = t3lang::Resolve(QSettings(paths.WindowsIni(), QSettings::IniFormat)
-                                       .value(QStringLiteral("Interface/Language"))
-                                       .toString());
+        language = t3lang::Resolve(
+            TIniFile(paths.WindowsIni())
+                .ReadString(QStringLiteral("Interface"), QStringLiteral("Language"), QString()));
     if (!t3lang::Apply(language))
         std::fprintf(stderr, "t3config: no translation for %s\n", qPrintable(language));
 

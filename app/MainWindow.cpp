@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,9 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
-#include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -36,6 +35,7 @@
 #include "app/AboutDialog.h"
 #include "app/BuiltinSimulator.h"
 #include "app/ConnectDialog.h"
+#include "app/FleetWindow.h"
 #include "app/Icons.h"
 #include "app/OutputApplier.h"
 #include "app/PortErrorText.h"
@@ -45,8 +45,9 @@
 #include "app/UnitsWindow.h"
 #include "app/UpdateSide.h"
 #include "app/WindowRecording.h"
-#include "firmware/FlashTally.h"
+#include "firmware/FlashStepCode.h"
 #include "firmware/FormUpdateInsertion.h"
+#include "link/AtomicFile.h"
 #include "link/ComPortWorker.h"
 #include "link/Cp1251.h"
 #include "link/ModemWorker.h"
@@ -57,7 +58,9 @@
 #include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
+#include "pages/ScratchPages.h"
 #include "pages/SessionTexts.h"
+#include "pages/SettingsFile.h"
 #include "session/Controller.h"
 #include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
@@ -99,7 +102,20 @@ const TPanel Panels[TformMain::PanelCount] = {
 };
 
 const QString AppCaption = QStringLiteral("T3config");
-const QString LanguageKey = QStringLiteral("Interface/Language");
+// windows.ini: the window's own state, kept as every file of the program is
+// (link/AtomicFile.h). Its sections and keys.
+const QString InterfaceSection = QStringLiteral("Interface");
+const QString LanguageKey = QStringLiteral("Language");
+const QString FormSection = QStringLiteral("formMain");
+const QString FoldersSection = QStringLiteral("Folders");
+
+// Byte values (geometry, splitter states) go in as Base64 text.
+QString FromBytes(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toBase64());
+}
+QByteArray ToBytes(const QString& text) {
+    return QByteArray::fromBase64(text.toLatin1());
+}
 
 QAction* MakeAction(QObject* parent, const char* name, const QIcon& icon = {},
                     const QKeySequence& shortcut = {}) {
@@ -173,6 +189,11 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     applier_ = std::make_unique<TOutputApplier>(*output_);
     simulator_ = std::make_unique<TBuiltinSimulator>(paths_.DataDir() +
                                                      QStringLiteral("/simulated-unit.state"));
+    // A deployment may have the simulated unit play another build or kind,
+    // an older Tarvik-3P for instance, to try the update on.
+    simulator_->SetUnit(
+        deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("Build")).toInt(),
+        deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("TypePan")));
     recording_ = std::make_unique<TWindowRecording>(*this, paths_.CurrentIni(), paths_.DataDir());
 
     BuildActions();
@@ -251,6 +272,9 @@ void TformMain::BuildActions() {
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     actDefault_ = MakeAction(this, "tbtnDefault", t3icons::Default());
     actDefaultAll_ = MakeAction(this, "tbtnDefaultAll", t3icons::DefaultAll());
+    // Enabled by the session while a read or write of settings runs.
+    actCancel_ = MakeAction(this, "tbtnCancel", t3icons::Cancel(), QKeySequence(Qt::Key_Escape));
+    actCancel_->setEnabled(false);
     actExit_ = MakeAction(this, "mnuExit", {}, QKeySequence(Qt::CTRL | Qt::Key_X));
     actUnits_ = MakeAction(this, "mnuUnits", {}, QKeySequence(Qt::CTRL | Qt::Key_B));
     actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -259,6 +283,7 @@ void TformMain::BuildActions() {
     actMenuDefaultAll_ = MakeAction(this, "mnuDefaultAll");
     actAbout_ = MakeAction(this, "mnuAbout", {}, QKeySequence(Qt::Key_F1));
     actUpdate_ = MakeAction(this, "mnuUpdate");
+    actFleet_ = MakeAction(this, "mnuFleet");
     actUpdate_->setVisible(false);
 
     connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
@@ -269,6 +294,7 @@ void TformMain::BuildActions() {
     connect(actWriteAll_, &QAction::triggered, this, &TformMain::WriteAll);
     connect(actDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
+    connect(actCancel_, &QAction::triggered, this, &TformMain::CancelCommand);
     connect(actMenuDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actMenuDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
     connect(actExit_, &QAction::triggered, this, &QWidget::close);
@@ -277,6 +303,7 @@ void TformMain::BuildActions() {
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
     connect(actUpdate_, &QAction::triggered, this, &TformMain::UpdateFromFile);
+    connect(actFleet_, &QAction::triggered, this, &TformMain::ShowFleet);
     // The worker asks whether Disconnect is enabled from its own thread.
     connect(actDisconnect_, &QAction::changed, this,
             [this] { bridge_->NoteDisconnectEnabled(actDisconnect_->isEnabled()); });
@@ -295,6 +322,8 @@ void TformMain::BuildMenus() {
     mnuConnection_ = menu("mnuConnection");
     mnuConnection_->addAction(actConnect_);
     mnuConnection_->addAction(actDisconnect_);
+    mnuConnection_->addSeparator();
+    mnuConnection_->addAction(actFleet_);
     mnuPanel_ = menu("mnuPanel");
     mnuPanel_->addAction(actUpdate_);
     mnuPanel_->menuAction()->setVisible(false);
@@ -321,6 +350,7 @@ void TformMain::BuildToolbar() {
     bar->addSeparator();
     bar->addAction(actWrite_);
     bar->addAction(actWriteAll_);
+    bar->addAction(actCancel_);
     bar->addSeparator();
     bar->addAction(actDefault_);
     bar->addAction(actDefaultAll_);
@@ -460,6 +490,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actWriteAll_, tr("Записать все настройки"));
     SetActionText(actDefault_, tr("Настройки по умолчанию на данной странице"));
     SetActionText(actDefaultAll_, tr("Все настройки по умолчанию"));
+    SetActionText(actCancel_, tr("Прервать чтение или запись настроек"));
     SetActionText(actExit_, tr("Выход"));
     SetActionText(actUnits_, tr("Блоки…"));
     SetActionText(actSave_, tr("Сохранить"));
@@ -468,6 +499,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actMenuDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actAbout_, tr("О программе"));
     SetActionText(actUpdate_, tr("Обновить версию прошивки"));
+    SetActionText(actFleet_, tr("&Парк…"));
 
     mnuFile_->setTitle(tr("&Файл"));
     mnuConnection_->setTitle(tr("&Соединение"));
@@ -507,8 +539,8 @@ void TformMain::changeEvent(QEvent* event) {
 }
 
 QString TformMain::LanguageChoice() const {
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    const QString choice = s.value(LanguageKey).toString();
+    const QString choice =
+        TIniFile(paths_.WindowsIni()).ReadString(InterfaceSection, LanguageKey, QString());
     return t3lang::Normalised(choice).isEmpty() ? QString::fromLatin1(t3lang::System)
                                                 : t3lang::Normalised(choice);
 }
@@ -516,11 +548,7 @@ QString TformMain::LanguageChoice() const {
 void TformMain::SetLanguageChoice(const QString& choice) {
     const QString normal = t3lang::Normalised(choice);
     const QString kept = normal.isEmpty() ? QString::fromLatin1(t3lang::System) : normal;
-    TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
-    {
-        QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-        s.setValue(LanguageKey, kept);
-    }
+    SetWindowsIni(InterfaceSection, {{LanguageKey, kept}});
     t3lang::Apply(t3lang::Resolve(kept));
     CheckLanguageAction();
 }
@@ -614,24 +642,39 @@ void TformMain::LoadCurrentIni() {
 void TformMain::SaveCurrentIni() {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
     TIniFile ini(paths_.CurrentIni());
+    CommitEdits(pages_);
     SavePages(pages_, ini);
     QString error;
-    if (!ini.Save(true, &error))
+    // It holds the GPRS passwords.
+    if (!ini.Save(TFileAccess::Private, &error))
         LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.CurrentIni(), error));
     emit CurrentIniSaved();
 }
 
-void TformMain::SaveWindowState() {
+void TformMain::SetWindowsIni(const QString& section,
+                              const std::vector<std::pair<QString, QString>>& values) {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("formMain/Geometry"), saveGeometry());
-    s.setValue(QStringLiteral("formMain/Splitter1"), vertical_->saveState());
-    s.setValue(QStringLiteral("formMain/Splitter2"), horizontal_->saveState());
+    TIniFile ini(paths_.WindowsIni());
+    for (const auto& [key, value] : values)
+        ini.WriteString(section, key, value);
+    QString error;
+    if (!ini.Save(TFileAccess::Shared, &error))
+        LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.WindowsIni(), error));
+}
+
+void TformMain::SaveWindowState() {
+    SetWindowsIni(FormSection,
+                  {{QStringLiteral("Geometry"), FromBytes(saveGeometry())},
+                   {QStringLiteral("Splitter1"), FromBytes(vertical_->saveState())},
+                   {QStringLiteral("Splitter2"), FromBytes(horizontal_->saveState())}});
 }
 
 void TformMain::RestoreWindowState() {
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    if (!restoreGeometry(s.value(QStringLiteral("formMain/Geometry")).toByteArray())) {
+    const TIniFile ini(paths_.WindowsIni());
+    auto bytes = [&](const char* key) {
+        return ToBytes(ini.ReadString(FormSection, QString::fromLatin1(key), QString()));
+    };
+    if (!restoreGeometry(bytes("Geometry"))) {
         // First start: centred on the desktop.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect r = frameGeometry();
@@ -639,13 +682,13 @@ void TformMain::RestoreWindowState() {
             move(r.topLeft());
         }
     }
-    vertical_->restoreState(s.value(QStringLiteral("formMain/Splitter1")).toByteArray());
-    horizontal_->restoreState(s.value(QStringLiteral("formMain/Splitter2")).toByteArray());
+    vertical_->restoreState(bytes("Splitter1"));
+    horizontal_->restoreState(bytes("Splitter2"));
 }
 
 QString TformMain::LastFolder(const QString& kind) const {
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    const QString folder = s.value(QStringLiteral("Folders/") + kind).toString();
+    const QString folder =
+        TIniFile(paths_.WindowsIni()).ReadString(FoldersSection, kind, QString());
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
@@ -668,9 +711,7 @@ void TformMain::ShowUnits() {
 }
 
 void TformMain::RememberFolder(const QString& kind, const QString& file) {
-    TAppPaths::MakePrivateDir(QFileInfo(paths_.WindowsIni()).absolutePath());
-    QSettings s(paths_.WindowsIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("Folders/") + kind, QFileInfo(file).absolutePath());
+    SetWindowsIni(FoldersSection, {{kind, QFileInfo(file).absolutePath()}});
 }
 
 void TformMain::SaveSettings() {
@@ -680,10 +721,11 @@ void TformMain::SaveSettings() {
     if (path.isEmpty())
         return;
     RememberFolder(QStringLiteral("Settings"), path);
+    CommitEdits(pages_);
     QString error;
+    // The error names the file, says why, and that the old file is kept.
     if (!SaveSettingsFile(pages_, path, &error))
-        dialogs_.Error(this, tr("Не удалось сохранить файл настроек %1: %2").arg(path, error),
-                       AppCaption);
+        dialogs_.Error(this, t3text::Shown(error), AppCaption);
 }
 
 void TformMain::LoadSettings() {
@@ -693,12 +735,63 @@ void TformMain::LoadSettings() {
     if (path.isEmpty())
         return;
     RememberFolder(QStringLiteral("Settings"), path);
-    TIniFile ini(path);
-    if (!QFileInfo(path).isFile() || !ini.Loaded()) {
+    const TSettingsFileText text = ReadSettingsFile(path);
+    if (!text.ini) {
         dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
         return;
     }
-    LoadPages(pages_, ini);
+    // An editor left open would later put its text over the loaded value,
+    // and the pages' present values stand in for keys the file lacks.
+    CommitEdits(pages_);
+    // The pages' own rules judge the file, as t3cli's write judges it, on
+    // pages no one sees that hold what these hold: a refused file leaves
+    // these as they were. The window takes what the pages make of a value,
+    // and says so.
+    TScratchPages scratch(*deployment_);
+    if (controller_)
+        SetupPagesForUnit(scratch.Pages(), *controller_);
+    TIniFile now{QString()};
+    SavePages(pages_, now);
+    LoadPages(scratch.Pages(), now);
+    TSettingsLoadOptions options;
+    options.normalise = true;
+    options.fromDefaults = false;
+    TSettingsLoad load = LoadSettingsChecked(scratch.Pages(), *text.ini, {}, options);
+    load.problems.insert(load.problems.begin(), text.problems.begin(), text.problems.end());
+    auto line = [](const QString& section, const QString& key, const QString& rest) {
+        return QStringLiteral("[%1]").arg(section) + (key.isEmpty() ? QString() : u' ' + key) +
+               rest;
+    };
+    if (load.Refused()) {
+        QStringList lines;
+        for (const TValueProblem& p : load.problems) {
+            // The passwords are not shown in a box anyone can see.
+            const bool secret =
+                p.key == QLatin1String("etPswdGPRS") || p.key == QLatin1String("etPswd");
+            const QString value =
+                secret && !p.value.isEmpty() ? QStringLiteral("********") : p.value;
+            lines << line(
+                p.section, p.key,
+                (p.value.isNull() ? QString() : u'=' + value) + QStringLiteral(": ") + p.reason);
+        }
+        dialogs_.Error(
+            this,
+            tr("Файл настроек %1 не загружен, страницы не могут взять эти значения:").arg(path) +
+                u'\n' + lines.join(u'\n'),
+            AppCaption);
+        return;
+    }
+    LoadPages(pages_, *text.ini);
+    if (!load.normalised.empty()) {
+        QStringList lines;
+        for (const TFileValueChange& c : load.normalised)
+            lines << line(c.section, c.key,
+                          QStringLiteral(": \"%1\" → \"%2\"").arg(c.given, c.made.trimmed()));
+        dialogs_.Warning(this,
+                         tr("Страницы изменили значения из файла настроек %1:").arg(path) + u'\n' +
+                             lines.join(u'\n'),
+                         AppCaption);
+    }
 }
 
 void TformMain::ClearLog() {
@@ -716,18 +809,21 @@ void TformMain::SaveLog() {
     if (!text.isEmpty())
         text += QLatin1Char('\n');
     const std::string bytes = Utf8ToCp1251(text.toStdString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        dialogs_.Error(this, tr("Не удалось сохранить журнал %1: %2").arg(path, file.errorString()),
-                       AppCaption);
-    }
+    std::string error;
+    if (!WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes, error))
+        dialogs_.Error(this, t3text::Shown(error), AppCaption);
 }
 
 void TformMain::About() {
     dialogs_.Exec(*about_);
+}
+
+void TformMain::ShowFleet() {
+    if (!fleet_)
+        fleet_ = new TformFleet(dialogs_, TformFleet::DefaultCli(), this);
+    fleet_->show();
+    fleet_->raise();
+    fleet_->activateWindow();
 }
 
 // ---------------------------------------------------------------------------
@@ -832,6 +928,7 @@ bool TformMain::SessionRunning() const {
 void TformMain::PostCommand(std::uint8_t code) {
     if (!worker_ || !controller_)
         return;
+    CommitEdits(pages_);
     recording_->CommandPosted(code, controller_->CurrentPage());
     controller_->SetSnapshot(CopyPages());
     worker_->PostCommand(code);
@@ -840,6 +937,8 @@ void TformMain::PostCommand(std::uint8_t code) {
 void TformMain::ReadPage() {
     if (!SessionRunning() || !currentPage_)
         return;
+    // A cell editor left open would put its text over the value read.
+    CommitEdits(pages_);
     currentPage_->ClearValues();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdReadPage);
@@ -848,6 +947,7 @@ void TformMain::ReadPage() {
 void TformMain::WritePage() {
     if (!SessionRunning() || !currentPage_)
         return;
+    CommitEdits(pages_);
     currentPage_->ClearMarks();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
     PostCommand(cmdWritePage);
@@ -856,6 +956,7 @@ void TformMain::WritePage() {
 void TformMain::ReadAll() {
     if (!SessionRunning())
         return;
+    CommitEdits(pages_);
     for (TformIncl* page : pages_)
         page->ClearValues();
     PostCommand(cmdReadAll);
@@ -864,13 +965,21 @@ void TformMain::ReadAll() {
 void TformMain::WriteAll() {
     if (!SessionRunning())
         return;
+    CommitEdits(pages_);
     for (TformIncl* page : pages_)
         page->ClearMarks();
     PostCommand(cmdWriteAll);
 }
 
+void TformMain::CancelCommand() {
+    if (controller_)
+        controller_->CancelSettings();
+}
+
 void TformMain::SetSessionCommandsEnabled(bool connected) {
     actConnect_->setEnabled(!connected);
+    if (!connected)
+        actCancel_->setEnabled(false);
     for (QAction* a : {actDisconnect_, actRead_, actReadAll_, actWrite_, actWriteAll_, actDefault_,
                        actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
         a->setEnabled(connected);
@@ -906,6 +1015,15 @@ QString TformMain::PanelText(int panel) const {
     if (panel < 0 || panel >= PanelCount)
         return {};
     return panels_[static_cast<std::size_t>(panel)]->text();
+}
+
+void TformMain::ResetPanel(int panel) {
+    if (panel < 0 || panel >= PanelCount)
+        return;
+    const auto i = static_cast<std::size_t>(panel);
+    const char* caption = Panels[i].text;
+    SetPanelText(panel, caption[0] ? tr(caption) : QString());
+    panelCaption_[i] = true;
 }
 
 void TformMain::SetPanelText(int panel, const QString& text) {
@@ -971,6 +1089,7 @@ void TformMain::Connect() {
     TAppPaths::MakePrivateDir(QFileInfo(paths_.CurrentIni()).absolutePath());
     TIniFile ini(paths_.CurrentIni());
     TdlgConnect dlg(this);
+    dlg.SetDialogs(&dialogs_);
     dlg.EnumComPorts();
     dlg.LoadSettings(ini);
     const bool preset = !presetUsed_ && (!presetPort_.isEmpty() || presetHasPhone_);
@@ -998,7 +1117,14 @@ void TformMain::Connect() {
         const QString phone = dlg.PhoneText();
         QString device = TdlgConnect::DeviceOf(portText);
         bool opened = true;
-        if (TdlgConnect::IsSimulator(portText)) {
+        const QString replayLog = TdlgConnect::ReplayFileOf(portText);
+        if (!replayLog.isEmpty()) {
+            QString error;
+            opened = simulator_->StartReplay(replayLog, !phone.isEmpty(), &device, &error);
+            if (!opened)
+                dialogs_.Error(this, tr("Не удалось открыть журнал как блок: %1").arg(error),
+                               AppCaption);
+        } else if (TdlgConnect::IsSimulator(portText)) {
             TAppPaths::MakePrivateDir(paths_.DataDir());
             QString error;
             opened = simulator_->Start(!phone.isEmpty(), &device, &error);
@@ -1009,9 +1135,13 @@ void TformMain::Connect() {
         if (opened)
             opened = OpenLink(device, phone, dlg.WaitRegistration());
         if (opened) {
-            SetPanelText(t3target::PanelPort, TdlgConnect::IsSimulator(portText)
-                                                  ? TdlgConnect::SimulatorEntry()
-                                                  : portText);
+            simulatedSession_ = TdlgConnect::IsSimulator(portText);
+            // A log by its file's name: the panel is narrow.
+            SetPanelText(t3target::PanelPort,
+                         !replayLog.isEmpty()
+                             ? TdlgConnect::ReplayEntry(QFileInfo(replayLog).fileName())
+                         : TdlgConnect::IsSimulator(portText) ? TdlgConnect::SimulatorEntry()
+                                                              : portText);
             SetPanelText(t3target::PanelPhone, phone);
             controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
             recording_->Attach(*controller_);
@@ -1028,13 +1158,18 @@ void TformMain::Connect() {
                 worker_.reset();
                 controller_.reset();
                 FreeLink();
+                // Port and phone stay; a unit the attempt got as far as is
+                // not shown as if it were connected.
+                for (int panel :
+                     {t3target::PanelVersion, t3target::PanelFlash, t3target::PanelImei})
+                    ResetPanel(panel);
             }
         }
     }
 
     dlg.SaveSettings(ini);
     QString error;
-    if (!ini.Save(true, &error))
+    if (!ini.Save(TFileAccess::Private, &error))
         LogLine(QStringLiteral("Не удалось сохранить %1: %2").arg(paths_.CurrentIni(), error));
     connecting_ = false;
     if (disconnectPending_) {
@@ -1046,7 +1181,7 @@ void TformMain::Connect() {
 }
 
 void TformMain::Disconnect() {
-    if (connecting_ || serviceRunning_) {
+    if (connecting_ || ServiceFlashRunning()) {
         // The sequence pressed Disconnect while its progress dialog is open
         // (or the service procedure uses the session): carried out once the
         // dialog has been handled.
@@ -1081,6 +1216,9 @@ void TformMain::Disconnect() {
     SetSessionCommandsEnabled(false);
     SetPanelText(t3target::PanelPort, QString());
     SetPanelText(t3target::PanelPhone, QString());
+    // The unit is gone: its version, flash and IMEI with it.
+    for (int panel : {t3target::PanelVersion, t3target::PanelFlash, t3target::PanelImei})
+        ResetPanel(panel);
     disconnecting_ = false;
     if (wasConnected)
         emit SessionEnded();
@@ -1123,8 +1261,8 @@ void TformMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!closing_) {
-        // A flashing run is stopped and the update dialog put away first, so
-        // the teardown below ends the session as usual.
+        // A flashing run or a service write is stopped and the update dialog
+        // put away first, so the teardown below ends the session as usual.
         if (update_)
             update_->Shutdown();
         closing_ = true;
@@ -1199,37 +1337,38 @@ void TformMain::WaitForWorkerPass() {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool TformMain::ServiceFlashRunning() const {
+    return serviceRunning_ || (update_ && update_->Dialog().Rules().ServiceRunning());
+}
+
 void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>& rows) {
-    if (serviceRunning_)
+    if (ServiceFlashRunning())
         return;
-    TServiceView screen(*this);
-    TServiceTally view(screen, resume_.NextRow);
-    TServiceFlash service(controller_.get(), view, serviceTiming_);
-    view.ProgressReset();
+    progress_->setValue(0);
     if (!controller_)
         return;
-    serviceRunning_ = true;
-    if (!path.isEmpty()) {
-        // The window stays responsive while the procedure runs, but nothing
-        // may post to the worker or start another exchange meanwhile.
-        controller_->PollSuspended.store(true);
-        WaitForWorkerPass();
-        // After what the worker's last pass queued, its busy marks included.
-        DrainNow();
-        DisableControls();
-        if (currentPage_)
-            currentPage_->setEnabled(false);
-        service.Write(rows);
-        recording_->ServiceFlashWritten(path, static_cast<int>(rows.size()), view, service);
-        EnableControls();
-        if (currentPage_)
-            currentPage_->setEnabled(true);
+    if (path.isEmpty()) {
+        // Nothing to write: the procedure's clean-up alone, which ends the session.
+        serviceRunning_ = true;
+        TServiceView view(*this);
+        TServiceFlash(controller_.get(), view, serviceTiming_).CleanUp();
+        serviceRunning_ = false;
+        if (disconnectPending_) {
+            disconnectPending_ = false;
+            Disconnect();
+        }
+        return;
     }
-    // Ends the session (its Disconnect is pressed through the queue).
-    service.CleanUp();
-    serviceRunning_ = false;
-    if (disconnectPending_) {
-        disconnectPending_ = false;
-        Disconnect();
+    // Nothing may post to the worker or start another exchange meanwhile:
+    // the write runs as a task on the worker once its current pass is over,
+    // and the update dialog shows it, with the window locked but answering.
+    controller_->PollSuspended.store(true);
+    WaitForWorkerPass();
+    // After what the worker's last pass queued, its busy marks included.
+    DrainNow();
+    if (update_) {
+        // The dialog shows the file's name; the registry keeps its path.
+        update_->NoteServiceFile(path);
+        update_->Dialog().PresentService(rows, QFileInfo(path).fileName(), serviceTiming_);
     }
 }

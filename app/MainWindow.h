@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "firmware/FirmwareImages.h"
@@ -35,6 +36,7 @@ class TComPortWorker;
 class TController;
 class TDeploymentDefaults;
 class TFormAbout;
+class TformFleet;
 class TLogMemoWriter;
 class TMainThread;
 class TMainUpdateSide;
@@ -81,6 +83,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void WritePage();
     void ReadAll();
     void WriteAll();
+    // Stops the read or write of settings in progress before its next
+    // exchange; the session goes on.
+    void CancelCommand();
     void DefaultsOfPage();
     void DefaultsOfAll();
     void SaveSettings();
@@ -88,6 +93,8 @@ class TformMain : public QMainWindow, public TPageHost {
     void ClearLog();
     void SaveLog();
     void About();
+    // "Парк": fleet runs and their reports, in a window of their own.
+    void ShowFleet();
     void SelectPage(TformIncl* page);
     // The language menu's choice ("system", "ru" or "en"): in force at once
     // and remembered in windows.ini for the next start.
@@ -110,9 +117,13 @@ class TformMain : public QMainWindow, public TPageHost {
     // The hidden service menu's command: the firmware file dialog, then the
     // service procedure with the file's rows.
     void UpdateFromFile();
-    // The service procedure on the window thread, as after the file dialog.
+    // The service procedure, as after the file dialog: the write runs on the
+    // session's worker, shown in the update dialog; without a path only the
+    // clean-up runs, which ends the session.
     void RunServiceFlash(const QString& path, const std::vector<THexRow>& rows);
-    bool ServiceFlashRunning() const { return serviceRunning_; }
+    bool ServiceFlashRunning() const;
+    // The session is with the built-in simulated unit ("Симулятор Tarvik-3").
+    bool SimulatedSession() const { return simulatedSession_; }
     TformUpdateInsertion& UpdateInsertion() { return *insertion_; }
     void SetServiceTiming(const TServiceTiming& timing) { serviceTiming_ = timing; }
 
@@ -160,6 +171,8 @@ class TformMain : public QMainWindow, public TPageHost {
     TformIncl* CurrentPage() const { return currentPage_; }
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);
+    // The panel's text as at start ("Версия прошивки:", or empty).
+    void ResetPanel(int panel);
     bool Connected() const { return connected_; }
     TController* Controller() const { return controller_.get(); }
     TMainThread* Worker() const { return worker_.get(); }
@@ -206,6 +219,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void LoadCurrentIni();
     void SaveCurrentIni();
     void SaveWindowState();
+    // Sets values of one section of windows.ini and saves it.
+    void SetWindowsIni(const QString& section,
+                       const std::vector<std::pair<QString, QString>>& values);
     void RestoreWindowState();
     void SetSessionCommandsEnabled(bool connected);
     bool OpenLink(const QString& device, const QString& phone, bool waitRegistration);
@@ -247,6 +263,7 @@ class TformMain : public QMainWindow, public TPageHost {
     TformIncl* currentPage_ = nullptr;
     TdlgSplash* splash_ = nullptr;
     TFormAbout* about_ = nullptr;
+    TformFleet* fleet_ = nullptr;
 
     QTimer* timer_ = nullptr;
     QTreeWidget* tree_ = nullptr;
@@ -269,6 +286,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actWriteAll_ = nullptr;
     QAction* actDefault_ = nullptr;
     QAction* actDefaultAll_ = nullptr;
+    QAction* actCancel_ = nullptr;
     QAction* actExit_ = nullptr;
     QAction* actUnits_ = nullptr;
     QAction* actSave_ = nullptr;
@@ -277,6 +295,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actMenuDefaultAll_ = nullptr;
     QAction* actAbout_ = nullptr;
     QAction* actUpdate_ = nullptr;
+    QAction* actFleet_ = nullptr;
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuConnection_ = nullptr;
     QMenu* mnuPanel_ = nullptr;
@@ -288,6 +307,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actLangEn_ = nullptr;
 
     bool serviceMenu_ = false;
+    bool simulatedSession_ = false;
     bool connected_ = false;
     bool connecting_ = false;
     bool disconnecting_ = false;

@@ -1,10 +1,13 @@
 #include "app/UpdateSide.h"
 
+#include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/WindowRecording.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
+#include "session/MainThread.h"
 #include "session/Targets.h"
 
 TMainUpdateSide::TMainUpdateSide(TformMain& window, TFirmwareImages images, TFlashTiming timing)
@@ -36,6 +39,7 @@ TMainUpdateSide::~TMainUpdateSide() {
 
 void TMainUpdateSide::Shutdown() {
     dialog_->Shutdown();
+    RecordFinishedRun();
     if (dialog_->isVisible()) {
         dialog_->hide();
         UpdateDialogShown(false);
@@ -48,7 +52,7 @@ void TMainUpdateSide::Reset() {
 }
 
 bool TMainUpdateSide::Offer(const TController& controller) {
-    if (!dialog_->Offer(controller))
+    if (!dialog_->Offer(controller, window_.SimulatedSession()))
         return false;
     if (window_.Connected())
         dialog_->Present();
@@ -86,21 +90,45 @@ void TMainUpdateSide::StopSessionWorker() {
     window_.StopWorker();
 }
 
+bool TMainUpdateSide::RunOnSessionWorker(const std::function<void(TController&)>& task) {
+    TMainThread* worker = window_.Worker();
+    return worker && worker->PostTask(task);
+}
+
+void TMainUpdateSide::SetServiceProgress(int complete, int total) {
+    QProgressBar& bar = window_.ServiceProgress();
+    bar.setRange(0, std::max(total, 1));
+    bar.setValue(std::clamp(complete, 0, std::max(total, 1)));
+}
+
+void TMainUpdateSide::LogLine(const QString& text) {
+    window_.LogLine(text);
+}
+
 void TMainUpdateSide::DisconnectSession() {
-    // The run has ended by now: the registry keeps it with the session.
-    const TUpdateDialog& rules = dialog_->Rules();
-    if (const TUpdateThread* run = rules.LastRun(); run && rules.LastRunNumber() != recordedRun_) {
-        recordedRun_ = rules.LastRunNumber();
-        window_.Recording().UpdateFlashWritten(rules.LastRunLines(), rules.LastRunStartRow(),
-                                               rules.LastRunBlocks(), *run, rules.LastRunStopped());
-    }
-    // The worker ended while the dialog was up, so its own hang-up was left
+    RecordFinishedRun();
+    // The worker ended while the dialog was up, or (after a service write)
+    // idles with its own disconnect switched off, so its hang-up was left
     // out: the controller's Disconnect does it now, then the window frees
     // the session.
     if (TController* controller = window_.Controller())
         controller->Disconnect();
     window_.DrainNow();
     window_.Disconnect();
+}
+
+void TMainUpdateSide::RecordFinishedRun() {
+    const TUpdateDialog& rules = dialog_->Rules();
+    if (rules.LastRunNumber() == recordedRun_)
+        return;
+    if (const TUpdateThread* run = rules.LastRun()) {
+        recordedRun_ = rules.LastRunNumber();
+        window_.Recording().UpdateFlashWritten(rules.LastRunLines(), *run, rules.LastRunStopped());
+    } else if (const TServiceFlash* service = rules.LastServiceRun()) {
+        recordedRun_ = rules.LastRunNumber();
+        window_.Recording().ServiceFlashWritten(serviceFile_, rules.LastServiceRows(), *service,
+                                                rules.LastRunStopped());
+    }
 }
 
 void TMainUpdateSide::PressConnect() {

@@ -6,6 +6,8 @@
 
 #include "app/MainWindow.h"
 #include "device/HistoryDownload.h"
+#include "firmware/FlashStepCode.h"
+#include "firmware/ServiceFlash.h"
 #include "firmware/UpdateThread.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
@@ -364,37 +366,31 @@ void TWindowRecording::Finish() {
 }
 
 void TWindowRecording::ServiceFlashWritten(const QString& path, int rows,
-                                           const TServiceTally& tally,
-                                           const TServiceFlash& service) {
+                                           const TServiceFlash& service, bool stopped) {
     TFlashRecord r;
     r.source = QStringLiteral("file");
     r.image = path;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        r.identity = Sha256Hex(file.readAll());
+    r.identity = QString::fromStdString(service.ImageId());
     r.blocks = (rows + 7) / 8;
-    r.written = tally.BlocksAcknowledged();
-    r.resumedAtRow = tally.StartRow();
+    r.written = service.BlocksAcknowledged();
+    r.resumedAtRow = service.StartRow();
     r.done = service.EndAcknowledged();
     r.lineFailure = service.LineFailure();
+    r.cancelled = stopped && !r.done;
     r.failedStep = QString::fromLatin1(FlashStepCode(service.FailedStep()));
     r.error = QString::fromStdString(service.Error());
     FirmwareWritten(r);
 }
 
-void TWindowRecording::UpdateFlashWritten(const std::vector<std::string>& lines, int startRow,
-                                          int acknowledged, const TUpdateThread& run,
-                                          bool stopped) {
+void TWindowRecording::UpdateFlashWritten(const std::vector<std::string>& lines,
+                                          const TUpdateThread& run, bool stopped) {
     TFlashRecord r;
     r.source = QStringLiteral("built-in");
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\n";
     r.image = lines.empty() ? QString() : QString::fromStdString(lines.front());
-    r.identity = Sha256Hex(QByteArray::fromStdString(text));
+    r.identity = QString::fromStdString(run.ImageId());
     r.blocks = lines.empty() ? 0 : (static_cast<int>(lines.size()) - 1 + 7) / 8;
-    r.written = acknowledged;
-    r.resumedAtRow = startRow;
+    r.written = run.BlocksAcknowledged();
+    r.resumedAtRow = run.StartRow();
     r.done = run.EndAcknowledged();
     r.lineFailure = run.LineFailure();
     r.cancelled = stopped && !r.done;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "firmware/FlashTally.h"
 #include "registry/RegistryEvents.h"
 #include "registry/SessionRecorder.h"
 
 class TController;
 class THistoryDownload;
 class TOutElement;
+class TServiceFlash;
 class TformIncl;
 class TformMain;
 class TUpdateThread;
@@ -61,13 +61,12 @@ class TWindowRecording : public QObject {
     // A firmware run of the update dialog (built-in image) or of the service
     // procedure (a hex file), once it has ended.
     void FirmwareWritten(const TFlashRecord& record);
-    // The service procedure's run with the hex file at `path` (`rows` rows
-    // of 16 bytes), counted by `tally`.
-    void ServiceFlashWritten(const QString& path, int rows, const TServiceTally& tally,
-                             const TServiceFlash& service);
+    // The service write of the hex file at `path` (`rows` rows of 16 bytes).
+    void ServiceFlashWritten(const QString& path, int rows, const TServiceFlash& service,
+                             bool stopped);
     // The update dialog's run with the built-in image `lines`.
-    void UpdateFlashWritten(const std::vector<std::string>& lines, int startRow, int acknowledged,
-                            const TUpdateThread& run, bool stopped);
+    void UpdateFlashWritten(const std::vector<std::string>& lines, const TUpdateThread& run,
+                            bool stopped);
 
     // Waits (bounded) for what is still to be written, at the window's close.
     void Finish();

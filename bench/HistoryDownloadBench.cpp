@@ -1,18 +1,22 @@
 // Downloads the stand-in's history ring over a cable pty and sets the time
-// it took beside two figures worked out from the stand-in's transcript:
+// it took beside figures worked out from the stand-in's transcript:
 //
 //   model: the timing model of the link, with the unit's own timing as the
 //     transcript shows it. Every byte of a command line takes 2 ms to go
 //     out; the wait polls when the line has gone out and then every 50 ms,
 //     so it sees the answer at the first poll not before the answer's last
 //     byte left the stand-in.
-//   floor: what the wire needs: the command bytes at 2 ms and the
-//     stand-in's latency per exchange, plus the answer bytes at the line
-//     rate when one is set.
+//   floor: the line's own time as the transcript has it: from the first
+//     byte of each command line to its end (our bytes 2 ms apart), then to
+//     the last byte the stand-in actually sent for it (its latency and its
+//     pacing as they really were, not as it was asked for).
+//   wire: the same with the stand-in's nominal timing: its latency, and
+//     the bytes it sent at the line rate. floor / wire is the stand-in's
+//     own slowness, which measured / floor leaves out.
 //
-// measured / model is the cost of our own code, reading and keeping the
-// records (target: within 2 %); measured / floor adds what waiting for the
-// answer in 50 ms polls and the stand-in's pacing cost on top.
+// measured / floor is the cost of our own code: waiting, reading and
+// keeping the records (target: within 2 %); measured / model also counts
+// what the design's 50 ms polls would cost.
 //
 // The line rate paces the stand-in's answers so that they never fill the
 // pty's buffer; unpaced, the stand-in would wait for our reads and its
@@ -48,6 +52,7 @@ constexpr double PollMs = 50.0;
 
 struct TExchange {
     std::size_t lineBytes = 0;    // with CR LF
+    double lineMs = 0;            // from the line's first byte to its end
     std::size_t answerBytes = 0;  // everything the stand-in sent for it
     double answerMs = 0;          // from the line's end to the answer's last byte
 };
@@ -57,13 +62,15 @@ std::vector<TExchange> Exchanges(const std::vector<t3sim::TranscriptEntry>& entr
     std::vector<TExchange> out;
     std::size_t pending = 0;
     bool inLine = false;
-    std::int64_t lineEnd = 0;
+    std::int64_t lineStart = 0, lineEnd = 0;
     for (const auto& e : entries) {
         if (e.kind == 'R') {
+            if (!inLine)
+                lineStart = e.usec;
             ++pending;
             inLine = true;
             if (e.bytes == "\n") {
-                out.push_back({pending, 0, 0});
+                out.push_back({pending, static_cast<double>(e.usec - lineStart) / 1000.0, 0, 0});
                 lineEnd = e.usec;
                 pending = 0;
                 inLine = false;
@@ -105,8 +112,8 @@ int main(int argc, char** argv) {
     std::printf("history download: %d records%s, %d a read, latency %d ms, line rate %d bit/s\n",
                 options.history, options.wrapped ? " (wrapped)" : "", chunk, options.latencyMs,
                 options.lineRate);
-    std::printf("%4s %9s %9s %11s %11s %11s %8s %8s\n", "run", "records", "exchanges", "measured",
-                "model", "floor", "/model", "/floor");
+    std::printf("%4s %9s %9s %11s %11s %11s %11s %8s %8s %10s\n", "run", "records", "exchanges",
+                "measured", "model", "floor", "wire", "/model", "/floor", "floor/wire");
     int status = 0;
     for (int run = 1; run <= runs; ++run) {
         controller.Device().ClearCache();  // every run reads the ring again
@@ -121,17 +128,17 @@ int main(int argc, char** argv) {
             break;
         }
         const auto exchanges = Exchanges(sim.TranscriptEntries());
-        double model = 0, floor = 0;
+        double model = 0, floor = 0, wire = 0;
         for (const TExchange& x : exchanges) {
             const double send = ByteMs * static_cast<double>(x.lineBytes);
             model += send + std::ceil(x.answerMs / PollMs) * PollMs;
-            floor +=
-                send + options.latencyMs + msPerAnswerByte * static_cast<double>(x.answerBytes);
+            floor += x.lineMs + x.answerMs;
+            wire += send + options.latencyMs + msPerAnswerByte * static_cast<double>(x.answerBytes);
         }
         const double measured = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        std::printf("%4d %9d %9zu %8.0f ms %8.0f ms %8.0f ms %8.4f %8.4f\n", run,
-                    download.SlotCount(), exchanges.size(), measured, model, floor,
-                    measured / model, measured / floor);
+        std::printf("%4d %9d %9zu %8.0f ms %8.0f ms %8.0f ms %8.0f ms %8.4f %8.4f %10.4f\n", run,
+                    download.SlotCount(), exchanges.size(), measured, model, floor, wire,
+                    measured / model, measured / floor, floor / wire);
     }
     return status;
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "pages/AppPaths.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "session/Targets.h"
@@ -33,6 +34,11 @@ std::unique_ptr<QApplication> CliQtApplication() {
 
 TCliPages::TCliPages() {
     app_ = CliQtApplication();
+    // The page defaults an installed program has: what the window takes.
+    const TAppPaths paths = TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath());
+    deployment_ =
+        std::make_unique<TDeploymentDefaults>(paths.InstalledDefaults(), paths.UserDefaults());
+    host_.UseDeployment(*deployment_);
     owner_ = std::make_unique<QWidget>();
     pages_ = CreatePages(owner_.get());
     for (TformIncl* page : pages_) {
@@ -56,10 +62,6 @@ std::vector<TformIncl*> TCliPages::Pages(const std::vector<std::string>& names) 
         if (TformIncl* page = Page(name))
             out.push_back(page);
     return out;
-}
-
-TformIncl* TCliPages::THost::Page(const QString& name) const {
-    return FindPage(pages_, name);
 }
 
 bool TCliPages::TOutput::SetPanelText(int panel, const QString& text) {

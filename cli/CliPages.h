@@ -15,6 +15,7 @@
 #include "pages/Dialogs.h"
 #include "pages/OutputApplier.h"
 #include "pages/PageHost.h"
+#include "pages/QuietPageHost.h"
 
 class QApplication;
 class QWidget;
@@ -49,38 +50,6 @@ class TCliPages : public TSessionPages {
     void RefreshValues(TPageSnapshot& values) override;
 
   private:
-    // What a page asks of its window. Nothing is posted from a page (no one
-    // presses its buttons), and a box it would show answers "Cancel".
-    class THost : public TPageHost, public TDialogs {
-      public:
-        explicit THost(const std::vector<TformIncl*>& pages) : pages_(pages) {}
-        bool SessionRunning() const override { return false; }
-        void PostCommand(std::uint8_t) override {}
-        TformIncl* Page(const QString& name) const override;
-        TDialogs& Dialogs() override { return *this; }
-        const TDeploymentDefaults& Deployment() const override { return deployment_; }
-
-        void Message(QWidget*, const QString&, const QString&) override {}
-        void Warning(QWidget*, const QString&, const QString&) override {}
-        void Error(QWidget*, const QString&, const QString&) override {}
-        TButton Question(QWidget*, const QString&, const QString&, int buttons) override {
-            return (buttons & Cancel) ? Cancel : No;
-        }
-        QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                             const QString&, QString*) override {
-            return {};
-        }
-        QString OpenFileName(QWidget*, const QString&, const QString&, const QString&,
-                             QString*) override {
-            return {};
-        }
-        int Exec(QDialog&) override { return 0; }
-
-      private:
-        const std::vector<TformIncl*>& pages_;
-        TDeploymentDefaults deployment_;
-    };
-
     // The session runner reports messages and the log itself; the status
     // bar's texts are kept for whoever asks.
     class TOutput : public TOutputHost {
@@ -94,7 +63,10 @@ class TCliPages : public TSessionPages {
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QWidget> owner_;
     std::vector<TformIncl*> pages_;
-    THost host_{pages_};
+    // What a page asks of its window: nothing is posted from a page (no one
+    // presses its buttons), and a box it would show answers "Cancel".
+    std::unique_ptr<TDeploymentDefaults> deployment_ = std::make_unique<TDeploymentDefaults>();
+    TQuietPageHost host_{pages_, *deployment_};
     TOutput output_;
     TOutputApplier applier_{output_};
 };

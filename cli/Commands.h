@@ -6,6 +6,7 @@
 #include <vector>
 
 class TCliRegistry;
+class TCliEvents;
 
 // Exit codes of t3cli.
 enum : int {
@@ -40,6 +41,8 @@ struct TCliContext {
     std::string registryUrl = {};
     bool noRegistry = false;
     TCliRegistry* registry = nullptr;
+    // --events-fd: the command's progress for a program that runs it.
+    TCliEvents* events = nullptr;
 };
 
 // One entry of the command table. `run` gets the arguments after the
@@ -64,12 +67,14 @@ int RunEraseHistoryCommand(TCliContext& ctx, const std::vector<std::string>& arg
 int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunGpsInfoCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunUnitsCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunUnitCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,7 +1,9 @@
-// flash [--image FILE.hex] --yes [--redial N]: new firmware into the unit
-// through its boot loader. Without --image the built-in image for the
-// unit's hardware kind goes in as the update dialog writes it; with it, the
-// hex file goes in as the service menu's procedure writes it.
+// flash [--image FILE.hex] --yes [--redial N] [--allow-stand-in]: new
+// firmware into the unit through its boot loader. Without --image the
+// built-in image for the unit's hardware kind goes in as the update dialog
+// writes it; with it, the hex file goes in as the service menu's procedure
+// writes it. A build without a real image carries a stand-in, which goes
+// into a unit only when --allow-stand-in says the unit is a simulated one.
 #include <unistd.h>
 
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "cli/CliRegistry.h"
+#include "cli/CliEvents.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -21,7 +24,7 @@
 #include "firmware/BootBlock.h"
 #include "firmware/FirmwareImages.h"
 #include "firmware/FlashProgress.h"
-#include "firmware/FlashTally.h"
+#include "firmware/FlashStepCode.h"
 #include "firmware/HexPreview.h"
 #include "firmware/ImageVersion.h"
 #include "firmware/ServiceFlash.h"
@@ -36,7 +39,8 @@ constexpr int kBarWidth = 30;
 // place; elsewhere a line is written every 5 percent.
 class TProgressLine {
   public:
-    TProgressLine(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
+    TProgressLine(std::ostream& err, bool terminal, TCliEvents* events = nullptr)
+        : err_(err), terminal_(terminal), events_(events) {}
 
     void Total(int parts) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -44,21 +48,28 @@ class TProgressLine {
         progress_.Complete = 0;
         start_ = std::chrono::steady_clock::now();
         shownPercent_ = -1;
+        toldPercent_ = -1;
         Draw();
+        Tell();
     }
     void Step() {
         std::lock_guard<std::mutex> lock(mutex_);
         progress_.Step();
         Draw();
+        Tell();
     }
     void Full() {
         std::lock_guard<std::mutex> lock(mutex_);
         progress_.Full();
         Draw();
+        Tell();
     }
     // A line of its own, below the bar.
     void Note(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex_);
+        stage_ = text;
+        toldPercent_ = -1;
+        Tell();
         EndBar();
         err_ << text << '\n' << std::flush;
         if (terminal_ && progress_.Total > 0)
@@ -70,6 +81,21 @@ class TProgressLine {
     }
 
   private:
+    // For a program that runs t3cli: the stage and the bar's count, once a percent.
+    void Tell() {
+        if (!events_)
+            return;
+        const int percent = progress_.Total > 0 ? progress_.Complete * 100 / progress_.Total : -1;
+        if (percent == toldPercent_)
+            return;
+        toldPercent_ = percent;
+        const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::steady_clock::now() - start_)
+                                      .count();
+        events_->Step(stage_.empty() ? "flash" : stage_,
+                      progress_.Total > 0 ? progress_.Complete : -1, progress_.Total,
+                      progress_.Total > 0 ? progress_.RemainingSeconds(elapsed) : -1);
+    }
     void EndBar() {
         if (terminal_ && barShown_)
             err_ << '\n';
@@ -111,6 +137,9 @@ class TProgressLine {
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     int shownPercent_ = -1;
     bool barShown_ = false;
+    TCliEvents* events_;
+    std::string stage_;
+    int toldPercent_ = -1;
 };
 
 // The update dialog's part, on standard error.
@@ -148,6 +177,11 @@ class TCliServiceView : public TServiceFlashView {
     void ProgressStep() override { line_.Step(); }
     void ProgressFull() override { line_.Full(); }
     void LogLine(const std::string& text) override { line_.Note(text); }
+    void Stage(const std::string& text) override {
+        if (text != lastStage_)
+            line_.Note(text);
+        lastStage_ = text;
+    }
     void ProcessMessages() override {}
     void WaitWithProgress(int totalMs, int stepMs) override {
         using namespace std::chrono;
@@ -166,6 +200,7 @@ class TCliServiceView : public TServiceFlashView {
   private:
     TProgressLine& line_;
     TController& controller_;
+    std::string lastStage_;
 };
 
 int BlocksOf(int dataLines) {
@@ -173,8 +208,9 @@ int BlocksOf(int dataLines) {
 }
 
 std::string FaultInEnglish(const THexPreview& p) {
-    const std::string line = "line " + std::to_string(p.FaultLine) + ": ";
-    switch (p.Fault) {
+    const THexRefusal& r = p.Refusal;
+    const std::string line = "line " + std::to_string(r.Line) + ": ";
+    switch (r.Fault) {
         case THexFault::None:
             return {};
         case THexFault::Unreadable:
@@ -183,11 +219,25 @@ std::string FaultInEnglish(const THexPreview& p) {
             return line + "not an Intel HEX record";
         case THexFault::BadChecksum:
             return line + "the record's checksum is wrong";
-        case THexFault::NoEndRecord:
-            return "the file ends at line " + std::to_string(p.FaultLine) +
-                   " without its end-of-file record";
+        case THexFault::UnknownType:
+            return line + "unknown record type " + HexByte(static_cast<std::uint8_t>(r.RecordType));
         case THexFault::PastAddressLimit:
             return line + "the image runs past address 1FFFF";
+        case THexFault::Overlap:
+            return line + "the byte at address " + HexAddressText(r.Address) +
+                   " was already given by line " + std::to_string(r.OtherLine);
+        case THexFault::NoEndRecord:
+            return "the file ends at line " + std::to_string(r.Line) +
+                   " without its end-of-file record";
+        case THexFault::NoData:
+            return line + "the end-of-file record, and no data before it";
+        case THexFault::NotFromZero:
+            return line + "the data start at address " + HexAddressText(r.Address) +
+                   ", not at 0000 (the unit takes its blocks from address 0)";
+        case THexFault::Gap:
+            return line + "a gap in the data: no bytes from address " + HexAddressText(r.Address) +
+                   " to " + HexAddressText(r.AddressEnd) +
+                   " (the unit takes its blocks in sequence)";
     }
     return {};
 }
@@ -232,6 +282,8 @@ const char* StepInEnglish(TFlashStep step) {
             return "a block was not acknowledged";
         case TFlashStep::End:
             return "the unit did not confirm the end command";
+        case TFlashStep::Cancelled:
+            return "the write was stopped";
     }
     return "";
 }
@@ -244,24 +296,16 @@ struct TRunOutcome {
     std::string error;
 };
 
-// One run as the unit registry keeps it.
+// One run as the unit registry keeps it: `image` the identity the run
+// wrote, `startRow` where its blocks began.
 void RecordFlash(TCliContext& ctx, const std::vector<std::string>& lines, const std::string& path,
-                 int blocks, int startRow, int acknowledged, const TRunOutcome& outcome,
-                 bool interrupted) {
+                 int blocks, const std::string& image, int startRow, int acknowledged,
+                 const TRunOutcome& outcome, bool interrupted) {
     TFlashRecord r;
     r.source = path.empty() ? QStringLiteral("built-in") : QStringLiteral("file");
-    if (path.empty()) {
-        std::string text;
-        for (const auto& line : lines)
-            text += line + "\n";
-        r.image = QString::fromStdString(lines.empty() ? std::string() : lines.front());
-        r.identity = Sha256Hex(QByteArray::fromStdString(text));
-    } else {
-        r.image = QString::fromStdString(path);
-        QFile file(QString::fromStdString(path));
-        if (file.open(QIODevice::ReadOnly))
-            r.identity = Sha256Hex(file.readAll());
-    }
+    r.image = QString::fromStdString(path.empty() ? (lines.empty() ? std::string() : lines.front())
+                                                  : path);
+    r.identity = QString::fromStdString(image);
     r.blocks = blocks;
     r.written = acknowledged;
     r.resumedAtRow = startRow;
@@ -276,10 +320,12 @@ void RecordFlash(TCliContext& ctx, const std::vector<std::string>& lines, const 
 }  // namespace
 
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed =
-        ParseArgs(args, 0, {{"image", true}, {"yes", false}, {"redial", true}}, false, nullptr);
+    const TParsedArgs parsed = ParseArgs(
+        args, 0, {{"image", true}, {"yes", false}, {"redial", true}, {"allow-stand-in", false}},
+        false, nullptr);
     if (!parsed.positionals.empty())
-        throw TUsageError("flash takes no arguments but --image FILE, --yes and --redial N");
+        throw TUsageError(
+            "flash takes no arguments but --image FILE, --yes, --redial N and --allow-stand-in");
     const int redials = parsed.IntValue("redial", 3, 0);
     const bool fromFile = parsed.Has("image");
     const std::string path = parsed.Value("image", "");
@@ -297,15 +343,12 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                     << "; nothing written\n";
             return ExitNoMatch;
         }
-        if (preview.DataRowCount() == 0) {
-            ctx.err << "flash: " << path
-                    << ": no data from address 0000 on (the image must start there); nothing "
-                       "written\n";
-            return ExitNoMatch;
-        }
-        if (preview.StopLine > 0)
-            ctx.err << "flash: note: " << path << " line " << preview.StopLine
-                    << " does not follow on from the row before; the image ends there\n";
+    }
+    if (!fromFile && TFirmwareImages::BuiltinIsStandIn() && !parsed.Has("allow-stand-in")) {
+        // Pseudo-random blocks would leave a real unit without firmware.
+        ctx.err << "flash: the built-in image is a stand-in, not firmware; give --image FILE.hex, "
+                   "or --allow-stand-in to write it into a simulated unit\n";
+        return ExitUsage;
     }
     if (!parsed.Has("yes")) {
         Describe(ctx, images, path, preview);
@@ -346,33 +389,38 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                 runner.Error("flash: note: the unit runs " + controller.VersionText +
                              ", the image is " + lines.front() + ", not newer");
         }
-        if (attempt == 0 || resume.NextRow > 1)
-            runner.Error(resume.NextRow > 1
+        // The run itself starts afresh, and says so, when another unit answered.
+        const bool resuming = resume.NextRow > 1 && resume.Imei == controller.Imei;
+        if (attempt == 0 || resuming)
+            runner.Error(resuming
                              ? "flash: resuming at block address " + HexWord(resume.NextRow - 1)
                              : "flash: writing " + (fromFile ? path : lines.front()));
 
-        TProgressLine progress(ctx.Progress(), terminal);
+        TProgressLine progress(ctx.Progress(), terminal, ctx.events);
         TRunOutcome outcome;
-        const int startRow = runner.FlashState().NextRow;
+        int startRow = runner.FlashState().NextRow;
         int acknowledged = 0;
+        std::string image;
         code = runner.RunOnWorker([&](TController& c) {
             // Nothing else may talk to the unit until the session ends.
             c.PollSuspended.store(true);
             if (fromFile) {
                 TCliServiceView view(progress, c);
-                TServiceTally tally(view, startRow);
-                TServiceFlash service(&c, tally);
+                TServiceFlash service(&c, view);
                 service.Write(preview.Rows);
                 outcome = {service.EndAcknowledged(), service.LineFailure(), service.FailedStep(),
                            service.Error()};
-                acknowledged = tally.BlocksAcknowledged();
+                image = service.ImageId();
+                startRow = service.StartRow();
+                acknowledged = service.BlocksAcknowledged();
             } else {
                 TCliUpdateView view(progress);
-                TUpdateTally tally(view);
-                TUpdateThread run(c, lines, tally);
+                TUpdateThread run(c, lines, view);
                 run.Execute();
                 outcome = {run.EndAcknowledged(), run.LineFailure(), run.FailedStep(), run.Error()};
-                acknowledged = tally.BlocksAcknowledged();
+                image = run.ImageId();
+                startRow = run.StartRow();
+                acknowledged = run.BlocksAcknowledged();
             }
         });
         progress.Finish();
@@ -380,7 +428,7 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         RecordFlash(ctx, lines, path,
                     fromFile ? BlocksOf(preview.GridRowCount() - 1)
                              : BlocksOf(static_cast<int>(lines.size()) - 1),
-                    startRow, acknowledged, outcome, code != ExitOk);
+                    image, startRow, acknowledged, outcome, code != ExitOk);
         if (code != ExitOk)
             return runner.Disconnect(code);
         ctx.report["calls"] = attempt + 1;

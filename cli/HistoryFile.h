@@ -27,7 +27,8 @@ int ExportHistoryPage(TCliContext& ctx, const std::string& path, int columns,
 // FILE.png or FILE.svg: the track drawn rather than written.
 bool IsTrackPicturePath(const std::string& path);
 // The downloaded track drawn as the history page draws it, `name` and the
-// track's period and length above it, into a PNG or SVG file. False with
-// the reason in `error`.
+// track's period and length above it, its segments broken where
+// `gapSeconds` says (TrackSegments), into a PNG or SVG file. False with the
+// reason in `error`.
 bool WriteHistoryPicture(const std::string& path, const std::vector<THistorySlot>& records,
-                         const std::string& name, std::string& error);
+                         const std::string& name, int gapSeconds, std::string& error);

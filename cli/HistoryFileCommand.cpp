@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "cli/CliRecording.h"
+#include "cli/CliEvents.h"
 #include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -25,9 +26,11 @@
 
 namespace {
 
-// A lost line is followed by this many new calls at most.
-constexpr int kMaxCalls = 4;
+// A lost line is followed by this many new calls unless told.
+constexpr int kDefaultRedials = 3;
+constexpr int kMaxRedials = 99;
 constexpr int kMaxChunk = 1024;
+constexpr int kMaxSegmentGapMinutes = 7 * 24 * 60;
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -49,6 +52,25 @@ int HexAddress(const std::string& option, const std::string& text) {
     if (digits.empty() || !ParseHex(digits, value) || value > DevConst::LastRecordIndex)
         throw TUsageError(option + " needs an address of the ring, 0 to FFDF, not '" + text + "'");
     return value;
+}
+
+// NAME.partial.EXT beside NAME.EXT: where a download that stopped short
+// goes, so that it never takes the place of a complete one.
+std::string PartialPath(const std::string& path) {
+    const auto dot = path.rfind('.');
+    return path.substr(0, dot) + ".partial" + path.substr(dot);
+}
+
+// A whole number from `min` to `max` for `option`.
+int Number(const std::string& option, const std::string& text, int min, int max,
+           const std::string& what) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || n < min || n > max)
+        throw TUsageError(option + " needs " + what + " from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ", not '" + text + "'");
+    return static_cast<int>(n);
 }
 
 std::string ClockText(double seconds) {
@@ -104,6 +126,8 @@ struct TDownloadArgs {
     int from = -1;
     int to = -1;
     int chunk = THistoryDownload::DefaultChunk;
+    int redials = kDefaultRedials;
+    int segmentGapMinutes = DefaultSegmentGapSeconds / 60;
     bool dms = false;
     std::string out;
 };
@@ -124,14 +148,11 @@ TDownloadArgs ParseDownloadArgs(const std::vector<std::string>& args) {
         } else if (a == "--to") {
             d.to = HexAddress(a, value());
         } else if (a == "--chunk") {
-            const std::string& text = value();
-            char* end = nullptr;
-            errno = 0;
-            const long n = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxChunk)
-                throw TUsageError("--chunk needs a number of records from 1 to " +
-                                  std::to_string(kMaxChunk) + ", not '" + text + "'");
-            d.chunk = static_cast<int>(n);
+            d.chunk = Number(a, value(), 1, kMaxChunk, "a number of records");
+        } else if (a == "--redial") {
+            d.redials = Number(a, value(), 0, kMaxRedials, "a number of new calls");
+        } else if (a == "--segment-gap") {
+            d.segmentGapMinutes = Number(a, value(), 1, kMaxSegmentGapMinutes, "minutes");
         } else if (a == "--dms") {
             d.dms = true;
         } else if (a == "--out") {
@@ -159,7 +180,7 @@ TDownloadArgs ParseDownloadArgs(const std::vector<std::string>& args) {
 bool WriteHistoryFile(const std::string& path, const std::vector<THistorySlot>& slots,
                       const TTrackExportOptions& options, std::string& error) {
     if (IsTrackPicturePath(path))
-        return WriteHistoryPicture(path, slots, options.name, error);
+        return WriteHistoryPicture(path, slots, options.name, options.segmentGapSeconds, error);
     return WriteTrackFile(path, slots, options, error);
 }
 
@@ -196,35 +217,54 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
 
     TTrackExportOptions options;
     options.dms = d.dms;
+    options.segmentGapSeconds = d.segmentGapMinutes * 60;
     // What was taken is written also when the download stops short, so an
-    // hour on the line is never thrown away; the exit code still tells.
-    bool fileWritten = false;
+    // hour on the line is never thrown away; but beside the file asked for,
+    // never over it, since that may hold a complete download.
+    std::string writtenPath;
     auto writeFile = [&](int code, const std::string& stoppedAt) {
         const std::vector<THistorySlot> slots = download.Slots();
-        if (!stoppedAt.empty() && slots.empty()) {
+        const bool complete = stoppedAt.empty();
+        if (!complete && slots.empty()) {
             ctx.err << "t3cli: history: stopped at " << stoppedAt << "; nothing written\n";
             return code;
         }
+        const std::string path = complete ? d.out : PartialPath(d.out);
         options.displayMoment = std::time(nullptr);
         std::string error;
+        ctx.report["file"] = path;
         ctx.report["flagged"] = download.FlaggedCount();
-        if (!WriteHistoryFile(d.out, slots, options, error)) {
+        ctx.report["writtenDuring"] = download.WrittenSince();
+        ctx.report["overwritten"] = download.Overwritten();
+        ctx.report["overwrittenKept"] = download.OverwrittenKept();
+        if (!WriteHistoryFile(path, slots, options, error)) {
             ctx.err << "t3cli: " << error << '\n';
             return code == ExitOk ? ExitFailure : code;
         }
-        fileWritten = true;
-        if (!stoppedAt.empty())
+        writtenPath = path;
+        if (!complete) {
             ctx.err << "t3cli: history: stopped at " << stoppedAt << "; the " << slots.size()
-                    << " records taken are written to " << d.out << '\n';
-        else if (slots.empty())
+                    << " records taken are written to " << path;
+            if (access(d.out.c_str(), F_OK) == 0)
+                ctx.err << "; " << d.out << " is left as it was";
+            ctx.err << '\n';
+        } else if (slots.empty()) {
             ctx.err << "history: the unit's history is empty\n";
+        }
         if (download.FlaggedCount() > 0)
             ctx.err << "history: " << download.FlaggedCount()
                     << " records with a bad checksum, marked НЕТ\n";
+        if (download.WrittenSince() > 0)
+            ctx.err << "history: the unit wrote " << download.WrittenSince()
+                    << " records during the download, at the end of the file\n";
+        if (download.Overwritten() > 0)
+            ctx.err << "history: they overwrote " << download.Overwritten()
+                    << " older records on the unit, " << download.OverwrittenKept()
+                    << " of them read before and kept\n";
         ctx.report["records"] = slots.size();
-        ctx.report["complete"] = stoppedAt.empty();
+        ctx.report["complete"] = complete;
         if (code == ExitOk && !ctx.json)
-            ctx.out << slots.size() << " records written to " << d.out << '\n';
+            ctx.out << slots.size() << " records written to " << path << '\n';
         return code;
     };
     auto where = [&] {
@@ -243,37 +283,58 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
         h.complete = stoppedAt.empty() && code == ExitOk;
         h.cancelled = code > 128;
         h.stoppedAt = stoppedAt;
-        h.file = fileWritten ? d.out : std::string();
+        h.file = writtenPath;
         RecordHistoryDownload(ctx, h);
         return result;
     };
 
-    for (int call = 1;; ++call) {
+    for (int call = 0;; ++call) {
         TPageSession session(ctx);
         int code = session.Connect();
-        if (code != ExitOk)
-            return download.Started() ? write(code, where()) : code;
+        if (code != ExitOk) {
+            // A redial that does not get through counts as one, and the
+            // next one is tried.
+            if (call == 0 || code == ExitInterrupted || call >= d.redials)
+                return download.Started() ? write(code, where()) : code;
+            ctx.err << "t3cli: history: redial " << call << " of " << d.redials
+                    << " did not connect\n";
+            continue;
+        }
         TController& c = session.Controller();
         options.columns = c.HistoryColumnCount();
         options.name = c.Imei.empty() ? "Tarvik-3" : "Tarvik-3 " + c.Imei;
         auto end = TController::THistoryDownloadEnd::Failed;
         code = session.Run(TPageSnapshot{}, [&](TController& controller) {
-            end = controller.DownloadHistory(download,
-                                             [&](const THistoryProgress& p) { bar.Show(p); });
+            end = controller.DownloadHistory(download, [&](const THistoryProgress& p) {
+                bar.Show(p);
+                if (ctx.events)
+                    ctx.events->Step("history", p.done, p.total,
+                                     p.secondsLeft < 0 ? -1 : static_cast<long>(p.secondsLeft));
+            });
         });
         bar.Break();
         code = session.Disconnect(code);
         if (code == ExitOk && end == TController::THistoryDownloadEnd::Finished)
             return write(ExitOk, "");
-        if (code == ExitOk) {
+        if (code == ExitOk && end == TController::THistoryDownloadEnd::Lost) {
+            // As silent as a lost line, and as a lost line it may come back
+            // with a new call.
+            ctx.err << "t3cli: history: the unit does not answer (Блок не отвечает) after "
+                    << where() << '\n';
+            code = ExitNoMatch;
+        } else if (code == ExitOk) {
             ctx.err << "t3cli: history: the unit did not give the records after " << where()
                     << '\n';
             return write(ExitNoMatch, where());
-        }
-        // A lost line: the next call goes on where this one stopped.
-        if (code != ExitFailure || !download.Started() || call >= kMaxCalls)
+        } else if (code != ExitFailure) {
             return write(code, where());
-        ctx.err << "t3cli: history: line lost at " << where() << ", connecting again\n";
+        }
+        // A lost line or a lost unit: the next call goes on where this one stopped.
+        if (!download.Started() || call >= d.redials)
+            return write(code, where());
+        ctx.err << "t3cli: history: " << (code == ExitFailure ? "line lost" : "no answer") << " at "
+                << where() << ", connecting again (redial " << call + 1 << " of " << d.redials
+                << ")\n";
     }
 }
 

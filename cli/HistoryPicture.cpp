@@ -20,7 +20,7 @@ bool IsTrackPicturePath(const std::string& path) {
 }
 
 bool WriteHistoryPicture(const std::string& path, const std::vector<THistorySlot>& records,
-                         const std::string& name, std::string& error) {
+                         const std::string& name, int gapSeconds, std::string& error) {
     const auto app = CliQtApplication();
     std::vector<TTrackPoint> points;
     points.reserve(records.size());
@@ -29,5 +29,5 @@ bool WriteHistoryPicture(const std::string& path, const std::vector<THistorySlot
     QString title = QString::fromStdString(name);
     if (const QString caption = TrackPictureCaption(points); !caption.isEmpty())
         title += QStringLiteral(": ") + caption;
-    return WriteTrackPicture(path, points, QSize(kWidth, kHeight), title, -1, error);
+    return WriteTrackPicture(path, points, gapSeconds, QSize(kWidth, kHeight), title, -1, error);
 }

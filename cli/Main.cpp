@@ -1,7 +1,11 @@
+#include <fcntl.h>
+
 #include <exception>
+#include <memory>
 #include <streambuf>
 
 #include "cli/CliRegistry.h"
+#include "cli/CliEvents.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -55,30 +59,45 @@ const std::vector<TCliCommand>& CliCommands() {
          RunReadCommand},
         {"write",
          "PAGE... | all --in FILE.ini [--backup-dir DIR] [--no-backup] [--no-verify]\n"
-         "          [--show-secrets]",
+         "          [--normalise] [--allow-missing] [--show-secrets]",
          "      Loads FILE into the pages as the window's settings-file load does\n"
          "      and writes them as its write buttons do. PAGE is common, gprs,\n"
-         "      events or phones; all writes those four. FILE is checked first: a\n"
-         "      value a page cannot take (no whole number where one belongs, an\n"
-         "      item a list lacks) or a page it lacks is named, with section, key\n"
-         "      and value, and nothing is sent (exit 1). Before writing, the pages\n"
-         "      are read and saved as a backup, IMEI_TIME.ini in DIR (default\n"
-         "      $XDG_DATA_HOME/t3config/backups), readable by its owner only; a\n"
-         "      backup that fails stops the write (--no-backup: none). After it\n"
-         "      the pages are read back and compared with what was written\n"
-         "      (--no-verify: not). Prints \"backup: FILE\", \"page.label: failed\"\n"
-         "      for each parameter the unit did not take, and\n"
-         "      \"page.key: written \"A\", read back \"B\"\" for each that differs\n"
-         "      (keys of other sections as page.section/key; the two GPRS secrets\n"
-         "      as ******** unless --show-secrets). Exit 0 when everything was\n"
-         "      written and verified, 4 when anything failed or differs.\n",
+         "      events or phones; all writes those four. FILE is checked whole\n"
+         "      before anything connects, and refused (exit 2, nothing sent) for:\n"
+         "      no regular file or one over 1 MiB; a key or section given twice; a\n"
+         "      character Windows-1251 lacks (a UTF-8 file is taken as Windows-1251);\n"
+         "      a value a page cannot take (no whole number where one belongs, a\n"
+         "      number the unit's field cannot hold, a text longer than a command\n"
+         "      line carries (255 characters), an item a list lacks, no IPv4\n"
+         "      address or host name, no phone number); a value the page would\n"
+         "      change (a period beyond seven days, an on-line time outside 2 to\n"
+         "      1092; --normalise writes what the page makes of it, listed); a key\n"
+         "      of a page it writes that FILE lacks (--allow-missing takes the\n"
+         "      page default, listed). Each is named with section, key and value.\n"
+         "      Before writing, the pages are read and saved as a backup,\n"
+         "      IMEI_TIME.ini in DIR (default $XDG_DATA_HOME/t3config/backups),\n"
+         "      readable by its owner only; a backup that fails stops the write\n"
+         "      (--no-backup: none). After it the pages are read back and compared\n"
+         "      with what was sent (--no-verify: not): \"page.key: written \"A\",\n"
+         "      read back \"B\"\" for each that differs; where a page rule changed a\n"
+         "      file value before it went out, \"page.key: the file says A; WHY\"\n"
+         "      (keys of other sections as page.section/key; the two GPRS secrets as\n"
+         "      ******** unless --show-secrets). A write that does not go through\n"
+         "      whole (a refused parameter, a failed line, Ctrl+C) ends with what\n"
+         "      the unit now holds on standard error: the parameters written,\n"
+         "      failed (with value and why) and not written, and the command that\n"
+         "      writes the backup back. Exit 0 when everything was written and\n"
+         "      reads back as sent, 4 when anything failed or differs, 3 when the\n"
+         "      line failed.\n",
          RunWriteCommand},
-        {"diff", "PAGE... | all --in FILE.ini [--show-secrets]",
+        {"diff", "PAGE... | all --in FILE.ini [--allow-missing] [--show-secrets]",
          "      Reads the pages from the unit and compares them with FILE (checked\n"
-         "      as write checks it): \"page.key: unit \"A\", file \"B\"\" for each\n"
-         "      value that differs, \"page.label: failed\" for each parameter the\n"
-         "      unit did not give. Exit 0 when nothing differs, 1 when something\n"
-         "      does or was not read.\n",
+         "      as write checks it, but a value the page would change is shown, not\n"
+         "      refused): \"page.key: unit \"A\", file \"B\"\" for each value that\n"
+         "      differs, with \", the page makes \"C\"\" where the page takes the\n"
+         "      file's value otherwise; \"page.label: failed\" for each parameter\n"
+         "      the unit did not give. Exit 0 when nothing differs, 1 when something\n"
+         "      does or was not read, 2 when FILE is refused.\n",
          RunDiffCommand},
         {"flags", "[--reset]",
          "      Reads the event flags and prints the flags page's indicators\n"
@@ -88,8 +107,8 @@ const std::vector<TCliCommand>& CliCommands() {
          RunFlagsCommand},
         {"history",
          "[--start HEX] [--back N] [--forward N] [--dms] [--csv] [--out FILE.xls|FILE.csv]\n"
-         "          | --all [--from HEX --to HEX] [--chunk N] [--dms]\n"
-         "            --out FILE.csv|.gpx|.kml|.png|.svg",
+         "          | --all [--from HEX --to HEX] [--chunk N] [--redial N] [--segment-gap MIN]\n"
+         "                  [--dms] --out FILE.csv|.gpx|.kml|.png|.svg",
          "      Prints the history page's first page (the 32 records before the\n"
          "      write pointer, or before HEX), then steps back or forward N pages\n"
          "      at a time, in the order the options are given. Each row as the\n"
@@ -101,12 +120,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      With --all downloads the whole ring (or the slots HEX to HEX in\n"
          "      ring order, empty ones left out), N records a read (default 128,\n"
          "      at most 1024), with a progress bar on standard error, and writes\n"
-         "      it oldest first into FILE: CSV for spreadsheets (the list's\n"
-         "      columns, decimal degrees, speed, UTC time and the slot number),\n"
-         "      GPX 1.1 (the event records as waypoints) or KML (timed points),\n"
-         "      or the track drawn as the history page draws it, with its scale\n"
-         "      bar and the north (PNG or SVG). A lost line is dialled again and\n"
-         "      the download goes on where it stopped (three times).\n",
+         "      it oldest first, in the order the unit wrote it, into FILE: CSV\n"
+         "      for spreadsheets (the list's columns, decimal degrees, speed, UTC\n"
+         "      time and the slot number), GPX 1.1 (the event records as\n"
+         "      waypoints) or KML (timed points), or the track drawn as the\n"
+         "      history page draws it, with its scale bar and the north (PNG or\n"
+         "      SVG). Records the unit writes meanwhile come at the end. A track\n"
+         "      segment ends where time runs back or jumps by more than MIN\n"
+         "      minutes (default 30). A lost line or a unit that stops answering\n"
+         "      is dialled again, up to N times (default 3; a call that does not\n"
+         "      get through counts as one), and the download goes on where it\n"
+         "      stopped. A download that stops short is written to\n"
+         "      FILE.partial.EXT beside FILE, never over it.\n",
          RunHistoryCommand},
         {"erase-history", "--yes",
          "      Erases the unit's whole history memory. Refuses without --yes.\n",
@@ -123,6 +148,17 @@ const std::vector<TCliCommand>& CliCommands() {
          "      Loads almanac and ephemeris from FILE into the GPS receiver, with\n"
          "      this computer's time. Exit 1 unless both were loaded.\n",
          RunGpsLoadCommand},
+        {"gps-info", "FILE [--now DATE]",
+         "      Without a port: what an almanac and ephemeris file holds, as the GPS\n"
+         "      page shows it before a load: when it was saved, the almanac's GPS\n"
+         "      week and reference time, its age in days, how many satellites it\n"
+         "      holds and how many are healthy, the ephemeris satellites and the\n"
+         "      age in hours. Weeks modulo 1024 are resolved against the file's\n"
+         "      date. Ages count to now, or to DATE (YYYY-MM-DD[THH:MM[:SS]], UTC).\n"
+         "      Exit 0 when it is fit to load, 1 when the almanac is older than 30\n"
+         "      days, has fewer than 24 healthy satellites or is missing, or the\n"
+         "      file does not read.\n",
+         RunGpsInfoCommand},
         {"sleep-mode", "00|0F|FF|F0",
          "      Sets the unit's sleep mode as the events page's buttons do: 00\n"
          "      \"Дежурный режим\", 0F \"Спящий режим с постоянной фиксацией\",\n"
@@ -130,15 +166,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      of reach for its GPRS period), F0 \"Дежурный режим без постоянной\n"
          "      фиксации\". Units newer than build 57 only.\n",
          RunSleepModeCommand},
-        {"flash", "--yes [--image FILE.hex] [--redial N]",
+        {"flash", "--yes [--image FILE.hex] [--redial N] [--allow-stand-in]",
          "      Writes new firmware into the unit through its boot loader. Without\n"
          "      --image: the built-in image for the unit's hardware kind, as the\n"
-         "      update dialog writes it; with it: the Intel HEX file (16-byte\n"
-         "      records from address 0, checksums checked), as the service menu\n"
-         "      writes it. Progress on standard error. Without --yes it says what\n"
-         "      it would write and exits 2 before the port is opened. Through a\n"
-         "      GSM modem a lost call is redialled up to N times (default 3) and\n"
-         "      the write goes on after the last block the unit acknowledged.\n"
+         "      update dialog writes it; a build without a real image carries a\n"
+         "      stand-in, written only with --allow-stand-in (into a simulated\n"
+         "      unit). With --image: the Intel HEX file, read by address (records\n"
+         "      of any length, data from 0 without gaps, checksums checked), as\n"
+         "      the service menu writes it. Progress on standard error. Without\n"
+         "      --yes it says what it would write and exits 2 before the port is\n"
+         "      opened. Through a GSM modem a lost call is redialled up to N times\n"
+         "      (default 3) and the write goes on after the last block the unit\n"
+         "      acknowledged, when it is the same image into the same unit.\n"
          "      Exit 0 only when the unit confirmed the end command.\n",
          RunFlashCommand},
         {"units", "[--json]",
@@ -159,6 +198,37 @@ const std::vector<TCliCommand>& CliCommands() {
          "      back), or shown with the two GPRS passwords masked. Exit 1 when\n"
          "      there is none. Needs no --port.\n",
          RunUnitCommand},
+        {"fleet",
+         "--ports P1,P2,... | --ports-glob PATTERN | --modems M1,M2,... --phones FILE\n"
+         "          [--redial N] [--report FILE.csv|.json] [--resume REPORT] [--events]\n"
+         "          COMMAND [ARGUMENTS]",
+         "      Runs one COMMAND on many units at once, one session per line: the\n"
+         "      unit on each port of --ports (or each serial port PATTERN matches,\n"
+         "      e.g. '/dev/serial/by-id/*'), and, through each modem of --modems,\n"
+         "      the numbers in FILE (one a line, # comments), each modem calling the\n"
+         "      next number not yet done. COMMAND is one of\n"
+         "        info\n"
+         "        read PAGE...|all --out DIR         a settings file DIR/IMEI.ini each\n"
+         "        write PAGE...|all --in FILE.ini    with backup and verify, as write\n"
+         "        flash [--image FILE.hex] --yes\n"
+         "        history --all --out DIR [--format csv|gpx|kml|png|svg]   DIR/IMEI.csv\n"
+         "        gps-save --out DIR                 DIR/IMEI.txt\n"
+         "      with the command's own options. One unit's failure, a silent unit or\n"
+         "      a lost call never stops the others; a call that does not come up or\n"
+         "      is lost is made again up to N times (default 3), flash and history\n"
+         "      going on where they stopped. Progress on standard error: on a\n"
+         "      terminal a line per port or modem (unit, step, percentage, time left)\n"
+         "      and a summary, else a line per event; --events writes the events as\n"
+         "      JSON lines on standard output instead, for a program to show. At the\n"
+         "      end a row per unit (IMEI, line, number, result, exit code, time,\n"
+         "      files, reason), also into FILE, which is rewritten after each unit.\n"
+         "      --resume takes the units REPORT does not show as ok and runs only\n"
+         "      those (the modems to call with are given again); the report then\n"
+         "      holds all of REPORT's units. Ctrl+C ends every session as it ends\n"
+         "      one (hang-up, cable disconnect) and reports what was done. Exit 0\n"
+         "      when every unit succeeded, 4 when any did not, 2 for a mistake in\n"
+         "      the command line (or a COMMAND every unit refuses), 130 after Ctrl+C.\n",
+         RunFleetCommand},
     };
     return commands;
 }
@@ -169,6 +239,8 @@ void PrintUsage(std::ostream& s) {
     s << "Usage: t3cli --port DEVICE [--phone NUMBER] [--no-wait-reg] [--reg-timeout SEC]\n"
          "             [--verbose] [--json] [--registry URL | --no-registry]\n"
          "             COMMAND [ARGUMENTS]\n"
+         "       t3cli [--no-wait-reg] [--reg-timeout SEC] [--json]\n"
+         "             [--registry URL | --no-registry] fleet LINES... COMMAND [ARGUMENTS]\n"
          "       t3cli --help\n"
          "\n"
          "Commands:\n";
@@ -197,14 +269,19 @@ void PrintUsage(std::ostream& s) {
          "                 (the password only from ~/.pgpass, PGPASSFILE or a service\n"
          "                 file, never in the URL), or sqlite:PATH\n"
          "  --no-registry  record nothing in the unit registry\n"
+         "  --events-fd FD write the command's progress (connection steps, the unit\n"
+         "                 reached, pages, blocks, records) as JSON lines on FD, 3 or\n"
+         "                 above, for a program that runs t3cli (fleet does)\n"
          "  --help         show this text\n"
          "\n"
          "Exit status:\n"
          "  0  done, the expected answer came\n"
          "  1  the expected answer did not come\n"
-         "  2  a mistake in the command line (this text follows the message)\n"
+         "  2  a mistake in the command line (this text follows the message), or a\n"
+         "     settings file that write or diff refuses (nothing was sent)\n"
          "  3  the port or the modem failed; the message is on standard error\n"
-         "  4  write: a parameter was not written, or reads back otherwise\n"
+         "  4  write: a parameter was not written, or reads back otherwise; fleet: a\n"
+         "     unit did not succeed\n"
          "  130  interrupted (Ctrl+C; 129 a closed terminal, 143 SIGTERM); the cable\n"
          "       session or the GSM call is still closed first\n"
          "  141  standard output was closed (for example by \"| head\"); the session\n"
@@ -256,7 +333,8 @@ class TLineTee : public std::streambuf {
 
 const std::vector<TOptionSpec> GlobalOptions = {
     {"port", true},        {"verbose", false}, {"phone", true},    {"no-wait-reg", false},
-    {"reg-timeout", true}, {"json", false},    {"registry", true}, {"no-registry", false}};
+    {"reg-timeout", true}, {"json", false},    {"events-fd", true},
+    {"registry", true},    {"no-registry", false}};
 
 // --json among the options before the command (known before they are
 // parsed, so that a mistake in them is reported as JSON too), or among the
@@ -303,6 +381,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (json)
         ctx.progress = &err;
     const TCliCommand* command = nullptr;
+    std::unique_ptr<TFdEvents> events;
     int code = ExitOk;
     std::string error;
     std::unique_ptr<TCliRegistry> registry;
@@ -321,6 +400,13 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         ctx.phone = global.Value("phone", "");
         ctx.waitRegistration = !global.Has("no-wait-reg");
         ctx.regTimeoutSec = global.IntValue("reg-timeout", 0, 1);
+        if (global.Has("events-fd")) {
+            const int fd = global.IntValue("events-fd", -1, 3);
+            if (fcntl(fd, F_GETFD) == -1)
+                throw TUsageError("--events-fd " + std::to_string(fd) + " is not open");
+            events = std::make_unique<TFdEvents>(fd);
+            ctx.events = events.get();
+        }
         ctx.registryUrl = global.Value("registry", "");
         ctx.noRegistry = global.Has("no-registry");
         registry = std::make_unique<TCliRegistry>(ctx);

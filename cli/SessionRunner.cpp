@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "cli/CliRegistry.h"
+#include "cli/CliEvents.h"
 #include "cli/Options.h"
 #include "cli/StderrLog.h"
 #include "link/ComPortWorker.h"
@@ -141,6 +142,8 @@ void TSessionRunner::DrainOnce() {
                     std::lock_guard<std::mutex> lock(statusMutex_);
                     lastStatus_ = c.Value;
                     statusSince_ = std::chrono::steady_clock::now();
+                    if (ctx_.events)
+                        ctx_.events->Status(c.Value);
                 } else if (c.Target == t3target::SplashOk && IsClick(c.Value)) {
                     okPressed_.store(true);
                 } else if (c.Target == t3target::Disconnect && IsClick(c.Value)) {
@@ -324,6 +327,8 @@ int TSessionRunner::Connect() {
     if (ctx_.registry)
         ctx_.registry->SessionStarted(*controller_, ctx_.port, ctx_.phone,
                                       [this](const std::string& text) { Error(text); });
+    if (ctx_.events)
+        ctx_.events->Connected(controller_->Imei, controller_->VersionText);
     if (pages_) {
         // The pages' set-up for this unit comes after OK: whatever the
         // caller does to the pages next must come after it.

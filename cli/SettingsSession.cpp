@@ -1,10 +1,12 @@
 #include "cli/SettingsSession.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "cli/CliEvents.h"
 #include "cli/Options.h"
 #include "cli/PageOutput.h"
 #include "device/ValueCodec.h"
@@ -65,21 +67,56 @@ std::vector<std::string> SettingsPages(const std::vector<std::string>& names,
 }
 
 TSettingsSession::TSettingsSession(TCliContext& ctx, bool showSecrets)
-    : session_(ctx, showSecrets, &pages_) {}
+    : session_(ctx, showSecrets, &pages_), events_(ctx.events) {}
 
-int TSettingsSession::Post(std::uint8_t code) {
-    return session_.Run(CopyPages(pages_.All()), [code](TController& c) { c.RunOperation(code); });
+int TSettingsSession::Post(std::uint8_t code, bool watch, bool journal) {
+    std::function<void()> whileWaiting;
+    if (watch && events_)
+        whileWaiting = [this] {
+            const std::string page = session_.Output().CurrentPage();
+            if (!page.empty())
+                TellPage(page);
+        };
+    return session_.Run(
+        CopyPages(pages_.All()),
+        [code, journal](TController& c) {
+            if (journal)
+                c.Device().StartJournal();
+            c.RunOperation(code);
+        },
+        whileWaiting);
+}
+
+void TSettingsSession::BeginStep(const char* step, const std::vector<std::string>& pages) {
+    step_ = step;
+    stepPages_ = pages;
+    toldPage_.clear();
+}
+
+void TSettingsSession::TellPage(const std::string& page) {
+    if (!events_ || page == toldPage_)
+        return;
+    const auto at = std::find(stepPages_.begin(), stepPages_.end(), page);
+    // A page the step passes over (write all goes past the GPS page).
+    if (at == stepPages_.end())
+        return;
+    toldPage_ = page;
+    events_->Step(step_ + " " + page, at - stepPages_.begin(),
+                  static_cast<long>(stepPages_.size()));
 }
 
 int TSettingsSession::Read(const std::vector<std::string>& pages, bool all) {
     if (all) {
+        BeginStep("read", TController::PageOrder());
         for (TformIncl* page : pages_.All())
             page->ClearValues();
-        return Post(cmdReadAll);
+        return Post(cmdReadAll, true);
     }
+    BeginStep("read", pages);
     for (TformIncl* page : pages_.Pages(pages)) {
         page->ClearValues();
         session_.Controller().SetCurrentPage(page->objectName().toStdString());
+        TellPage(page->objectName().toStdString());
         const int code = Post(cmdReadPage);
         if (code != ExitOk)
             return code;
@@ -88,8 +125,10 @@ int TSettingsSession::Read(const std::vector<std::string>& pages, bool all) {
 }
 
 int TSettingsSession::ReadBack(const std::vector<std::string>& pages) {
+    BeginStep("verify", pages);
     for (TformIncl* page : pages_.Pages(pages)) {
         session_.Controller().SetCurrentPage(page->objectName().toStdString());
+        TellPage(page->objectName().toStdString());
         const int code = Post(cmdReadPage);
         if (code != ExitOk)
             return code;
@@ -103,15 +142,19 @@ int TSettingsSession::Write(const std::vector<std::string>& pages, bool all,
     const TPageSnapshot& values = session_.Controller().Values();
     values.ForgetUsed();
     int code = ExitOk;
+    BeginStep("write", pages);
     if (all) {
         for (TformIncl* page : pages_.All())
             page->ClearMarks();
-        code = Post(cmdWriteAll);
+        code = Post(cmdWriteAll, true, true);
     } else {
+        bool first = true;
         for (TformIncl* page : pages_.Pages(pages)) {
             page->ClearMarks();
             session_.Controller().SetCurrentPage(page->objectName().toStdString());
-            code = Post(cmdWritePage);
+            TellPage(page->objectName().toStdString());
+            code = Post(cmdWritePage, false, first);
+            first = false;
             if (code != ExitOk)
                 break;
         }
@@ -124,20 +167,72 @@ std::vector<TPageSetting> TSettingsSession::Settings(const std::vector<std::stri
     return PageSettings(pages_.Pages(pages));
 }
 
-bool LoadCheckedSettings(TCliContext& ctx, TCliPages& pages, const TIniFile& ini,
-                         const std::string& path, const std::vector<std::string>& used) {
-    nlohmann::ordered_json problems = nlohmann::ordered_json::array();
-    auto problem = [&](const std::string& section, const nlohmann::ordered_json& key,
-                       const nlohmann::ordered_json& value, const std::string& reason,
-                       const std::string& line) {
-        ctx.err << "t3cli: " << path << ": " << line << '\n';
-        problems.push_back(
-            {{"section", section}, {"key", key}, {"value", value}, {"reason", reason}});
-    };
+namespace {
+
+QStringList UsedPages(const std::vector<std::string>& used) {
+    QStringList out;
     for (const auto& page : used)
-        if (!ini.SectionExists(QString::fromStdString(page)))
-            problem(page, nullptr, nullptr, "the file has no section for the page",
-                    "no section [" + page + "]: the file holds nothing for that page");
+        out << QString::fromStdString(page);
+    return out;
+}
+
+// The page whose values live in `section` (the phone numbers' own section
+// belongs to the phones page).
+std::string PageOfSection(const QString& section) {
+    if (section.compare(QLatin1String("EnPhones"), Qt::CaseInsensitive) == 0)
+        return t3target::PagePhones;
+    return PageOfName(Utf8(section));
+}
+
+// Says what refuses the file; false when something does.
+bool ReportLoad(TCliContext& ctx, const std::string& path, const TSettingsLoad& load,
+                const TSettingsLoadOptions& options, bool showSecrets) {
+    if (!load.Refused())
+        return true;
+    nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+    for (const TValueProblem& p : load.problems) {
+        const std::string section = Utf8(p.section);
+        const std::string key = Utf8(p.key);
+        std::string value = Utf8(p.value);
+        if (!showSecrets && !value.empty() && IsSecret(PageOfSection(p.section), key))
+            value = SecretMask;
+        std::string line = "[" + section + "]";
+        if (!key.empty())
+            line += " " + key + (p.value.isNull() ? "" : "=" + value);
+        ctx.err << "t3cli: " << path << ": " << line << ": " << Utf8(p.reason) << '\n';
+        nlohmann::ordered_json item = {
+            {"section", section},
+            {"key", key.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(key)},
+            {"value",
+             p.value.isNull() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value)},
+            {"reason", Utf8(p.reason)}};
+        if (!p.made.isEmpty())
+            item["made"] = Utf8(p.made);
+        problems.push_back(item);
+    }
+    ctx.err << "t3cli: " << path << " is not used; nothing was sent to the unit\n";
+    if (load.anyChanged && !options.normalise)
+        ctx.err << "t3cli: --normalise writes what the pages make of such values\n";
+    if (load.anyMissing && !options.allowMissing)
+        ctx.err << "t3cli: --allow-missing takes the page defaults for what the file lacks\n";
+    ctx.report["problems"] = problems;
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TIniFile> LoadCheckedSettings(TCliContext& ctx, TCliPages& pages,
+                                              const std::string& command, const std::string& path,
+                                              const std::vector<std::string>& used,
+                                              const TSettingsLoadOptions& options, bool showSecrets,
+                                              TSettingsLoad* load) {
+    TSettingsFileText text = ReadSettingsFile(QString::fromStdString(path));
+    if (!text.ini) {
+        ctx.err << command << ": cannot read " << path << ": " << Utf8(text.error)
+                << "; nothing was sent to the unit\n";
+        return nullptr;
+    }
+    const TIniFile& ini = *text.ini;
 
     // Keys that no page saves are left out of the load; a typing slip shows.
     std::set<std::pair<std::string, std::string>> known;
@@ -155,26 +250,31 @@ bool LoadCheckedSettings(TCliContext& ctx, TCliPages& pages, const TIniFile& ini
                         << " is no setting of the pages; left out\n";
     }
 
-    // Page by page as a load goes, so that each page is checked with what
-    // the pages before it made of it (the GPRS switch shapes the alarm lists).
-    for (TformIncl* page : pages.All()) {
-        for (const TValueProblem& p : page->CheckIni(ini))
-            problem(Utf8(p.section), Utf8(p.key), Utf8(p.value), Utf8(p.reason),
-                    "[" + Utf8(p.section) + "] " + Utf8(p.key) + "=" + Utf8(p.value) + ": " +
-                        Utf8(p.reason));
-        page->LoadFromIni(ini);
-    }
-    if (problems.empty())
-        return true;
-    ctx.err << "t3cli: " << path << " is not used; nothing was sent to the unit\n";
-    ctx.report["problems"] = problems;
-    return false;
+    TSettingsLoad checked = LoadSettingsChecked(pages.All(), ini, UsedPages(used), options);
+    // What is wrong in the file's text comes first, as it comes first in the file.
+    checked.problems.insert(checked.problems.begin(), text.problems.begin(), text.problems.end());
+    const bool usable = ReportLoad(ctx, path, checked, options, showSecrets);
+    if (load)
+        *load = checked;
+    return usable ? std::move(text.ini) : nullptr;
+}
+
+bool ReloadCheckedSettings(TCliContext& ctx, TCliPages& pages, const TIniFile& ini,
+                           const std::string& path, const std::vector<std::string>& used,
+                           const TSettingsLoadOptions& options, bool showSecrets,
+                           TSettingsLoad* load) {
+    const TSettingsLoad checked = LoadSettingsChecked(pages.All(), ini, UsedPages(used), options);
+    if (load)
+        *load = checked;
+    return ReportLoad(ctx, path, checked, options, showSecrets);
 }
 
 namespace {
 
 bool SameValue(const TPageSetting& s, const std::string& was, const std::string& now) {
-    if (was == now)
+    // A blank alarm number goes out as one blank and the unit's answer
+    // comes without outer blanks, as every file keeps it.
+    if (QString::fromStdString(was).trimmed() == QString::fromStdString(now).trimmed())
         return true;
     int a = 0;
     int b = 0;

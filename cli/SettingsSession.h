@@ -4,13 +4,16 @@
 // in a session, read and written as the window's buttons do, loaded and
 // saved as its settings files, and compared value by value.
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cli/CliPages.h"
 #include "cli/PageSession.h"
+#include "device/DevTarvik.h"
 #include "pages/PageSet.h"
+#include "pages/SettingsFile.h"
 
 class TIniFile;
 
@@ -43,6 +46,10 @@ class TSettingsSession {
     // As the window's write buttons do: page by page, or all as "write all".
     // `sent` gets the controls the write took its values from ("page.control").
     int Write(const std::vector<std::string>& pages, bool all, std::set<std::string>& sent);
+    // Every line the last Write sent, with how it ended.
+    std::vector<TDevTarvik::TJournalEntry> WriteJournal() {
+        return session_.Controller().Device().Journal();
+    }
 
     // What the pages would save now.
     std::vector<TPageSetting> Settings(const std::vector<std::string>& pages) const;
@@ -51,20 +58,40 @@ class TSettingsSession {
     void ClearOutput() { session_.Output().Clear(); }
 
   private:
-    int Post(std::uint8_t code);
+    // `watch`: a read all or write all, whose pages are told as it brings
+    // each to the front. `journal`: the device object's journal starts
+    // afresh with this command.
+    int Post(std::uint8_t code, bool watch = false, bool journal = false);
+    // For a program that runs t3cli (--events-fd): "read PAGE" and the like,
+    // with the page's place among those of the step.
+    void BeginStep(const char* step, const std::vector<std::string>& pages);
+    void TellPage(const std::string& page);
 
     TCliPages pages_;
     TPageSession session_;
+    TCliEvents* events_;
+    std::string step_;
+    std::vector<std::string> stepPages_;
+    std::string toldPage_;
 };
 
-// Loads the settings file `ini` (named `path`) into every page, page by
-// page in the window's order, checking each value before its page takes it;
-// also checks that it has a section for each of `used`. Every value a page
-// cannot take is said with its section, key and value (on standard error
-// and in the report); a key no page saves is noted and left. False when the
-// file must not be used.
-bool LoadCheckedSettings(TCliContext& ctx, TCliPages& pages, const TIniFile& ini,
-                         const std::string& path, const std::vector<std::string>& used);
+// Reads the settings file `path` and loads it into every page, with every
+// check that comes before a connection (pages/SettingsFile.h), for the
+// pages `used`. What refuses it is said on standard error with section,
+// key, value and why, and in the report's `problems`; a key no page saves
+// is noted and left. Null when the file must not be used.
+std::unique_ptr<TIniFile> LoadCheckedSettings(TCliContext& ctx, TCliPages& pages,
+                                              const std::string& command, const std::string& path,
+                                              const std::vector<std::string>& used,
+                                              const TSettingsLoadOptions& options, bool showSecrets,
+                                              TSettingsLoad* load = nullptr);
+// The file loaded again, on pages set up for the connected unit (which may
+// judge a value otherwise, a build's channel kinds say). False, said as
+// above, when it is refused now.
+bool ReloadCheckedSettings(TCliContext& ctx, TCliPages& pages, const TIniFile& ini,
+                           const std::string& path, const std::vector<std::string>& used,
+                           const TSettingsLoadOptions& options, bool showSecrets,
+                           TSettingsLoad* load = nullptr);
 
 // Every value of `after` that differs from `before` (two saves of the same
 // pages), the pages' own state left out; number fields compare as numbers.

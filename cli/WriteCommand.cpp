@@ -1,18 +1,23 @@
 // write PAGE... | all --in FILE.ini: a settings file loaded into the
 // window's pages and written as its write buttons write, after a backup of
-// what the unit held, then read back and compared.
+// what the unit held, then read back and compared with what was sent. A
+// write that does not go through whole ends with what the unit holds now
+// and how to put the backup back.
 #include <QDateTime>
 #include <QFileInfo>
+#include <cctype>
 
 #include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
+#include "cli/WriteReport.h"
 #include "pages/AppPaths.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/RecordedSettings.h"
 #include "session/Controller.h"
+#include "session/Targets.h"
 
 namespace {
 
@@ -47,6 +52,73 @@ nlohmann::ordered_json ChangesReport(const std::vector<TSettingChange>& changes,
     return out;
 }
 
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// A word of a command line as a shell reads it back.
+std::string ShellWord(const std::string& word) {
+    bool plain = !word.empty();
+    for (char c : word)
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) ||
+                          std::string("/._-+:,=@%").find(c) != std::string::npos);
+    if (plain)
+        return word;
+    std::string out = "'";
+    for (char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The command that writes the backup back: the same pages, the same link.
+std::string RestoreCommand(const TCliContext& ctx, const std::vector<std::string>& pages, bool all,
+                           const std::string& backup) {
+    std::string line = "t3cli --port " + ShellWord(ctx.port);
+    if (!ctx.phone.empty())
+        line += " --phone " + ShellWord(ctx.phone);
+    line += " write";
+    if (all) {
+        line += " all";
+    } else {
+        for (const auto& page : pages) {
+            std::string name = page.substr(4);  // "formCommon" -> "common"
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            line += " " + name;
+        }
+    }
+    return line + " --in " + ShellWord(backup);
+}
+
+// One value the file gives and the pages take otherwise, as a line
+// ("page.key: the file says "A"; ...") and a report item.
+struct TListed {
+    std::string name;
+    nlohmann::ordered_json item;
+    std::string given;
+    std::string made;
+};
+TListed Listed(const TFileValueChange& c, bool showSecrets) {
+    const std::string page = Utf8(c.page);
+    const std::string key = Utf8(c.key);
+    auto shown = [&](const QString& v) {
+        return !showSecrets && !v.isEmpty() && IsSecret(page, key) ? std::string(SecretMask)
+                                                                   : Utf8(v.trimmed());
+    };
+    TListed l{KeyName(page, Utf8(c.section), key),
+              {{"page", page},
+               {"section", Utf8(c.section)},
+               {"key", key},
+               {"file", c.given.isNull() ? nlohmann::ordered_json(nullptr)
+                                         : nlohmann::ordered_json(shown(c.given))},
+               {"sent", shown(c.made)}},
+              shown(c.given),
+              shown(c.made)};
+    if (!c.reason.isEmpty())
+        l.item["reason"] = Utf8(c.reason);
+    return l;
+}
+
 }  // namespace
 
 int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
@@ -55,7 +127,9 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                                           {"backup-dir", true},
                                           {"no-backup", false},
                                           {"no-verify", false},
-                                          {"show-secrets", false}},
+                                          {"show-secrets", false},
+                                          {"normalise", false},
+                                          {"allow-missing", false}},
                                          false, nullptr);
     bool all = false;
     const std::vector<std::string> pages = SettingsPages(parsed.positionals, "write", all);
@@ -65,6 +139,9 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const bool backup = !parsed.Has("no-backup");
     const bool verify = !parsed.Has("no-verify");
     const bool showSecrets = parsed.Has("show-secrets");
+    TSettingsLoadOptions options;
+    options.normalise = parsed.Has("normalise");
+    options.allowMissing = parsed.Has("allow-missing");
     if (!backup && parsed.Has("backup-dir"))
         throw TUsageError("write: --backup-dir and --no-backup exclude each other");
     const std::string backupDir = parsed.Value("backup-dir", DefaultBackupDir());
@@ -72,14 +149,33 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     ctx.report["pages"] = pages;
     ctx.report["backup"] = nullptr;
 
-    const TIniFile ini(QString::fromStdString(path));
-    if (!QFileInfo(QString::fromStdString(path)).isFile() || !ini.Loaded()) {
-        ctx.err << "write: cannot read " << path << '\n';
-        return ExitNoMatch;
-    }
     TSettingsSession s(ctx, showSecrets);
-    if (!LoadCheckedSettings(ctx, s.Pages(), ini, path, pages))
-        return ExitNoMatch;
+    TSettingsLoad load;
+    const std::unique_ptr<TIniFile> ini =
+        LoadCheckedSettings(ctx, s.Pages(), "write", path, pages, options, showSecrets, &load);
+    if (!ini)
+        return ExitUsage;
+    // What the pages make of the file instead of its own values, said before it goes out.
+    nlohmann::ordered_json normalised = nlohmann::ordered_json::array();
+    for (const auto& c : load.normalised) {
+        const TListed l = Listed(c, showSecrets);
+        if (!ctx.json)
+            ctx.out << l.name << ": the file says \"" << l.given << "\"; the page makes \""
+                    << l.made << "\" of it, and that is written\n";
+        normalised.push_back(l.item);
+    }
+    nlohmann::ordered_json defaulted = nlohmann::ordered_json::array();
+    for (const auto& c : load.defaulted) {
+        const TListed l = Listed(c, showSecrets);
+        if (!ctx.json)
+            ctx.out << l.name << ": not in the file; the page default \"" << l.made
+                    << "\" is written\n";
+        defaulted.push_back(l.item);
+    }
+    ctx.report["normalised"] = normalised;
+    ctx.report["defaulted"] = defaulted;
+    ctx.out << std::flush;
+
     if (backup) {
         QString error;
         if (!TAppPaths::MakePrivateDir(QString::fromStdString(backupDir), &error)) {
@@ -93,6 +189,7 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (code != ExitOk)
         return code;
 
+    std::string backupFile;
     if (backup) {
         code = s.Read(pages, false);
         if (code != ExitOk)
@@ -106,22 +203,23 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             ctx.report["backupFailed"] = FailedReport(failed);
             return s.Disconnect(ExitNoMatch);
         }
-        const std::string file = BackupPath(backupDir, s.Session().Controller().Imei);
+        backupFile = BackupPath(backupDir, s.Session().Controller().Imei);
         QString error;
-        if (!SaveSettingsFile(s.Pages().Pages(pages), QString::fromStdString(file), &error)) {
-            ctx.err << "write: cannot save the backup " << file << ": " << error.toStdString()
+        if (!SaveSettingsFile(s.Pages().Pages(pages), QString::fromStdString(backupFile), &error)) {
+            ctx.err << "write: cannot save the backup " << backupFile << ": " << error.toStdString()
                     << "; nothing was written\n";
             return s.Disconnect(ExitFailure);
         }
-        ctx.report["backup"] = file;
+        ctx.report["backup"] = backupFile;
         RecordSettings(ctx, t3event::Backup, s.Pages().Pages(pages), pages, {}, true,
-                       t3result::Done, file);
+                       t3result::Done, backupFile);
         if (!ctx.json)
-            ctx.out << "backup: " << file << '\n' << std::flush;
+            ctx.out << "backup: " << backupFile << '\n' << std::flush;
     }
 
     // The file again, now on pages set up for this unit and over what it holds.
-    LoadPages(s.Pages().All(), ini);
+    if (!ReloadCheckedSettings(ctx, s.Pages(), *ini, path, pages, options, showSecrets))
+        return s.Disconnect(ExitUsage);
     nlohmann::ordered_json unsendable = nlohmann::ordered_json::array();
     for (TformIncl* page : s.Pages().Pages(pages))
         for (const TValueProblem& p : page->SendProblems()) {
@@ -136,32 +234,68 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (!unsendable.empty()) {
         ctx.err << "t3cli: " << path << " is not used; nothing was written to the unit\n";
         ctx.report["problems"] = unsendable;
-        return s.Disconnect(ExitNoMatch);
+        return s.Disconnect(ExitUsage);
     }
 
-    // The file's values as the pages took them: what the unit must hold.
-    const std::vector<TPageSetting> written = s.Settings(pages);
     TSettingsRecord record;
     record.kind = QString::fromLatin1(t3event::Write);
+    record.file = QString::fromStdString(path);
+    record.backup = QString::fromStdString(backupFile);
+    s.ClearOutput();
+    std::set<std::string> used;
+    // The session engine says how the write ended (never "…завершена" after
+    // a failure); what follows says which parameters the unit now holds.
+    code = s.Write(pages, all, used);
+    const bool ended = code != ExitOk;
+    const auto writeFailed = s.Failed();
+    const TWriteReport report =
+        BuildWriteReport(pages, s.WriteJournal(), writeFailed, ended, showSecrets);
+    const bool whole = !ended && report.failed.empty();
+    AddWriteReport(ctx.report, report);
+    ctx.report["verified"] = false;
+
+    // What the unit was sent: the file's values as the pages took them and
+    // as the write's own rules left them.
+    const std::vector<TPageSetting> sent = s.Settings(pages);
     record.settings = PagesSettingsBytes(s.Pages().Pages(pages));
     record.stateKeys = PagesStateKeys(s.Pages().Pages(pages));
-    record.file = QString::fromStdString(path);
-    if (ctx.report["backup"].is_string())
-        record.backup = QString::fromStdString(ctx.report["backup"].get<std::string>());
-    s.ClearOutput();
-    std::set<std::string> sent;
-    code = s.Write(pages, all, sent);
-    const auto failed = s.Failed();
-    ctx.report["failed"] = FailedReport(failed);
-    ctx.report["verified"] = false;
-    PrintFailed(ctx, failed, "failed");
-    bool good = failed.empty();
+    for (const auto& name : report.written)
+        record.written << QString::fromStdString(name);
+    for (const auto& name : report.notWritten)
+        record.notWritten << QString::fromStdString(name);
+    nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+    for (const TPageSetting& v : sent) {
+        const QString section = v.section;
+        if ((!v.control && section.compare(v.page, Qt::CaseInsensitive) == 0) ||
+            (v.control && !used.count(Utf8(v.page) + "." + Utf8(v.key))) ||
+            !ini->ValueExists(section, v.key))
+            continue;
+        const QString given = ini->ReadString(section, v.key, {});
+        const TformIncl* page = s.Pages().Page(Utf8(v.page));
+        if (!page || SameSettingValue(page, v.key, given, v.value))
+            continue;
+        bool listed = false;
+        for (const auto& n : load.normalised)
+            listed = listed || (n.section.compare(section, Qt::CaseInsensitive) == 0 &&
+                                n.key.compare(v.key, Qt::CaseInsensitive) == 0);
+        if (listed)
+            continue;
+        QString reason = page->RuleNote(section, v.key, given, v.value);
+        if (reason.isEmpty())
+            reason = QStringLiteral("the page changed it before it went out");
+        const TListed l = Listed({v.page, section, v.key, given, v.value, reason}, showSecrets);
+        if (!ctx.json)
+            ctx.out << l.name << ": the file says " << l.given << "; " << Utf8(reason) << '\n';
+        notes.push_back(l.item);
+    }
+    ctx.report["notes"] = notes;
+    bool good = whole;
 
     if (code == ExitOk && verify) {
         s.ClearOutput();
         code = s.ReadBack(pages);
         const auto unread = s.Failed();
-        const auto changes = CompareSettings(written, s.Settings(pages), &sent);
+        const auto changes = CompareSettings(sent, s.Settings(pages), &used);
         if (!ctx.json)
             for (const auto& c : changes)
                 ctx.out << SettingName(c) << ": written " << ShownValue(c, c.before, showSecrets)
@@ -183,7 +317,7 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     ctx.out << std::flush;
     for (const auto& page : pages)
         record.pages << QString::fromStdString(page);
-    record.failed = FailedNames(failed) + record.failed;
+    record.failed = FailedNames(writeFailed) + record.failed;
     record.complete = code == ExitOk && good;
     record.result = QString::fromLatin1(code != ExitOk ? t3result::Incomplete
                                         : good         ? t3result::Done
@@ -191,5 +325,23 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     RecordSettingsBytes(ctx, record);
     if (code == ExitOk && !good)
         code = ExitUnverified;
-    return s.Disconnect(code);
+    code = s.Disconnect(code);
+
+    // Last of all, after the line's own messages: what the unit holds now.
+    if (!whole) {
+        if (!report.anySent) {
+            ctx.err << "write: nothing was written to the unit\n";
+        } else {
+            ctx.err << "write: the unit holds part of " << path << " now\n";
+            for (const auto& line : WriteReportLines(report))
+                ctx.err << line << '\n';
+            if (!backupFile.empty())
+                ctx.err << "to put back what it held: "
+                        << RestoreCommand(ctx, pages, all, backupFile) << '\n';
+            else
+                ctx.err << "no backup was taken (--no-backup): what it held before is not known\n";
+        }
+        ctx.err << std::flush;
+    }
+    return code;
 }

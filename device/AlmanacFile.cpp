@@ -1,17 +1,14 @@
 #include "device/AlmanacFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 
 #include "device/SirfFrame.h"
+#include "link/AtomicFile.h"
 
 namespace {
 
@@ -167,70 +164,12 @@ bool ReadAlmanacFile(const std::string& path, TAlmanacFile& out, std::string& er
 }
 
 bool WriteAlmanacFile(const std::string& path, const TAlmanacFile& file, std::string& error) {
-    error.clear();
     std::string text;
     for (const auto& line : file.Lines()) {
         text += line;
         text += "\r\n";
     }
-    const auto slash = path.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
     // Created like any new file, so the user's umask decides who may read
     // it (it holds nothing secret); a file replaced keeps its own mode.
-    std::string tmp;
-    int fd = -1;
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        tmp = dir + ".almanac." + suffix;
-        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        error = "не удалось создать файл в " + dir + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    struct stat old {};
-    if (stat(path.c_str(), &old) == 0) {
-        fchmod(fd, old.st_mode & 07777);
-    }
-    auto fail = [&](const char* what) {
-        error = std::string(what) + " " + path + ": " + std::strerror(errno);
-        close(fd);
-        unlink(name.data());
-        return false;
-    };
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail("не удалось записать файл");
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (fsync(fd) != 0) {
-        return fail("не удалось записать файл");
-    }
-    if (close(fd) != 0) {
-        error = "не удалось записать файл " + path + ": " + std::strerror(errno);
-        unlink(name.data());
-        return false;
-    }
-    if (std::rename(name.data(), path.c_str()) != 0) {
-        error = "не удалось заменить файл " + path + ": " + std::strerror(errno);
-        unlink(name.data());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text, error, TFileAccess::Shared);
 }

@@ -33,6 +33,6 @@ bool ParseAlmanacText(const std::string& text, TAlmanacFile& out, std::string& e
 // Reads and checks a file as ParseAlmanacText does.
 bool ReadAlmanacFile(const std::string& path, TAlmanacFile& out, std::string& error);
 
-// Writes the file through a temporary file in the same folder renamed over
-// the old one, so a failed write never leaves half a file.
+// Writes the file as every file of the program is written (WriteFileAtomically):
+// a failed write leaves the old file as it was and says why.
 bool WriteAlmanacFile(const std::string& path, const TAlmanacFile& file, std::string& error);

@@ -1,5 +1,6 @@
 // The framing and answer rules of the command channel. Kept apart from the
 // exchanges so that they can be used and tested without a line.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -83,6 +84,33 @@ bool IsReplyName(const std::string& name) {
     return false;
 }
 
+// Blanks within a line: spaces, tabs and the like, not its end.
+bool IsLineBlank(char c) {
+    return IsBlank(c) && c != '\r' && c != '\n';
+}
+
+// Where, at or after `from`, the first line that holds "OK" and nothing but
+// blanks has its "OK"; npos when there is none.
+std::size_t OkLineAt(const std::string& answer, std::size_t from) {
+    const std::string ok = DevConst::AnswerOk;
+    for (std::size_t at = answer.find(ok, from); at != std::string::npos;
+         at = answer.find(ok, at + 1)) {
+        std::size_t before = at;
+        while (before > 0 && IsLineBlank(answer[before - 1]))
+            --before;
+        std::size_t after = at + ok.size();
+        while (after < answer.size() && IsLineBlank(answer[after]))
+            ++after;
+        const bool startsLine =
+            before == 0 || answer[before - 1] == '\r' || answer[before - 1] == '\n';
+        const bool endsLine =
+            after == answer.size() || answer[after] == '\r' || answer[after] == '\n';
+        if (startsLine && endsLine)
+            return at;
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 std::string TDevTarvik::FrameCommand(const std::string& text) {
@@ -94,11 +122,19 @@ std::string TDevTarvik::FrameCommand(const std::string& text) {
 std::string TDevTarvik::ExtractValue(const std::string& answer) {
     const std::size_t separator = answer.find(DevConst::ValueSeparator);
     const std::size_t from = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t ok = answer.find(DevConst::AnswerOk, from);
-    if (ok == std::string::npos)
+    // The value ends at the "OK" that ends the answer, never at one inside
+    // the value ("NET.OKTEL"): the first line that is "OK" alone, or else,
+    // for an answer on one line, the last "OK" of the value's line.
+    std::size_t end = OkLineAt(answer, from);
+    if (end == std::string::npos) {
+        const std::size_t lineEnd = std::min(answer.find_first_of("\r\n", from), answer.size());
+        const std::string line = answer.substr(from, lineEnd - from);
+        const std::size_t last = line.rfind(DevConst::AnswerOk);
+        end = last != std::string::npos ? from + last : answer.find(DevConst::AnswerOk, from);
+    }
+    if (end == std::string::npos)
         return {};
     std::size_t begin = from;
-    std::size_t end = ok;
     while (begin < end && IsBlank(answer[begin]))
         ++begin;
     while (end > begin && IsBlank(answer[end - 1]))

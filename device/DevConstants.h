@@ -16,6 +16,8 @@ inline constexpr int RawTimeoutMs = 2500;       // SendRaw
 inline constexpr int RawLongTimeoutMs = 15000;  // SendRawLong
 inline constexpr int RawAttempts = 1;
 inline constexpr int EraseTimeoutMs = 25000;  // history erase
+// The longest value text sent: more than this does not fit one command line to the unit.
+inline constexpr int MaxValueChars = 255;
 
 // ---- Value widths in hexadecimal digits ----
 inline constexpr int ObjectDigits = 4;      // decimal, "%.4d"

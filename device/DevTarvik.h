@@ -1,11 +1,29 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "device/EventCodecs.h"
 #include "device/ParamCodecs.h"
 #include "link/ModemWorker.h"
+
+// A unit that has stopped answering: it let the watched number of exchanges
+// in a row run out of time on every attempt (TDevTarvik::Watch). A line
+// failure like the modem engine's, and ends the session like one.
+class EUnitLost : public TModemException {
+  public:
+    EUnitLost() : TModemException("Блок не отвечает") {}
+};
+
+// A watched command that its front end stopped: raised before the exchange
+// that would have come next, never in the middle of one.
+class ECommandCancelled : public std::runtime_error {
+  public:
+    ECommandCancelled() : std::runtime_error("cancelled") {}
+};
 
 // The unit's command language: frames command lines, sends them through the
 // modem engine, extracts and converts the answers. One per connection.
@@ -32,8 +50,45 @@ class TDevTarvik {
     bool QueryValue(const std::string& text, std::string& value);
     bool QueryValueTimed(const std::string& text, std::string& answer, bool extract, int timeoutMs);
     bool SendSetting(const std::string& text);
-    bool SendRaw(const std::string& text, std::string& answer, bool log);
-    bool SendRawLong(const std::string& text, std::string& answer, bool log);
+    // `isLate` names further replies that are not this command's (the boot
+    // loader's steps); the command channel's own rule applies as well.
+    bool SendRaw(const std::string& text, std::string& answer, bool log,
+                 const TModemWorker::TLateReply& isLate = {});
+    bool SendRawLong(const std::string& text, std::string& answer, bool log,
+                     const TModemWorker::TLateReply& isLate = {});
+
+    // Watches the exchanges of one command. With `lostAfter` above 0 the
+    // unit is taken as lost once that many exchanges in a row have run out
+    // of time on every attempt: the last of them raises EUnitLost, so that a
+    // silent unit ends the command in about `lostAfter` × 13.5 s instead of
+    // letting every parameter time out. With `cancelled`, each exchange asks
+    // it first and raises ECommandCancelled, unsent, once it answers true.
+    // Nothing is watched at creation and after Unwatch.
+    void Watch(int lostAfter, std::function<bool()> cancelled);
+    void Unwatch();
+
+    // ---- What was sent ----
+    // One exchange while the journal is kept: the line as it went out
+    // (unframed; secrets in clear, so whoever shows it must mask them) and
+    // how it ended. A write's report is built from this, so that it says
+    // what the unit was really sent, whatever the caller thinks it did.
+    struct TJournalEntry {
+        enum TOutcome {
+            Answered,    // the unit answered OK
+            Refused,     // it answered ERROR
+            NoAnswer,    // every attempt timed out
+            Stopped,     // the wait was aborted: the unit may or may not have it
+            LineFailed,  // the line or the modem failed during it (`error` says how)
+        };
+        std::string text;
+        TOutcome outcome = NoAnswer;
+        std::string error;
+    };
+    // Starts an empty journal: every exchange from now on is kept until
+    // StopJournal.
+    void StartJournal();
+    void StopJournal();
+    std::vector<TJournalEntry> Journal() const;
 
     // Record cache: lines "AAAA>record" of every history record read so far,
     // looked up through an index by address (a whole ring is 65504 lines).
@@ -144,6 +199,19 @@ class TDevTarvik {
     // One "read" exchange of the records first..last ("AAAA>record" lines),
     // all of them added to the record cache.
     bool ReadRecordRange(int first, int last, std::vector<std::string>& lines);
+    // A download's read of first..last: from the unit, never from the
+    // cache, in up to three attempts. An attempt whose answer does not end in
+    // "OK" (a time-out, an answer that stops for 4.5 s, a lost line) keeps
+    // the whole records at its head, in address order from the first asked
+    // (each complete, its checksum holding or the slot empty), and the next
+    // attempt asks only for the rest. True once the rest came in an answer
+    // that ends in "OK"; its record lines are all kept, as ReadRecordRange
+    // keeps them. Every line taken replaces its address's line in the cache.
+    // `silent`: no attempt got a byte. A line failure passes on, `lines`
+    // holding the whole records that came before it.
+    bool ReadRecordsFresh(int first, int last, std::vector<std::string>& lines, bool& silent);
+    // The last exchange of QueryValue and the reads above it got no byte at all.
+    bool LastExchangeSilent() const { return modem_.LastExchangeSilent(); }
     // `count` records from `start` on, across the end of the ring, from the
     // cache where it has them and with one read per run of missing ones.
     bool GetRecords(int start, int count, std::vector<std::string>& lines);
@@ -183,7 +251,7 @@ class TDevTarvik {
     }
     // One framed exchange expecting "OK"; secrets are never logged.
     bool Exchange(const std::string& text, std::string& answer, int attempts, int timeoutMs,
-                  bool log);
+                  bool log, const TModemWorker::TLateReply& isLate = {});
     // A write that the unit takes as a query: QueryValue, answer unused.
     bool SendAsQuery(const std::string& text);
     // A text value after its name; refused unsent when it holds a control character.
@@ -192,7 +260,15 @@ class TDevTarvik {
     void IndexCacheLine(std::size_t at);
     void RebuildCacheIndex();
 
+    void Note(const std::string& text, TJournalEntry::TOutcome outcome, const std::string& error);
+
     TModemWorker& modem_;
+    mutable std::mutex journalMutex_;
+    bool journalOn_ = false;
+    std::vector<TJournalEntry> journal_;
+    int lostAfter_ = 0;
+    int timedOutRun_ = 0;  // exchanges in a row that ran out of time
+    std::function<bool()> cancelled_;
     std::vector<std::string> cache_;
     // Address (four hex digits, so below 65536) -> index of its first line
     // in cache_, -1 when none.

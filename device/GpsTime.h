@@ -19,3 +19,8 @@ bool GpsTimeOf(std::int64_t utcSeconds, TGpsTime& out);
 std::string GpsTowText(const TGpsTime& t);
 // "08 1A": the week as two hexadecimal pairs.
 std::string GpsWeekText(const TGpsTime& t);
+
+// "2024-01-03 00:00:00 UTC", or with `iso` "2024-01-03T00:00:00Z".
+std::string UtcText(std::int64_t utcSeconds, bool iso = false);
+// A date given as YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], taken as UTC.
+bool ParseUtcText(const std::string& text, std::int64_t& utcSeconds);

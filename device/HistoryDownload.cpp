@@ -1,6 +1,7 @@
 // The download of the history ring: its plan (write pointer, whether the
 // ring has come round), the walk back from the newest record in read-sized
-// chunks, and the state that lets a broken-off download go on.
+// chunks, the records the unit wrote meanwhile, and the state that lets a
+// broken-off download go on.
 #include "device/HistoryDownload.h"
 
 #include <algorithm>
@@ -15,9 +16,16 @@ namespace {
 
 constexpr int kSlots = DevConst::RecordCount;
 constexpr int kLastSlot = DevConst::LastRecordIndex;
+// Exchanges in a row without a byte after which the unit is taken as lost,
+// as for the page reads.
+constexpr int kSilentExchanges = 3;
 
 bool IsSlot(int address) {
     return address >= 0 && address <= kLastSlot;
+}
+
+int RingSlot(int n) {
+    return ((n % kSlots) + kSlots) % kSlots;
 }
 
 // "AAAA>record" into its address and record; false for any other line.
@@ -48,154 +56,321 @@ THistoryDownload THistoryDownload::Range(int first, int last, int chunk) {
 
 void THistoryDownload::Reset() {
     planned_ = false;
-    total_ = 0;
-    next_ = 0;
-    left_ = 0;
+    finished_ = false;
+    stop_ = THistoryStop::None;
+    top_ = oldTotal_ = walked_ = start_ = written_ = freshTaken_ = overwrittenKept_ = 0;
     taken_.clear();
+    superseded_.clear();
+    fresh_.clear();
     held_.clear();
+}
+
+int THistoryDownload::WalkSlot(int walked) const {
+    return RingSlot(top_ - walked);
+}
+
+int THistoryDownload::WalkLimit() const {
+    return wholeRing_ ? std::min(oldTotal_, kSlots - written_) : oldTotal_;
+}
+
+int THistoryDownload::Overwritten() const {
+    return wholeRing_ ? std::max(0, oldTotal_ + written_ - kSlots) : 0;
 }
 
 THistoryProgress THistoryDownload::Progress() const {
     THistoryProgress p;
-    p.total = total_;
-    p.done = total_ - left_;
+    if (!planned_)
+        return p;
+    p.done = walked_ + freshTaken_;
+    p.total = finished_ ? p.done : std::max(walked_, WalkLimit()) + (wholeRing_ ? written_ : 0);
     return p;
 }
 
 std::vector<THistorySlot> THistoryDownload::Slots() const {
-    return std::vector<THistorySlot>(taken_.rbegin(), taken_.rend());
+    std::vector<THistorySlot> slots;
+    slots.reserve(taken_.size() + fresh_.size());
+    for (std::size_t i = taken_.size(); i-- > 0;)
+        if (!superseded_[i])
+            slots.push_back(taken_[i]);
+    slots.insert(slots.end(), fresh_.begin(), fresh_.end());
+    return slots;
+}
+
+int THistoryDownload::SlotCount() const {
+    return static_cast<int>(std::count(superseded_.begin(), superseded_.end(), false) +
+                            fresh_.size());
 }
 
 int THistoryDownload::FlaggedCount() const {
-    return static_cast<int>(std::count_if(taken_.begin(), taken_.end(),
-                                          [](const THistorySlot& s) { return !s.checksumOk; }));
+    int n = 0;
+    for (std::size_t i = 0; i < taken_.size(); ++i)
+        n += !superseded_[i] && !taken_[i].checksumOk;
+    for (const auto& s : fresh_)
+        n += !s.checksumOk;
+    return n;
 }
 
-bool THistoryDownload::Plan(TDevTarvik& device) {
+bool THistoryDownload::AskAgain(TRead read) {
+    if (read != TRead::Silent) {
+        stop_ = THistoryStop::Refused;
+        return false;
+    }
+    if (++silentInRow_ >= kSilentExchanges) {
+        stop_ = THistoryStop::Silent;
+        return false;
+    }
+    return true;
+}
+
+bool THistoryDownload::ReadPointer(TDevTarvik& device, const std::function<bool()>& cancelled) {
+    for (;;) {
+        if (cancelled && cancelled()) {
+            stop_ = THistoryStop::Cancelled;
+            return false;
+        }
+        int pointer = 0;
+        if (device.ReadPoint(pointer) && IsSlot(pointer)) {
+            silentInRow_ = 0;
+            if (planned_)
+                written_ = RingSlot(pointer - start_);
+            else
+                start_ = pointer;
+            return true;
+        }
+        if (!AskAgain(device.LastExchangeSilent() ? TRead::Silent : TRead::Refused))
+            return false;
+    }
+}
+
+bool THistoryDownload::Plan(TDevTarvik& device, const std::function<bool()>& cancelled) {
     if (!wholeRing_) {
-        total_ = (last_ - first_ + kSlots) % kSlots + 1;
-        next_ = last_;
-        left_ = total_;
+        oldTotal_ = RingSlot(last_ - first_) + 1;
+        top_ = last_;
         planned_ = true;
         return true;
     }
-    int pointer = 0;
-    if (!device.ReadPoint(pointer) || !IsSlot(pointer))
+    if (!ReadPointer(device, cancelled))
         return false;
     // The ring's last slot tells whether it has come round, as on the page.
-    std::map<int, std::string> probe;
-    if (!ReadChunk(device, kLastSlot, kLastSlot, probe) || !probe.count(kLastSlot))
-        return false;
-    const bool wrapped = !IsEmptyRecord(probe[kLastSlot]);
-    if (wrapped) {
-        held_[kLastSlot] = probe[kLastSlot];
-    } else {
+    for (;;) {
+        if (cancelled && cancelled()) {
+            stop_ = THistoryStop::Cancelled;
+            return false;
+        }
+        const TRead read = ReadChunk(device, kLastSlot, kLastSlot);
+        if (held_.count(kLastSlot))
+            break;
+        if (!AskAgain(read))
+            return false;
+    }
+    const bool wrapped = !IsEmptyRecord(held_[kLastSlot]);
+    if (!wrapped) {
+        held_.erase(kLastSlot);
         device.DropCached(kLastSlot);  // asked again once the unit may have written it
     }
-    total_ = wrapped ? kSlots : pointer;
-    next_ = (pointer + kLastSlot) % kSlots;  // the newest record
-    left_ = total_;
+    oldTotal_ = wrapped ? kSlots : start_;
+    top_ = RingSlot(start_ - 1);  // the newest record
+    written_ = 0;
     planned_ = true;
     return true;
 }
 
-bool THistoryDownload::ReadChunk(TDevTarvik& device, int first, int last,
-                                 std::map<int, std::string>& out) {
-    auto take = [&](const std::vector<std::string>& lines) {
+THistoryDownload::TRead THistoryDownload::ReadChunk(TDevTarvik& device, int low, int high) {
+    // Only what the unit sent for the slots asked is taken.
+    auto hold = [&](const std::vector<std::string>& lines, int first, int last) {
+        int got = 0;
         for (const auto& line : lines) {
             int address;
             std::string record;
-            if (SplitRecordLine(line, address, record) && address >= first && address <= last)
-                out.emplace(address, std::move(record));
+            if (SplitRecordLine(line, address, record) && address >= first && address <= last &&
+                held_.emplace(address, std::move(record)).second)
+                ++got;
         }
+        return got;
     };
-    int runStart = -1;
-    auto readRun = [&](int runEnd) {
-        std::vector<std::string> lines;
-        const bool ok = device.GetRecords(runStart, runEnd - runStart + 1, lines);
-        take(lines);
-        runStart = -1;
-        return ok;
-    };
-    for (int a = first; a <= last; ++a) {
-        const auto held = held_.find(a);
-        if (held == held_.end()) {
-            if (runStart < 0)
-                runStart = a;
+    bool some = false;
+    for (int a = low; a <= high;) {
+        if (held_.count(a)) {
+            ++a;
             continue;
         }
-        if (runStart >= 0 && !readRun(a - 1))
-            return false;
-        out.emplace(a, held->second);
+        int runEnd = a;
+        while (runEnd < high && !held_.count(runEnd + 1))
+            ++runEnd;
+        std::vector<std::string> lines;
+        bool silent = false;
+        bool ok = false;
+        try {
+            ok = device.ReadRecordsFresh(a, runEnd, lines, silent);
+        } catch (...) {
+            hold(lines, a, runEnd);
+            throw;
+        }
+        const int got = hold(lines, a, runEnd);
+        some = some || got > 0;
+        if (!ok || got < runEnd - a + 1)
+            return some ? TRead::Partial : silent ? TRead::Silent : TRead::Refused;
+        a = runEnd + 1;
     }
-    return runStart < 0 || readRun(last);
+    return TRead::Whole;
+}
+
+void THistoryDownload::TakeFresh(int address, const std::string& record) {
+    const int back = RingSlot(top_ - address);  // where the walk had this slot
+    if (back < static_cast<int>(taken_.size()) && !superseded_[static_cast<std::size_t>(back)]) {
+        // The walk was there too: with what the unit holds now it took the
+        // new record, late; with anything else the old record, now gone
+        // from the unit but for this copy.
+        if (taken_[static_cast<std::size_t>(back)].record == record)
+            superseded_[static_cast<std::size_t>(back)] = true;
+        else
+            ++overwrittenKept_;
+    }
+    fresh_.push_back({address, record, TDevTarvik::RecordChecksumOk(address, record)});
+    ++freshTaken_;
 }
 
 bool THistoryDownload::Run(TDevTarvik& device, const std::function<bool()>& cancelled,
                            const std::function<void(const THistoryProgress&)>& progress) {
-    if (!planned_) {
-        if (cancelled && cancelled())
-            return false;
-        if (!Plan(device))
-            return false;
-    }
-    using Clock = std::chrono::steady_clock;
-    const auto callStart = Clock::now();
-    const int doneAtStart = total_ - left_;
-    auto report = [&] {
-        if (!progress)
-            return;
-        THistoryProgress p = Progress();
-        const int doneHere = p.done - doneAtStart;
-        if (doneHere > 0) {
-            const double elapsed = std::chrono::duration<double>(Clock::now() - callStart).count();
-            p.secondsLeft = elapsed / doneHere * left_;
+    stop_ = THistoryStop::None;
+    silentInRow_ = 0;
+    if (finished_)
+        return true;
+    try {
+        if (!planned_) {
+            if (!Plan(device, cancelled))
+                return false;
+        } else if (wholeRing_ && !ReadPointer(device, cancelled)) {
+            return false;  // where the unit stands now decides how far the walk goes
         }
-        progress(p);
-    };
-    report();
+        bool pointerFresh = true;
 
-    while (left_ > 0) {
-        if (cancelled && cancelled())
-            return false;
-        // A chunk never runs over address 0: the walk goes on at the ring's end.
-        const int high = next_;
-        const int low = std::max(0, high - std::min(chunk_, left_) + 1);
-        std::map<int, std::string> lines;
-        const bool readOk = ReadChunk(device, low, high, lines);
-
-        int walked = 0;
-        bool endOfData = false;
-        for (int a = high; a >= low; --a) {
-            const auto it = lines.find(a);
-            if (it == lines.end())
-                break;  // not delivered: the next chunk starts here
-            held_.erase(a);
-            ++walked;
-            if (IsEmptyRecord(it->second)) {
-                if (wholeRing_) {
-                    endOfData = true;
-                    break;
-                }
-                continue;
+        using Clock = std::chrono::steady_clock;
+        const auto callStart = Clock::now();
+        const int doneAtStart = Progress().done;
+        auto report = [&] {
+            if (!progress)
+                return;
+            THistoryProgress p = Progress();
+            const int doneHere = p.done - doneAtStart;
+            if (doneHere > 0) {
+                const double elapsed =
+                    std::chrono::duration<double>(Clock::now() - callStart).count();
+                p.secondsLeft = elapsed / doneHere * (p.total - p.done);
             }
-            taken_.push_back({a, it->second, TDevTarvik::RecordChecksumOk(a, it->second)});
-        }
-        // Empty slots are asked again later, as on the page.
-        std::vector<int> empty;
-        for (const auto& [a, record] : lines)
-            if (IsEmptyRecord(record))
-                empty.push_back(a);
-        device.DropCached(empty);
-
-        left_ = endOfData ? 0 : left_ - walked;
-        next_ = (high - walked + kSlots) % kSlots;
+            progress(p);
+        };
         report();
-        if (walked == 0 && !endOfData)
-            return false;  // the read failed, or the unit left the slot out
-        if (!readOk && left_ > 0)
-            return false;
+
+        // The walk back from the newest record.
+        for (;;) {
+            while (walked_ < WalkLimit()) {
+                if (cancelled && cancelled()) {
+                    stop_ = THistoryStop::Cancelled;
+                    return false;
+                }
+                // A chunk never runs over address 0: the walk goes on at the ring's end.
+                const int high = WalkSlot(walked_);
+                const int low = std::max(0, high - std::min(chunk_, WalkLimit() - walked_) + 1);
+                const std::size_t heldBefore = held_.size();
+                const TRead read = ReadChunk(device, low, high);
+                pointerFresh = false;
+
+                int walkedHere = 0;
+                std::vector<int> empty;
+                while (walked_ < WalkLimit() && walkedHere < high - low + 1) {
+                    const auto it = held_.find(WalkSlot(walked_));
+                    if (it == held_.end())
+                        break;  // not there yet: the next read asks from here
+                    const int a = it->first;
+                    const std::string record = std::move(it->second);
+                    held_.erase(it);
+                    ++walked_;
+                    ++walkedHere;
+                    if (IsEmptyRecord(record)) {
+                        empty.push_back(a);  // asked again later, as on the page
+                        if (wholeRing_) {
+                            oldTotal_ = walked_ - 1;  // nothing older lies beyond
+                            break;
+                        }
+                        continue;
+                    }
+                    taken_.push_back({a, record, TDevTarvik::RecordChecksumOk(a, record)});
+                    superseded_.push_back(false);
+                }
+                device.DropCached(empty);
+                report();
+                if (walkedHere > 0 || held_.size() > heldBefore)
+                    silentInRow_ = 0;
+                else if (!AskAgain(read))
+                    return false;
+            }
+            if (!wholeRing_ || pointerFresh)
+                break;
+            // The end of the walk: how far the unit has written since.
+            const int writtenBefore = written_;
+            if (!ReadPointer(device, cancelled))
+                return false;
+            pointerFresh = true;
+            if (written_ != writtenBefore)
+                report();
+        }
+
+        if (wholeRing_) {
+            // What the walk read ahead of a limit that has since come
+            // nearer is an old record still: it goes with the walk.
+            while (walked_ < oldTotal_) {
+                const auto it = held_.find(WalkSlot(walked_));
+                if (it == held_.end() || IsEmptyRecord(it->second))
+                    break;
+                taken_.push_back(
+                    {it->first, it->second, TDevTarvik::RecordChecksumOk(it->first, it->second)});
+                superseded_.push_back(false);
+                ++walked_;
+                held_.erase(it);
+            }
+            held_.clear();
+
+            // The records written since the start, oldest first.
+            while (freshTaken_ < written_) {
+                if (cancelled && cancelled()) {
+                    stop_ = THistoryStop::Cancelled;
+                    return false;
+                }
+                const int from = RingSlot(start_ + freshTaken_);
+                const int count = std::min({chunk_, written_ - freshTaken_, kSlots - from});
+                const std::size_t heldBefore = held_.size();
+                const TRead read = ReadChunk(device, from, from + count - 1);
+                int takenHere = 0;
+                while (freshTaken_ < written_) {
+                    const int a = RingSlot(start_ + freshTaken_);
+                    const auto it = held_.find(a);
+                    if (it == held_.end())
+                        break;
+                    const std::string record = std::move(it->second);
+                    held_.erase(it);
+                    if (IsEmptyRecord(record)) {
+                        // Nothing written there after all (the ring erased?):
+                        // the new records end here.
+                        device.DropCached(a);
+                        written_ = freshTaken_;
+                        break;
+                    }
+                    TakeFresh(a, record);
+                    ++takenHere;
+                }
+                report();
+                if (takenHere > 0 || held_.size() > heldBefore)
+                    silentInRow_ = 0;
+                else if (freshTaken_ < written_ && !AskAgain(read))
+                    return false;
+            }
+        }
+    } catch (...) {
+        stop_ = THistoryStop::LineLost;
+        throw;
     }
     held_.clear();
+    finished_ = true;
     return true;
 }

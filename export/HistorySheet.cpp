@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "device/ValueCodec.h"
-#include "export/AtomicFile.h"
 #include "export/Csv.h"
+#include "link/AtomicFile.h"
 #include "link/Cp1251.h"
 
 namespace {

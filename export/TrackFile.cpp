@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "export/AtomicFile.h"
+#include "link/AtomicFile.h"
 
 std::string LowerExtension(const std::string& path) {
     const auto dot = path.rfind('.');

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/HistoryDownload.h"
+#include "export/TrackSegment.h"
 
 struct TTrackExportOptions {
     // Name of the track (GPX) and of the document and its line (KML).
@@ -17,6 +18,9 @@ struct TTrackExportOptions {
     int columns = 14;
     bool dms = false;
     std::time_t displayMoment = 0;
+    // A track segment ends where time jumps forward by more than this (or
+    // runs backwards): TrackSegments, for the GPX, the KML and the picture.
+    int segmentGapSeconds = DefaultSegmentGapSeconds;
 };
 
 enum class TTrackFormat { Unknown, Csv, Gpx, Kml };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "device/DevConstants.h"
-
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
@@ -25,22 +23,21 @@ std::string LengthText(double metres) {
 
 }  // namespace
 
-std::vector<std::vector<std::size_t>> TrackSegments(const std::vector<TTrackPoint>& points) {
+std::vector<std::vector<std::size_t>> TrackSegments(const std::vector<TTrackPoint>& points,
+                                                    int gapSeconds) {
     std::vector<std::vector<std::size_t>> segments;
-    bool open = false;
-    int previous = -1;
+    // The last fix of the open segment; none after a slot without a fix.
+    const TTrackPoint* lastFix = nullptr;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const TTrackPoint& p = points[i];
-        const bool follows = (previous + 1) % DevConst::RecordCount == p.address;
-        previous = p.address;
         if (!p.IsFix()) {
-            open = false;
+            lastFix = nullptr;
             continue;
         }
-        if (!open || !follows)
+        if (!lastFix || StartsNewSegment(*lastFix, p, gapSeconds))
             segments.emplace_back();
         segments.back().push_back(i);
-        open = true;
+        lastFix = &p;
     }
     return segments;
 }

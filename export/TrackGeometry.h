@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "export/TrackPoint.h"
+#include "export/TrackSegment.h"
 
 // The fixes of a track in segments, as indexes into `points` (slots oldest
 // first), each segment in order. A segment ends at a slot without a fix
-// and where the next slot is not the next address of the ring (records are
-// missing between them): the track files and the track view break the line
-// there. Slots without a fix belong to no segment.
-std::vector<std::vector<std::size_t>> TrackSegments(const std::vector<TTrackPoint>& points);
+// and between two fixes that StartsNewSegment parts (records missing
+// between them, time running backwards or jumping past `gapSeconds`): the
+// track files and the track view break the line there. Slots without a fix
+// belong to no segment.
+std::vector<std::vector<std::size_t>> TrackSegments(const std::vector<TTrackPoint>& points,
+                                                    int gapSeconds);
 
 struct TGeoPoint {
     double latitude = 0;   // decimal degrees, north positive

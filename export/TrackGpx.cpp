@@ -55,7 +55,7 @@ std::string TrackGpxText(const std::vector<THistorySlot>& slots,
             Point(xml, "wpt", p, true);
     xml.Start("trk");
     xml.Element("name", options.name);
-    for (const auto& segment : TrackSegments(points)) {
+    for (const auto& segment : TrackSegments(points, options.segmentGapSeconds)) {
         xml.Start("trkseg");
         for (std::size_t i : segment)
             Point(xml, "trkpt", points[i], false);

@@ -30,7 +30,7 @@ std::string TrackKmlText(const std::vector<THistorySlot>& slots,
     points.reserve(slots.size());
     for (const THistorySlot& slot : slots)
         points.push_back(TrackPointOf(slot));
-    const auto segments = TrackSegments(points);
+    const auto segments = TrackSegments(points, options.segmentGapSeconds);
 
     TXmlWriter xml;
     xml.Start("kml", {{"xmlns", "http://www.opengis.net/kml/2.2"},

@@ -24,13 +24,28 @@ inline constexpr const char* StageLoad = "Идет загрузка новой �
 inline constexpr const char* StageEnd = "Идет перепрошивка...";
 }  // namespace BootText
 
+// Each step's answer must belong to that step. An answer that arrives after
+// its command's wait has ended (a block acknowledged after its time-out)
+// lands in the wait of a later command; the modem engine drops what
+// IsLateBootReply names and waits on for the command's own answer.
+
 // "NO CARRIER", "DISCONNECT" or "BUSY" anywhere in the answer, letter case
 // as written.
 bool HasLineFailure(const std::string& answer);
 // The version check passes on the boot loader's name alone; "OK" is not needed.
 bool IsBootLoaderAnswer(const std::string& answer);
-// "OK" arrived and the answer shows no line failure (erase and end command).
+// "OK" arrived and the answer shows no line failure (the erase).
 bool IsConfirmed(bool ok, const std::string& answer);
+// The end command's confirmation: confirmed, and no block's acknowledgement
+// in it.
+bool IsEndConfirmed(bool ok, const std::string& answer);
+// A line of the answer, trimmed, that is four hex digits (a block's
+// acknowledgement) other than `ownAddress`.
+bool HoldsOtherBlockAddress(const std::string& answer, const std::string& ownAddress);
+// An answer up to its "OK" that belongs to an earlier step: the
+// acknowledgement of another block than `ownAddress` ("" for the erase and
+// the end command, which own none), or the boot loader's version.
+bool IsLateBootReply(const std::string& reply, const std::string& ownAddress);
 // A block is acknowledged when it is confirmed and the answer, trimmed,
 // begins with the block's four address digits.
 bool IsBlockAcknowledged(bool ok, const std::string& answer, const std::string& address);

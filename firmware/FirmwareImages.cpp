@@ -20,7 +20,7 @@ TFirmwareImages TFirmwareImages::Builtin() {
         const TImageText& text = BuiltinImageTexts[i];
         lists[i].assign(text.Lines, text.Lines + text.Count);
     }
-    return TFirmwareImages(std::move(lists));
+    return TFirmwareImages(std::move(lists), BuiltinImageIsStandIn);
 }
 
 bool TFirmwareImages::BuiltinIsStandIn() {
@@ -48,6 +48,8 @@ std::string TFirmwareImages::Label(int index) const {
 }
 
 std::string TFirmwareImages::CaptionSuffix() const {
+    if (standIn_)
+        return {};
     std::string joined;
     for (int i = 1; i <= 3; ++i) {
         if (Lines(i).empty() || Header(i) == kEmptyHeader)

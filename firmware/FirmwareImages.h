@@ -15,12 +15,16 @@ class TFirmwareImages {
     using TLines = std::vector<std::string>;
 
     TFirmwareImages() = default;
-    explicit TFirmwareImages(std::array<TLines, 3> lists) : lists_(std::move(lists)) {}
+    // `standIn`: the images are the generated stand-in, no firmware a unit
+    // can run: offered to the simulated unit only, and named in no caption.
+    explicit TFirmwareImages(std::array<TLines, 3> lists, bool standIn = false)
+        : lists_(std::move(lists)), standIn_(standIn) {}
     // The three images of this build.
     static TFirmwareImages Builtin();
     // Whether image 3 of this build is the generated stand-in (the build
     // took no real image); the README and the about box say so.
     static bool BuiltinIsStandIn();
+    bool StandIn() const { return standIn_; }
 
     // Index 1 to 3; any other index has no lines.
     const TLines& Lines(int index) const;
@@ -29,7 +33,8 @@ class TFirmwareImages {
     // The image's label with its header in place of "%s".
     std::string Label(int index) const;
     // What the main window's caption gets: " (Update: " + the labels of the
-    // images whose header is not "empty", joined by ", " + ")"; "" when none.
+    // images whose header is not "empty", joined by ", " + ")"; "" when none,
+    // and for the stand-in, which is no update to announce.
     std::string CaptionSuffix() const;
 
     // The image for a unit's hardware kind when flashing starts; 0 = none.
@@ -40,4 +45,5 @@ class TFirmwareImages {
 
   private:
     std::array<TLines, 3> lists_;
+    bool standIn_ = false;
 };

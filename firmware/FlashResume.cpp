@@ -1,5 +1,28 @@
 #include "firmware/FlashResume.h"
 
+#include "firmware/Sha256.h"
+
+std::string ImageIdentity(const std::vector<TBootBlock>& blocks) {
+    TSha256 sha;
+    for (const TBootBlock& block : blocks) {
+        sha.Add(block.Command());
+        sha.Add("\n");
+    }
+    return sha.HexDigest();
+}
+
+std::string ResumeRefusal(const TFlashResume& resume, const std::string& image,
+                          const std::string& imei, int lineCount) {
+    if (ResumeNeedsErase(resume))
+        return {};
+    // A position past this image's end belongs to another image as well.
+    if (resume.Image != image || resume.NextRow > lineCount)
+        return ResumeText::OtherImage;
+    if (resume.Imei != imei)
+        return ResumeText::OtherUnit;
+    return {};
+}
+
 TBankSums ResumeSums(const TFlashResume& resume) {
     TBankSums sums;
     sums.Bank = resume.Bank >= 1 && resume.Bank <= 4 ? resume.Bank : 1;
@@ -8,13 +31,16 @@ TBankSums ResumeSums(const TFlashResume& resume) {
     return sums;
 }
 
-void StoreResume(TFlashResume& resume, int nextRow, const TBankSums& sums) {
+void StoreResume(TFlashResume& resume, int nextRow, const TBankSums& sums, const std::string& image,
+                 const std::string& imei) {
     if (!resume.Allowed)
         return;
     resume.NextRow = nextRow;
     resume.Bank = sums.Bank;
     for (int i = 0; i < 4; ++i)
         resume.Checksums[i] = sums.Sums[i];
+    resume.Image = image;
+    resume.Imei = imei;
 }
 
 void RestartResume(TFlashResume& resume) {

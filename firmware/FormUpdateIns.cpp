@@ -75,6 +75,10 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
     lbError->setWordWrap(true);
     lbError->setAlignment(Qt::AlignCenter);
     lbError->setMinimumHeight(lbError->fontMetrics().height() * 2);
+    lbNote = MakeLabel(this, "lbNote");
+    lbNote->setWordWrap(true);
+    lbNote->setAlignment(Qt::AlignCenter);
+    lbNote->setVisible(false);
 
     lbTimeAfterHead = MakeLabel(this, "lbTimeAfterHead");
     lbTimeAfter = MakeLabel(this, "lbTimeAfter");
@@ -97,6 +101,7 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setAutoDefault(false);
     t3text::ShowSource(btnExit, QString::fromUtf8(TUpdateDialog::ExitDecline));
+    t3text::ShowSource(Label1, QString::fromUtf8(TUpdateDialog::OfferCaption));
 
     connect(btnUpdateVer, &QPushButton::clicked, this,
             [this] { rules_.UpdateClicked(window_.SessionController()); });
@@ -126,6 +131,7 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
     layout->addLayout(versions);
     layout->addSpacing(6);
     layout->addWidget(lbError);
+    layout->addWidget(lbNote);
     layout->addLayout(times);
     layout->addWidget(RzProgressBar1);
     layout->addSpacing(6);
@@ -141,7 +147,6 @@ TformUpdateIns::TformUpdateIns(TUpdateWindow& window, QWidget* mainWindow, TFirm
 void TformUpdateIns::RetranslateUi() {
     setWindowTitle(t3text::Shown(TUpdateDialog::Caption));
     Label2->setText(tr("Текущая версия прошивки панели:"));
-    Label1->setText(tr("Доступна следующая версия для перепрошивки:"));
     lbTimeAfterHead->setText(tr("Времени прошло:"));
     lbTimeLostHead->setText(tr("Времени осталось:"));
     btnUpdateVer->setText(tr("Перепрошить панель"));
@@ -153,12 +158,13 @@ void TformUpdateIns::RetranslateUi() {
         t3text::Shown(QStringLiteral("59 мин 59 сек")));
     lbTimeAfter->setMinimumWidth(timeWidth);
     lbTimeLost->setMinimumWidth(timeWidth);
-    // The wider of its two captions, so the button keeps its size.
+    // The widest of its captions, so the button keeps its size.
     const QFontMetrics metrics = btnExit->fontMetrics();
-    btnExit->setMinimumWidth(
-        std::max(metrics.horizontalAdvance(t3text::Shown(TUpdateDialog::ExitDecline)),
-                 metrics.horizontalAdvance(t3text::Shown(TUpdateDialog::ExitFinish))) +
-        metrics.averageCharWidth() * 6);
+    int exitWidth = 0;
+    for (const char* caption :
+         {TUpdateDialog::ExitDecline, TUpdateDialog::ExitFinish, TUpdateDialog::ExitCancel})
+        exitWidth = std::max(exitWidth, metrics.horizontalAdvance(t3text::Shown(caption)));
+    btnExit->setMinimumWidth(exitWidth + metrics.averageCharWidth() * 6);
 }
 
 void TformUpdateIns::changeEvent(QEvent* event) {
@@ -171,14 +177,25 @@ TformUpdateIns::~TformUpdateIns() {
     rules_.Shutdown();
 }
 
-void TformUpdateIns::Present() {
+void TformUpdateIns::ShowCentred() {
     window_.UpdateDialogShown(true);
     adjustSize();
     CentreOnMainWindow();
     show();
     raise();
     activateWindow();
+}
+
+void TformUpdateIns::Present() {
+    ShowCentred();
     rules_.Shown(window_.SessionController());
+}
+
+void TformUpdateIns::PresentService(const std::vector<THexRow>& rows, const QString& fileName,
+                                    const TServiceTiming& timing) {
+    ShowCentred();
+    rules_.ServiceWrite(window_.SessionController(), rows, fileName.toStdString(), timing);
+    btnExit->setFocus();
 }
 
 void TformUpdateIns::CentreOnMainWindow() {
@@ -210,6 +227,15 @@ void TformUpdateIns::ShowOffer(bool shown) {
     lbNewName->setVisible(shown);
 }
 
+void TformUpdateIns::SetOfferCaption(const std::string& text) {
+    t3text::ShowText(Label1, QString::fromStdString(text));
+}
+
+void TformUpdateIns::SetNote(const std::string& text) {
+    t3text::ShowText(lbNote, QString::fromStdString(text));
+    lbNote->setVisible(!text.empty());
+}
+
 void TformUpdateIns::SetMessage(const std::string& text, TMessageColour colour) {
     QPalette palette = lbError->palette();
     palette.setColor(QPalette::WindowText, ColourOf(colour));
@@ -236,6 +262,10 @@ void TformUpdateIns::SetProgress(int complete, int total) {
     RzProgressBar1->setValue(std::clamp(complete, 0, maximum));
 }
 
+void TformUpdateIns::ShowUpdateButton(bool shown) {
+    btnUpdateVer->setVisible(shown);
+}
+
 void TformUpdateIns::EnableUpdateButton(bool enabled) {
     btnUpdateVer->setEnabled(enabled);
 }
@@ -260,8 +290,24 @@ void TformUpdateIns::CloseDialog() {
 // ---------------------------------------------------------------------------
 // The main window
 
+TController* TformUpdateIns::SessionController() {
+    return window_.SessionController();
+}
+
 void TformUpdateIns::LockMainWindow(bool locked) {
     window_.LockMainWindow(locked);
+}
+
+void TformUpdateIns::SetServiceProgress(int complete, int total) {
+    window_.SetServiceProgress(complete, total);
+}
+
+void TformUpdateIns::LogLine(const std::string& text) {
+    window_.LogLine(QString::fromStdString(text));
+}
+
+bool TformUpdateIns::RunOnSessionWorker(const std::function<void(TController&)>& task) {
+    return window_.RunOnSessionWorker(task);
 }
 
 void TformUpdateIns::SetStatusVersion(const std::string& text) {

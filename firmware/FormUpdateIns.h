@@ -24,6 +24,13 @@ class TUpdateWindow {
     // Stops the session's worker thread and returns once it has ended,
     // serving the window meanwhile. Throws when it cannot.
     virtual void StopSessionWorker() = 0;
+    // Runs `task` on the session's worker thread between its passes; false
+    // when there is no worker to take it.
+    virtual bool RunOnSessionWorker(const std::function<void(TController&)>& task) = 0;
+    // The status bar's progress bar of the service write.
+    virtual void SetServiceProgress(int complete, int total) = 0;
+    // A time-stamped line in the session log.
+    virtual void LogLine(const QString& text) = 0;
     // The controller's Disconnect, then the window back to disconnected.
     virtual void DisconnectSession() = 0;
     // The Connect button (which reconnects unasked in state 3).
@@ -34,7 +41,8 @@ class TUpdateWindow {
 
 // The update dialog: offers a newer built-in image after a connection,
 // runs the flashing thread when asked, shows its progress and times, and
-// takes the program back to a fresh connection. Non-modal, on top of the
+// takes the program back to a fresh connection. The service menu's write of
+// a hex file is shown here too, run on the session's worker. Non-modal, on top of the
 // main window and centred on it; no close button: it is left through
 // btnExit only. It lives for the whole program run and is hidden, not
 // destroyed, when left.
@@ -51,10 +59,18 @@ class TformUpdateIns : public QDialog, public TUpdateDialogForm {
     const TUpdateDialog& Rules() const { return rules_; }
 
     // After a connection: whether the chosen image is newer than the unit's
-    // firmware (the image is remembered for Present).
-    bool Offer(const TController& controller) { return rules_.OfferCheck(&controller); }
+    // firmware (the image is remembered for Present). `simulatedUnit`: the
+    // session is with the built-in simulated unit, the only one the
+    // stand-in is offered to.
+    bool Offer(const TController& controller, bool simulatedUnit = false) {
+        return rules_.OfferCheck(&controller, simulatedUnit);
+    }
     // Shows the offer, centred on the main window, and locks the window.
     void Present();
+    // Shows the dialog for the service write of the file dialog's rows and
+    // starts it on the session's worker.
+    void PresentService(const std::vector<THexRow>& rows, const QString& fileName,
+                        const TServiceTiming& timing = {});
     // Stops a run still going and waits for its thread (before the window
     // frees the session).
     void Shutdown() { rules_.Shutdown(); }
@@ -63,19 +79,26 @@ class TformUpdateIns : public QDialog, public TUpdateDialogForm {
     void SetUnitVersion(const std::string& text) override;
     void SetOfferedVersion(const std::string& text) override;
     void ShowOffer(bool shown) override;
+    void SetOfferCaption(const std::string& text) override;
     void SetMessage(const std::string& text, TMessageColour colour) override;
+    void SetNote(const std::string& text) override;
     void ShowTimes(bool shown) override;
     void SetElapsed(const std::string& text) override;
     void SetRemaining(const std::string& text) override;
     void SetProgress(int complete, int total) override;
+    void ShowUpdateButton(bool shown) override;
     void EnableUpdateButton(bool enabled) override;
     void FocusUpdateButton() override;
     void EnableExitButton(bool enabled) override;
     void SetExitCaption(const std::string& caption) override;
     void CloseDialog() override;
+    TController* SessionController() override;
     void LockMainWindow(bool locked) override;
     void SetStatusVersion(const std::string& text) override;
+    void SetServiceProgress(int complete, int total) override;
+    void LogLine(const std::string& text) override;
     void StopSessionWorker() override;
+    bool RunOnSessionWorker(const std::function<void(TController&)>& task) override;
     void DisconnectSession() override;
     void PressConnect() override;
     void RunOnWindowThread(const std::function<void()>& step) override;
@@ -92,6 +115,7 @@ class TformUpdateIns : public QDialog, public TUpdateDialogForm {
   private:
     void RetranslateUi();
     void CentreOnMainWindow();
+    void ShowCentred();
 
     TUpdateWindow& window_;
     QWidget* mainWindow_;
@@ -102,6 +126,7 @@ class TformUpdateIns : public QDialog, public TUpdateDialogForm {
     QLabel* Label1;
     QLabel* lbNewName;
     QLabel* lbError;
+    QLabel* lbNote;
     QLabel* lbTimeAfterHead;
     QLabel* lbTimeAfter;
     QLabel* lbTimeLostHead;

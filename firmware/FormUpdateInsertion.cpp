@@ -164,17 +164,9 @@ void TformUpdateInsertion::ShowPreview(const THexPreview& preview) {
     }
     sgHex->scrollToTop();
 
-    QString note;
-    bool fault = false;
-    if (!preview.Sound()) {
-        note = t3text::Shown(preview.FaultText());
-        fault = true;
-    } else if (preview.StopLine > 0) {
-        note = tr("Просмотр кончается на строке %1: её адрес не продолжает предыдущие.")
-                   .arg(preview.StopLine);
-    }
+    const QString note = preview.Sound() ? QString() : t3text::Shown(preview.FaultText());
     QPalette palette = lbFault->palette();
-    palette.setColor(QPalette::WindowText, fault ? QColor(0xFF, 0x00, 0x00) : QColor(0, 0, 0));
+    palette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     lbFault->setPalette(palette);
     lbFault->setText(note);
     lbFault->setVisible(!note.isEmpty());

@@ -1,6 +1,6 @@
 // Writes the source file that holds the three built-in firmware images.
 //
-//   MakeBuiltinImages --out FILE.cpp [--image REAL.txt]
+//   MakeBuiltinImages --out FILE.cpp [--image REAL.txt] [--stand-in-hex FILE.hex]
 //
 // Images 1 and 2 are the single line "empty". Image 3 is, by default, a
 // stand-in made here: the header "REV 07.600.082" and 3792 Intel HEX data
@@ -9,7 +9,9 @@
 // every build makes the same image. --image takes a real image instead; it
 // must have a "REV" header and data lines of 43 characters whose payload
 // (characters 10 to 41) is hexadecimal, since the flashing thread sends
-// exactly those.
+// exactly those. --stand-in-hex writes the stand-in's data lines as an
+// Intel HEX file (with its end record), whichever image is built in, so
+// tests and benchmarks can write it through the service procedure.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -118,21 +120,52 @@ void WriteImage(std::ostream& out, const char* name, const std::vector<std::stri
     out << "};\n\n";
 }
 
+// Written beside and renamed over, so a build never sees half a file.
+bool WriteWhole(const std::string& path, const std::string& content) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << content;
+        if (!out) {
+            std::cerr << "MakeBuiltinImages: cannot write " << temp << '\n';
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::cerr << "MakeBuiltinImages: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string outPath;
     std::string imagePath;
+    std::string hexPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--out")
             outPath = argv[i + 1];
         else if (option == "--image")
             imagePath = argv[i + 1];
+        else if (option == "--stand-in-hex")
+            hexPath = argv[i + 1];
     }
     if (outPath.empty()) {
-        std::cerr << "usage: MakeBuiltinImages --out FILE.cpp [--image REAL.txt]\n";
+        std::cerr << "usage: MakeBuiltinImages --out FILE.cpp [--image REAL.txt] [--stand-in-hex "
+                     "FILE.hex]\n";
         return 2;
+    }
+    if (!hexPath.empty()) {
+        std::ostringstream hex;
+        const std::vector<std::string> standIn = StandInImage();
+        for (std::size_t i = 1; i < standIn.size(); ++i)
+            hex << standIn[i] << "\r\n";
+        hex << ":00000001FF\r\n";
+        if (!WriteWhole(hexPath, hex.str()))
+            return 1;
     }
     std::vector<std::string> image3;
     if (imagePath.empty()) {
@@ -163,18 +196,5 @@ int main(int argc, char** argv) {
          << "const bool BuiltinImageIsStandIn = " << (imagePath.empty() ? "true" : "false")
          << ";\n";
 
-    const std::string temp = outPath + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        if (!out) {
-            std::cerr << "MakeBuiltinImages: cannot write " << temp << '\n';
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), outPath.c_str()) != 0) {
-        std::cerr << "MakeBuiltinImages: cannot write " << outPath << '\n';
-        return 1;
-    }
-    return 0;
+    return WriteWhole(outPath, text.str()) ? 0 : 1;
 }

@@ -1,7 +1,12 @@
 #include "firmware/UpdateDialog.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
+#include "device/Convert.h"
+#include "firmware/FlashProgress.h"
 #include "firmware/ImageVersion.h"
 #include "session/Controller.h"
 
@@ -15,23 +20,16 @@ class TUpdateDialog::TThreadView : public TUpdateView {
         On([this] { d_.OnRunning(); });
     }
     void ProgressTotal(int parts) override {
-        On([this, parts] {
-            d_.progressTotal_ = parts;
-            d_.form_.SetProgress(d_.progressComplete_, d_.progressTotal_);
-        });
+        On([this, parts] { d_.SetProgress(d_.progressComplete_, parts); });
     }
     void ProgressStep() override {
         On([this] {
-            if (d_.progressComplete_ < d_.progressTotal_)
-                ++d_.progressComplete_;
-            d_.form_.SetProgress(d_.progressComplete_, d_.progressTotal_);
+            d_.SetProgress(std::min(d_.progressComplete_ + 1, d_.progressTotal_),
+                           d_.progressTotal_);
         });
     }
     void ProgressFull() override {
-        On([this] {
-            d_.progressComplete_ = d_.progressTotal_;
-            d_.form_.SetProgress(d_.progressComplete_, d_.progressTotal_);
-        });
+        On([this] { d_.SetProgress(d_.progressTotal_, d_.progressTotal_); });
     }
     void Stage(const std::string& text) override {
         On([this, &text] { d_.form_.SetMessage(text, TMessageColour::Black); });
@@ -64,6 +62,83 @@ class TUpdateDialog::TThreadView : public TUpdateView {
     TUpdateDialog& d_;
 };
 
+// The service write's window side, called on the session's worker: the
+// dialog's progress with its times and stages, the status bar's progress
+// bar and the session log, each run on the window thread.
+class TUpdateDialog::TServiceView : public TServiceFlashView {
+  public:
+    TServiceView(TUpdateDialog& dialog, TController& controller)
+        : d_(dialog), controller_(controller), start_(std::chrono::steady_clock::now()) {}
+
+    void ProgressReset() override { Show(0, progress_.Total); }
+    void ProgressTotal(int parts) override {
+        progress_ = TFlashProgress{parts, 0};
+        Show(0, parts);
+    }
+    void ProgressStep() override {
+        progress_.Step();
+        Show(progress_.Complete, progress_.Total);
+    }
+    void ProgressFull() override {
+        progress_.Full();
+        Show(progress_.Complete, progress_.Total);
+    }
+    void LogLine(const std::string& text) override {
+        On([this, &text] { d_.form_.LogLine(text); });
+    }
+    void ProcessMessages() override {}
+    void WaitWithProgress(int totalMs, int stepMs) override {
+        using namespace std::chrono;
+        const auto end = steady_clock::now() + milliseconds(totalMs);
+        auto last = steady_clock::now();
+        // An abort (the window closing) ends the wait: the unit has its
+        // firmware, only the progress would be left to show.
+        while (steady_clock::now() < end && !controller_.Modem().Aborted()) {
+            if (steady_clock::now() - last >= milliseconds(stepMs)) {
+                ProgressStep();
+                last = steady_clock::now();
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+    void Stage(const std::string& text) override {
+        if (text == stage_)
+            return;
+        stage_ = text;
+        On([this, &text] { d_.form_.SetMessage(text, TMessageColour::Black); });
+    }
+    void CancelClosed() override {
+        On([this] { d_.form_.EnableExitButton(false); });
+    }
+
+  private:
+    template <class F>
+    void On(F&& apply) {
+        d_.form_.RunOnWindowThread([this, &apply] {
+            if (!d_.stopRequested_)
+                apply();
+        });
+    }
+    void Show(int complete, int total) {
+        const long long elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::steady_clock::now() - start_)
+                                      .count();
+        const std::string elapsedText = SecondsToText(elapsed);
+        const std::string remainingText = SecondsToText(progress_.RemainingSeconds(elapsed));
+        On([&] {
+            d_.SetProgress(complete, total);
+            d_.form_.SetElapsed(elapsedText);
+            d_.form_.SetRemaining(remainingText);
+        });
+    }
+
+    TUpdateDialog& d_;
+    TController& controller_;
+    std::chrono::steady_clock::time_point start_;
+    TFlashProgress progress_;
+    std::string stage_;
+};
+
 TUpdateDialog::TUpdateDialog(TUpdateDialogForm& form, TFirmwareImages images, TFlashTiming timing)
     : form_(form),
       images_(std::move(images)),
@@ -78,25 +153,44 @@ TUpdateDialog::~TUpdateDialog() {
     }
 }
 
-bool TUpdateDialog::OfferCheck(const TController* controller) {
+bool TUpdateDialog::Flashing() const {
+    return (thread_ && !thread_->Finished()) || ServiceRunning();
+}
+
+bool TUpdateDialog::OfferCheck(const TController* controller, bool simulatedUnit) {
     if (!controller)
         return false;
     chosen_ = TFirmwareImages::ChooseForOffer(controller->HardwareVariant, controller->FlashType);
+    standInAllowed_ = simulatedUnit;
+    // Pseudo-random blocks would leave a real unit without firmware.
+    if (images_.StandIn() && !simulatedUnit)
+        return false;
     return OffersUpdate(images_.Header(chosen_), controller->ShellVersion, controller->BuildNumber);
+}
+
+void TUpdateDialog::SetProgress(int complete, int total) {
+    progressComplete_ = complete;
+    progressTotal_ = total;
+    form_.SetProgress(complete, total);
+    if (service_)
+        form_.SetServiceProgress(complete, total);
 }
 
 void TUpdateDialog::Shown(const TController* controller) {
     state_.store(0);
+    service_ = false;
     form_.LockMainWindow(true);
+    form_.ShowUpdateButton(true);
     form_.EnableUpdateButton(true);
     form_.FocusUpdateButton();
     form_.EnableExitButton(true);
     form_.SetExitCaption(ExitDecline);
     form_.ShowTimes(false);
-    progressComplete_ = 0;
-    form_.SetProgress(progressComplete_, progressTotal_);
+    SetProgress(0, progressTotal_);
+    form_.SetOfferCaption(OfferCaption);
     form_.ShowOffer(true);
     form_.SetMessage("", TMessageColour::Black);
+    form_.SetNote(images_.StandIn() ? StandInText : "");
     form_.SetUnitVersion(controller ? controller->VersionText : std::string());
     offered_ = images_.Header(chosen_);
     form_.SetOfferedVersion(offered_);
@@ -108,7 +202,7 @@ void TUpdateDialog::UpdateClicked(TController* controller) {
     state_.store(1);
     form_.EnableUpdateButton(false);
     form_.EnableExitButton(true);
-    form_.SetExitCaption(ExitDecline);
+    form_.SetExitCaption(ExitCancel);
     form_.SetMessage("", TMessageColour::Black);
     form_.ShowTimes(true);
     try {
@@ -117,27 +211,38 @@ void TUpdateDialog::UpdateClicked(TController* controller) {
             TFirmwareImages::ChooseForStart(controller->HardwareVariant, controller->FlashType);
         if (index == 0)
             throw std::runtime_error("no built-in image for this hardware kind");
+        if (images_.StandIn() && !standInAllowed_)
+            throw std::runtime_error("the stand-in goes into the simulated unit only");
         WaitForThread();
         thread_.reset();
         stopRequested_ = false;
         runLines_ = images_.Lines(index);
-        runStartRow_ = controller->Window().FlashResume().NextRow;
-        tally_ = std::make_unique<TUpdateTally>(*view_);
         ++runs_;
-        thread_ = std::make_unique<TUpdateThread>(*controller, images_.Lines(index), *tally_,
+        thread_ = std::make_unique<TUpdateThread>(*controller, images_.Lines(index), *view_,
                                                   TUpdateThread::TClock::now(), timing_);
         thread_->Start();
     } catch (const std::exception&) {
         form_.EnableUpdateButton(false);
+        form_.SetExitCaption(ExitDecline);
         form_.EnableExitButton(true);
         state_.store(3);
     }
 }
 
 void TUpdateDialog::ExitClicked() {
+    if (service_) {
+        ServiceExit();
+        return;
+    }
     const int state = state_.load();
-    if (state != 0 && Flashing())
+    if ((state == 1 || state == 2) && Flashing()) {
+        // "Прервать": the run stops, and the dialog says what it left.
         StopThread();
+        WaitForThread();
+        state_.store(2);
+        ShowStopped(thread_ && thread_->FlashTouched());
+        return;
+    }
     switch (state) {
         case 0:
             form_.LockMainWindow(false);
@@ -149,7 +254,7 @@ void TUpdateDialog::ExitClicked() {
             form_.CloseDialog();
             CloseAndReconnect();
             break;
-        default:  // 2, and 1 as its way out
+        default:  // 2 (failed or stopped), and 1 when the start never ran
             form_.EnableExitButton(false);
             form_.SetStatusVersion("");
             form_.LockMainWindow(false);
@@ -157,6 +262,14 @@ void TUpdateDialog::ExitClicked() {
             CloseAndReconnect();
             break;
     }
+}
+
+void TUpdateDialog::ShowStopped(bool touched) {
+    form_.SetMessage(CancelledText, TMessageColour::Red);
+    form_.SetNote(touched ? IncompleteText : "");
+    form_.EnableUpdateButton(false);
+    form_.SetExitCaption(ExitDecline);
+    form_.EnableExitButton(true);
 }
 
 void TUpdateDialog::CloseAndReconnect() {
@@ -167,8 +280,90 @@ void TUpdateDialog::CloseAndReconnect() {
     form_.PressConnect();
 }
 
+void TUpdateDialog::ServiceWrite(TController* controller, std::vector<THexRow> rows,
+                                 const std::string& fileName, TServiceTiming timing) {
+    if (!controller || ServiceRunning())
+        return;
+    service_ = true;
+    serviceTiming_ = timing;
+    stopRequested_ = false;
+    state_.store(2);
+    form_.LockMainWindow(true);
+    form_.ShowUpdateButton(false);
+    form_.EnableExitButton(true);
+    form_.SetExitCaption(ExitCancel);
+    form_.ShowTimes(true);
+    form_.SetElapsed("");
+    form_.SetRemaining("");
+    SetProgress(0, progressTotal_);
+    form_.SetOfferCaption(FileCaption);
+    form_.ShowOffer(true);
+    form_.SetUnitVersion(controller->VersionText);
+    form_.SetOfferedVersion(fileName);
+    form_.SetMessage("", TMessageColour::Black);
+    form_.SetNote("");
+
+    serviceView_ = std::make_unique<TServiceView>(*this, *controller);
+    serviceFlash_ = std::make_unique<TServiceFlash>(controller, *serviceView_, timing);
+    serviceFile_ = fileName;
+    serviceRows_ = static_cast<int>(rows.size());
+    ++runs_;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    serviceDone_ = done;
+    TServiceFlash* flash = serviceFlash_.get();
+    const bool posted =
+        form_.RunOnSessionWorker([this, flash, rows = std::move(rows), done](TController&) {
+            const bool ok = flash->Write(rows);
+            const std::string line = flash->FailureLine();
+            const bool touched = flash->FlashTouched();
+            form_.RunOnWindowThread([&] {
+                if (!stopRequested_)
+                    OnServiceEnd(ok, line, touched);
+            });
+            done->store(true);
+        });
+    if (!posted) {
+        done->store(true);
+        OnServiceEnd(false, FailureText, false);
+    }
+}
+
+void TUpdateDialog::ServiceExit() {
+    if (ServiceRunning()) {
+        // "Прервать": the write stops before its next block.
+        serviceFlash_->Cancel();
+        form_.EnableExitButton(false);
+        return;
+    }
+    const bool finished = state_.load() == 3;
+    form_.EnableExitButton(false);
+    // The version shown was read before the write; the unit no longer runs it.
+    form_.SetStatusVersion("");
+    form_.LockMainWindow(false);
+    form_.CloseDialog();
+    form_.ShowUpdateButton(true);
+    // The service procedure's clean-up: the busy state ends, a short pause,
+    // and the session ends without the worker's own disconnect.
+    if (TController* controller = form_.SessionController()) {
+        controller->EndBusy();
+        std::this_thread::sleep_for(std::chrono::milliseconds(serviceTiming_.CleanUpPauseMs));
+        controller->DisconnectOnExit.store(false);
+    }
+    form_.DisconnectSession();
+    service_ = false;
+    // After success the unit is met afresh, so the window shows the version
+    // it now reports.
+    if (finished)
+        form_.PressConnect();
+}
+
 void TUpdateDialog::Shutdown() {
-    if (Flashing())
+    if (ServiceRunning()) {
+        stopRequested_ = true;
+        serviceFlash_->Abort();
+        form_.WaitUntil([this] { return serviceDone_->load(); });
+    }
+    if (thread_ && !thread_->Finished())
         StopThread();
     WaitForThread();
     thread_.reset();
@@ -209,6 +404,28 @@ void TUpdateDialog::OnFailure() {
     if (state_.load() != 2)
         return;
     form_.SetMessage(FailureText, TMessageColour::Red);
+    form_.SetNote(thread_ && thread_->FlashTouched() ? IncompleteText : "");
     form_.EnableUpdateButton(false);
+    form_.SetExitCaption(ExitDecline);
+    form_.EnableExitButton(true);
+}
+
+void TUpdateDialog::OnServiceEnd(bool ok, const std::string& failureLine, bool touched) {
+    if (ok) {
+        state_.store(3);
+        // The unit runs what the file held; the version it reports comes
+        // with the next connection.
+        form_.SetStatusVersion("");
+        form_.ShowOffer(false);
+        form_.SetExitCaption(ExitFinish);
+        form_.EnableExitButton(true);
+        form_.SetMessage(SuccessText, TMessageColour::Green);
+        form_.SetNote("");
+        return;
+    }
+    state_.store(2);
+    form_.SetMessage(failureLine.empty() ? FailureText : failureLine, TMessageColour::Red);
+    form_.SetNote(touched ? IncompleteText : "");
+    form_.SetExitCaption(ExitDecline);
     form_.EnableExitButton(true);
 }

@@ -1,5 +1,7 @@
 #include "firmware/UpdateThread.h"
 
+#include <stdexcept>
+
 #include "device/Convert.h"
 #include "firmware/BootBlock.h"
 #include "firmware/BootProtocol.h"
@@ -39,6 +41,11 @@ bool TUpdateThread::StopRequested() const {
 std::string TUpdateThread::Error() const {
     std::lock_guard<std::mutex> lock(errorMutex_);
     return error_;
+}
+
+std::string TUpdateThread::ImageId() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return imageId_;
 }
 
 void TUpdateThread::Execute() {
@@ -82,17 +89,25 @@ void TUpdateThread::ShowTimes() {
     ShowRemaining();
 }
 
-bool TUpdateThread::Send(TExchange kind, const std::string& text, std::string& answer) {
+bool TUpdateThread::Send(TExchange kind, const std::string& text, std::string& answer,
+                         const std::string& ownAddress) {
+    // "BL" and "v" are judged by their own words; the erase, the blocks and
+    // the end command pass over answers of earlier steps.
+    TModemWorker::TLateReply late;
+    if (kind != TExchange::Short)
+        late = [ownAddress](const std::string& reply) {
+            return IsLateBootReply(reply, ownAddress);
+        };
     bool ok = false;
     switch (kind) {
         case TExchange::Short:
             ok = controller_.SendBootShort(text, answer, false);
             break;
         case TExchange::Long:
-            ok = controller_.SendBootLong(text, answer, false);
+            ok = controller_.SendBootLong(text, answer, false, late);
             break;
         case TExchange::Line:
-            ok = controller_.SendBootLine(text, answer, false);
+            ok = controller_.SendBootLine(text, answer, false, late);
             break;
     }
     if (HasLineFailure(answer))
@@ -104,17 +119,39 @@ bool TUpdateThread::Run() {
     if (StopRequested())
         return false;
     Show([](TUpdateView& v) { v.Running(); });
-    if (lines_.size() < 2) {
+    // Every block is built, and so checked, before anything goes out.
+    std::vector<TBootBlock> blocks;
+    const int lineCount = static_cast<int>(lines_.size());
+    try {
+        for (int row = 1; row < lineCount; row += LinesPerBlock)
+            blocks.push_back(ImageBlock(lines_, row));
+    } catch (const std::invalid_argument&) {
+        blocks.clear();
+    }
+    if (blocks.empty()) {
         Fail(TFlashStep::NoImage);
         return false;
     }
+    const std::string image = ImageIdentity(blocks);
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        imageId_ = image;
+    }
+    TFlashResume& resume = controller_.Window().FlashResume();
+    const std::string refusal = ResumeRefusal(resume, image, controller_.Imei, lineCount);
+    if (!refusal.empty()) {
+        controller_.Log(refusal);
+        RestartResume(resume);
+    }
+    startRow_.store(resume.NextRow);
+
     controller_.ClearModemAbort();
     cleared_.store(true);
-    progress_.Total = FlashThreadParts(static_cast<int>(lines_.size()));
+    progress_.Total = FlashThreadParts(lineCount);
     Show([&](TUpdateView& v) { v.ProgressTotal(progress_.Total); });
     ShowTimes();
 
-    if (!EnterAndCheck() || !Erase() || !SendBlocks())
+    if (!EnterAndCheck() || !Erase() || !SendBlocks(blocks, image))
         return false;
     return FinalWait();
 }
@@ -150,6 +187,7 @@ bool TUpdateThread::Erase() {
             if (StopRequested())
                 return false;
             std::string answer;
+            touched_.store(true);
             const bool ok = Send(TExchange::Long, BootText::Erase, answer);
             erased = IsConfirmed(ok, answer);
             if (HasLineFailure(answer))
@@ -159,12 +197,15 @@ bool TUpdateThread::Erase() {
             Fail(TFlashStep::Erase);
             return false;
         }
+    } else {
+        // Blocks of an earlier run are in the flash already.
+        touched_.store(true);
     }
     ShowTimes();
     return true;
 }
 
-bool TUpdateThread::SendBlocks() {
+bool TUpdateThread::SendBlocks(const std::vector<TBootBlock>& blocks, const std::string& image) {
     current_ = TFlashStep::Block;
     TFlashResume& resume = controller_.Window().FlashResume();
     Step();
@@ -183,7 +224,7 @@ bool TUpdateThread::SendBlocks() {
         if (StopRequested())
             return false;
         Show([](TUpdateView& v) { v.Stage(BootText::StageLoad); });
-        const TBootBlock block = ImageBlock(lines_, row);
+        const TBootBlock& block = blocks[static_cast<std::size_t>((row - 1) / LinesPerBlock)];
         const std::string command = block.Command();
         sums.Add(block.Checksum);
         acknowledged = false;
@@ -191,14 +232,16 @@ bool TUpdateThread::SendBlocks() {
             if (StopRequested())
                 return false;
             std::string answer;
-            const bool ok = Send(TExchange::Line, command, answer);
+            touched_.store(true);
+            const bool ok = Send(TExchange::Line, command, answer, block.Address);
             ShowElapsed();
             lineFailure = HasLineFailure(answer);
             acknowledged = IsBlockAcknowledged(ok, answer, block.Address);
             if (acknowledged && !lineFailure)
-                StoreResume(resume, row + LinesPerBlock, sums);
+                StoreResume(resume, row + LinesPerBlock, sums, image, controller_.Imei);
         }
         if (acknowledged) {
+            blocksAcknowledged_.fetch_add(1);
             Step();
             ShowRemaining();
         }
@@ -225,7 +268,7 @@ bool TUpdateThread::SendEnd(const std::string& command) {
         std::string answer;
         const bool ok = Send(TExchange::Long, command, answer);
         ShowElapsed();
-        if (IsConfirmed(ok, answer)) {
+        if (IsEndConfirmed(ok, answer)) {
             endAcknowledged_.store(true);
             return true;
         }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "firmware/BootBlock.h"
 #include "firmware/FlashProgress.h"
 #include "firmware/UpdateView.h"
 
@@ -21,21 +22,23 @@ struct TFlashTiming {
 // The step at which a run of the boot-loader protocol failed.
 enum class TFlashStep {
     None,
-    NoImage,     // the image has no data lines
+    NoImage,     // the image has no data lines, or a row that may not be sent
     BootLoader,  // "v" never answered by the boot loader
     Erase,       // "BE" not confirmed
     Block,       // a block not acknowledged
-    End,         // "EE" not confirmed
+    End,         // "EE" refused or not confirmed
+    Cancelled,   // the user stopped the write between two steps
 };
 
 // The flashing thread: writes a built-in image into the unit through its
 // boot loader, over the session's controller, while the session's worker
 // thread is stopped. Enters the boot loader ("BL"), checks it ("v"),
-// erases ("BE", unless the resume state continues an earlier run), sends
-// the blocks with their checksums, closes with the four bank sums ("EE")
-// and waits while the unit takes the new firmware in. Keeps the window's
-// resume state (TWindowBridge::FlashResume) after every acknowledged block
-// when resume is allowed.
+// erases ("BE", unless the resume state continues an earlier run of the
+// same image into the same unit), sends the blocks with their checksums,
+// closes with the four bank sums ("EE") and waits while the unit takes the
+// new firmware in. Every block is built before the first command goes out.
+// Keeps the window's resume state (TWindowBridge::FlashResume) after every
+// acknowledged block when resume is allowed.
 //
 // Stop: Stop() raises the controller's Abort, which ends a pending wait at
 // once, and the terminate request. From then on the run starts no further
@@ -79,15 +82,24 @@ class TUpdateThread {
     bool StopRequested() const;
     // The text of the error that ended the run, if one did.
     std::string Error() const;
+    // "BE" or a block went out: the unit's flash no longer holds what it did.
+    bool FlashTouched() const { return touched_.load(); }
+    // What the run wrote, valid once Finished: the image's identity, the row
+    // its blocks began at (1: from the start, after a refused resume too)
+    // and the blocks the unit acknowledged in this run.
+    std::string ImageId() const;
+    int StartRow() const { return startRow_.load(); }
+    int BlocksAcknowledged() const { return blocksAcknowledged_.load(); }
 
   private:
     enum class TExchange { Short, Long, Line };
 
     bool Run();
-    bool Send(TExchange kind, const std::string& text, std::string& answer);
+    bool Send(TExchange kind, const std::string& text, std::string& answer,
+              const std::string& ownAddress = {});
     bool EnterAndCheck();
     bool Erase();
-    bool SendBlocks();
+    bool SendBlocks(const std::vector<TBootBlock>& blocks, const std::string& image);
     bool SendEnd(const std::string& command);
     bool FinalWait();
     void Fail(TFlashStep step) { failedStep_.store(step); }
@@ -118,7 +130,11 @@ class TUpdateThread {
     std::atomic<bool> succeeded_{false};
     std::atomic<bool> endAcknowledged_{false};
     std::atomic<bool> lineFailure_{false};
+    std::atomic<bool> touched_{false};
     std::atomic<TFlashStep> failedStep_{TFlashStep::None};
+    std::atomic<int> startRow_{1};
+    std::atomic<int> blocksAcknowledged_{0};
+    std::string imageId_;  // under errorMutex_
     TFlashStep current_ = TFlashStep::None;  // the step in progress, for an error
     mutable std::mutex errorMutex_;
     std::string error_;

@@ -1,11 +1,13 @@
-// Any file text through the almanac file reader: nothing may crash, and a
-// file that reads gives lines that load and write out as they came.
+// Any file text through the almanac file reader: nothing may crash, a file
+// that reads gives lines that load and write out as they came, and its
+// judgement counts what it holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "device/AlmanacFile.h"
+#include "device/AlmanacInfo.h"
 #include "device/SirfFrame.h"
 
 namespace {
@@ -26,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Check(file.almanac.size() <= 32);
+    // What the GPS page shows of it.
+    const TAlmanacInfo info = JudgeAlmanac(file, 1700000000, 1800000000);
+    Check(info.satellites == static_cast<int>(file.almanac.size()));
+    Check(info.healthy <= info.satellites);
+    Check(info.ephemerisSatellites == static_cast<int>(file.ephemeris.size()));
     Check(file.Drift().empty() || file.Drift().size() == 11);
     std::string frame;
     Check(BuildSetAlmanac(file.almanac, frame) == file.AlmanacComplete());

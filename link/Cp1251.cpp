@@ -122,6 +122,46 @@ std::string Utf8ToCp1251(const std::string& utf8) {
     return out;
 }
 
+bool Utf8ToCp1251Exact(const std::string& utf8, std::string& out, std::size_t& badAt,
+                       std::uint32_t& badChar) {
+    const Tables& t = TheTables();
+    out.clear();
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        const size_t len = DecodeUtf8(utf8, i, cp);
+        if (len == 0) {
+            badAt = i;
+            badChar = 0;
+            return false;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else {
+            auto it = t.fromCodePoint.find(cp);
+            if (it == t.fromCodePoint.end()) {
+                badAt = i;
+                badChar = cp;
+                return false;
+            }
+            out += it->second;
+        }
+        i += len;
+    }
+    return true;
+}
+
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        std::uint32_t cp = 0;
+        const size_t len = DecodeUtf8(text, i, cp);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string Cp1251ToUtf8(const std::string& cp1251) {
     const Tables& t = TheTables();
     std::string out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "link/ComPortWorker.h"
 #include "link/XComDrv.h"
@@ -33,6 +34,98 @@ std::string Trim(const std::string& s) {
 
 void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// The lines of an answer as they have arrived: where each begins and ends,
+// and whether its line end has come yet.
+struct TLine {
+    std::size_t begin;
+    std::size_t end;
+    bool ended;
+};
+
+std::vector<TLine> Lines(const std::string& text) {
+    std::vector<TLine> out;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsLineBreak(text[i]))
+            continue;
+        if (i > begin)
+            out.push_back({begin, i, i < text.size()});
+        begin = i + 1;
+    }
+    return out;
+}
+
+std::string LineText(const std::string& text, const TLine& line) {
+    return Trim(text.substr(line.begin, line.end - line.begin));
+}
+
+// The first line, when it is the echo of the line sent (or as much of it as
+// has come): it holds the value written, which is no part of the reply.
+std::size_t FirstReplyLine(const std::string& text, const std::vector<TLine>& lines,
+                           const std::string& echo) {
+    if (echo.empty() || lines.empty())
+        return 0;
+    const std::string first = LineText(text, lines[0]);
+    const bool echoed = lines[0].ended ? first == echo : echo.compare(0, first.size(), first) == 0;
+    return echoed ? 1 : 0;
+}
+
+// Where the first reply in `text` ends, just after its "OK", and whether it
+// surely ends there. A reply ends at a line that is "OK" alone (a value
+// line "GAPN>NET.OKTEL" or "gprspswd>abOK" before it notwithstanding), or,
+// as an answer on one line, at the "OK" that ends its line. A value line
+// ("name>...OK") that nothing has followed yet may be either a whole answer
+// on one line or a value ending in "OK" whose "OK" line is still to come:
+// its end is not sure.
+struct TReplyEnd {
+    std::size_t at = std::string::npos;
+    bool sure = false;
+};
+
+TReplyEnd FirstOkReplyEnd(const std::string& text, const std::string& echo) {
+    const std::vector<TLine> lines = Lines(text);
+    auto isOk = [&](const TLine& l) { return LowerLatin(LineText(text, l)) == "ok"; };
+    auto endsInOk = [&](const TLine& l) {
+        const std::string t = LowerLatin(LineText(text, l));
+        return t.size() >= 2 && t.compare(t.size() - 2, 2, "ok") == 0;
+    };
+    // Just after the "OK" that ends line l.
+    auto okEnd = [&](const TLine& l) {
+        std::size_t e = l.end;
+        while (e > l.begin && static_cast<unsigned char>(text[e - 1]) <= ' ')
+            --e;
+        return e;
+    };
+    for (std::size_t i = FirstReplyLine(text, lines, echo); i < lines.size(); ++i) {
+        const TLine& line = lines[i];
+        if (LineText(text, line).empty())
+            continue;
+        if (isOk(line))
+            return {okEnd(line), true};
+        if (!endsInOk(line))
+            continue;
+        const bool value =
+            text.substr(line.begin, line.end - line.begin).find('>') != std::string::npos;
+        std::size_t next = i + 1;
+        while (next < lines.size() && LineText(text, lines[next]).empty())
+            ++next;
+        if (next == lines.size())
+            return {okEnd(line), !value};
+        if (isOk(lines[next]))
+            return {okEnd(lines[next]), true};
+        // "O" may yet become "OK".
+        const std::string after = LowerLatin(LineText(text, lines[next]));
+        if (!lines[next].ended && std::string("ok").compare(0, after.size(), after) == 0)
+            return {okEnd(line), !value};
+        return {okEnd(line), true};
+    }
+    return {};
 }
 
 struct FailureWord {
@@ -66,20 +159,28 @@ TModemWorker::~TModemWorker() {
 
 bool TModemWorker::SendCommand(const std::string& text, std::string& answer,
                                const std::string& expected, int attempts, int timeoutMs,
-                               bool logLines, const TLateReply& isLate) {
+                               bool logLines, const TLateReply& isLate, int silenceMs) {
     return Exchange(text + kCrLf, false, answer, expected.empty() ? kCrLf : expected, attempts,
-                    timeoutMs, logLines, isLate);
+                    timeoutMs, logLines, isLate, silenceMs);
 }
 
 bool TModemWorker::SendHexCommand(const std::string& hexText, std::string& answer,
                                   const std::string& expected, int attempts, int timeoutMs) {
-    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true, {});
+    return Exchange(Trim(hexText) + " ", true, answer, expected, attempts, timeoutMs, true, {}, 0);
 }
 
 bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answer,
                             const std::string& expected, int attempts, int timeoutMs, bool logLines,
-                            const TLateReply& isLate) {
+                            const TLateReply& isLate, int silenceMs) {
     answer.clear();
+    lastTimedOut_ = false;
+    lastRefused_ = false;
+    lastSilent_ = false;
+    int timedOut = 0;
+    bool tried = false;
+    bool received = false;
+    // What a unit or modem that echoes sends first: the line without its end.
+    const std::string echo = hex ? std::string() : Trim(line);
     for (int attempt = 1; attempt <= attempts && !Aborted(); ++attempt) {
         DrainInput();
         if (hex)
@@ -88,7 +189,12 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             port_->SendText(line);
         if (logLines)
             Log("#Modem<-: " + line);
-        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex, logLines, isLate);
+        tried = true;
+        bool outOfTime = false;
+        const bool matched = WaitAnswer(answer, timeoutMs, expected, hex, echo, logLines, isLate,
+                                        silenceMs, outOfTime, received);
+        if (outOfTime)
+            ++timedOut;
         if (hex)
             answer = Trim(answer) + " ";
         if (logLines)
@@ -97,58 +203,103 @@ bool TModemWorker::Exchange(const std::string& line, bool hex, std::string& answ
             return true;
         SleepMs(kAttemptPauseMs);
     }
+    lastTimedOut_ = attempts > 0 && timedOut == attempts;
+    // An abort is not the far end's silence.
+    lastSilent_ = tried && !received && !Aborted();
     return false;
 }
 
 bool TModemWorker::WaitAnswer(std::string& answer, int timeoutMs, const std::string& expected,
-                              bool hex, bool logLines, const TLateReply& isLate) {
+                              bool hex, const std::string& echo, bool logLines,
+                              const TLateReply& isLate, int silenceMs, bool& timedOut,
+                              bool& received) {
     // Only a hex wait has no word to wait for: it collects for the whole
     // time-out and then succeeds.
     answer.clear();
+    timedOut = false;
     bool result = false;
+    // A value line ending in "OK" that nothing has followed yet may be a
+    // value holding "OK" whose reply goes on: it counts once no more bytes
+    // have come for one poll. The size the answer had then; npos when none.
+    std::size_t unsure = std::string::npos;
     const std::uint32_t start = MsClock();
+    std::uint32_t lastByte = start;
     for (;;) {
         // What an aborted wait collected is no result, not even for a hex wait.
         if (Aborted())
             return false;
-        if (static_cast<std::int64_t>(MsClock() - start) > timeoutMs)
-            return result;
+        // A long answer that has stopped coming ends as one out of time.
+        const std::uint32_t now = MsClock();
+        if (static_cast<std::int64_t>(now - start) > timeoutMs ||
+            (silenceMs > 0 && static_cast<std::int64_t>(now - lastByte) > silenceMs)) {
+            const bool complete = result || unsure != std::string::npos;
+            timedOut = !complete;
+            return complete;
+        }
         std::string chunk;
         if (hex)
             port_->ReadHex(chunk);
         else
             port_->ReadText(chunk);
+        if (!chunk.empty()) {
+            received = true;
+            lastByte = MsClock();
+        }
         answer += chunk;
         CheckLineFailure(answer);
-        if (CheckError(answer))
+        if (CheckError(answer, echo))
             return result;
-        if (expected.empty())
+        if (expected.empty()) {
             result = true;
-        else if (HoldsOwnReply(answer, expected, logLines, isLate))
-            return true;
+        } else {
+            const TReplyState state = HoldsOwnReply(answer, expected, echo, logLines, isLate);
+            if (state == TReplyState::Complete)
+                return true;
+            if (state == TReplyState::Unsure) {
+                if (chunk.empty() && unsure == answer.size())
+                    return true;
+                unsure = answer.size();
+            } else {
+                unsure = std::string::npos;
+            }
+        }
         // Woken by the next bytes instead of a fixed tick, so an answer is
         // seen as soon as it is there; one slice stays short enough for an
         // abort to be noticed, and none runs past the time-out.
-        const std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        std::int64_t left = timeoutMs - static_cast<std::int64_t>(MsClock() - start) + 1;
+        if (silenceMs > 0)
+            left = std::min<std::int64_t>(
+                left, silenceMs - static_cast<std::int64_t>(MsClock() - lastByte) + 1);
         port_->WaitForData(static_cast<int>(std::min<std::int64_t>(left, kPollMs)));
     }
 }
 
-bool TModemWorker::HoldsOwnReply(std::string& answer, const std::string& expected, bool logLines,
-                                 const TLateReply& isLate) {
+TModemWorker::TReplyState TModemWorker::HoldsOwnReply(std::string& answer,
+                                                      const std::string& expected,
+                                                      const std::string& echo, bool logLines,
+                                                      const TLateReply& isLate) {
     const std::string word = LowerLatin(expected);
     for (;;) {
-        const std::size_t at = LowerLatin(answer).find(word);
-        if (at == std::string::npos)
-            return false;
-        const std::size_t end = at + word.size();
-        if (!isLate || !isLate(answer.substr(0, end)))
-            return true;
+        TReplyEnd end;
+        if (word == "ok") {
+            end = FirstOkReplyEnd(answer, echo);
+        } else {
+            const std::size_t at = LowerLatin(answer).find(word);
+            if (at != std::string::npos)
+                end = {at + word.size(), true};
+        }
+        if (end.at == std::string::npos)
+            return TReplyState::None;
+        if (!isLate || !isLate(answer.substr(0, end.at)))
+            return end.sure ? TReplyState::Complete : TReplyState::Unsure;
+        // A late reply is taken off only once it surely is whole.
+        if (!end.sure)
+            return TReplyState::None;
         // The reply of a command whose wait ended before it came: it says
         // nothing about this one.
         if (logLines)
-            Log("@Modem->: " + answer.substr(0, end));
-        answer.erase(0, end);
+            Log("@Modem->: " + answer.substr(0, end.at));
+        answer.erase(0, end.at);
     }
 }
 
@@ -169,11 +320,20 @@ void TModemWorker::CheckLineFailure(const std::string& text) {
             throw TModemException(f.message);
 }
 
-bool TModemWorker::CheckError(const std::string& text) {
-    if (LowerLatin(text).find("error") == std::string::npos) {
+bool TModemWorker::CheckError(const std::string& text, const std::string& echo) {
+    // "error" in a value ("gprsname>myERROR") or in the echo of the line
+    // sent is no error answer.
+    bool error = false;
+    const std::vector<TLine> lines = Lines(text);
+    for (std::size_t i = FirstReplyLine(text, lines, echo); i < lines.size() && !error; ++i) {
+        const std::string line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
+        error = LowerLatin(line.substr(0, line.find('>'))).find("error") != std::string::npos;
+    }
+    if (!error) {
         errorCount_ = 0;
         return false;
     }
+    lastRefused_ = true;
     if (++errorCount_ >= 3)
         throw TModemException("ОШИБКА! Слишком много ошибока от модема!");
     return true;

@@ -1,7 +1,9 @@
 #include "pages/ControlKinds.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,10 +23,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "device/DevConstants.h"
 #include "device/ValueCodec.h"
 #include "pages/IniFile.h"
 #include "pages/SessionTexts.h"
 #include "pages/Shape.h"
+#include "session/PageRules.h"
 
 namespace {
 
@@ -397,6 +401,28 @@ void RetranslateListCells(QTreeWidget* list) {
 }
 
 // ---------------------------------------------------------------------------
+// Checked states
+
+void SetButtonChecked(QAbstractButton* b, bool checked) {
+    if (checked || !b->isChecked()) {
+        b->setChecked(checked);
+        return;
+    }
+    // Exclusivity is lifted for the one change only.
+    if (QButtonGroup* group = b->group(); group && group->exclusive()) {
+        group->setExclusive(false);
+        b->setChecked(false);
+        group->setExclusive(true);
+    } else if (b->autoExclusive()) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    } else {
+        b->setChecked(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The five page operations
 
 void ClearControlValue(QObject* o) {
@@ -481,7 +507,7 @@ bool LoadControlDefault(QObject* o) {
             const auto b = HintBoolean(hint);
             if (!b)
                 return false;
-            static_cast<QAbstractButton*>(o)->setChecked(*b);
+            SetButtonChecked(static_cast<QAbstractButton*>(o), *b);
             return true;
         }
         case TControlKind::ComboBox: {
@@ -559,7 +585,7 @@ void LoadControl(QObject* o, const TIniFile& ini, const QString& section) {
         case TControlKind::RadioButton:
         case TControlKind::FramedRadioButton: {
             auto* b = static_cast<QAbstractButton*>(o);
-            b->setChecked(ini.ReadBool(section, key, b->isChecked()));
+            SetButtonChecked(b, ini.ReadBool(section, key, b->isChecked()));
             break;
         }
         case TControlKind::SpeedButton: {
@@ -610,6 +636,49 @@ std::optional<int> IniInteger(const QString& text) {
 
 }  // namespace
 
+QString LongerThanACommandLine() {
+    return QStringLiteral("is longer than the %1 characters one command line to the unit carries")
+        .arg(DevConst::MaxValueChars);
+}
+
+QString EditValueProblem(const QObject* o, const QString& value) {
+    if (IsNumberField(o)) {
+        // A field may be left empty; SendProblem checks it where it is sent.
+        if (value.isEmpty())
+            return {};
+        int number = 0;
+        if (!ParseDecimal(value.toStdString(), number))
+            return QStringLiteral("is no whole number");
+        bool hasMin = false;
+        bool hasMax = false;
+        const int least = o->property("minimum").toInt(&hasMin);
+        const int most = o->property("maximum").toInt(&hasMax);
+        if (hasMin && hasMax && (number < least || number > most))
+            return QStringLiteral("lies outside %1 to %2, which the unit's field holds")
+                .arg(least)
+                .arg(most);
+        if (hasMin && number < least)
+            return QStringLiteral("is below %1, the least the unit's field holds").arg(least);
+        if (hasMax && number > most)
+            return QStringLiteral("is above %1, the most the unit's field holds").arg(most);
+        return {};
+    }
+    // A field's own length limits typing only: a longer text from a file
+    // is kept and sent whole, as long as one command line carries it.
+    if (value.size() > DevConst::MaxValueChars)
+        return LongerThanACommandLine();
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("holds a control character, which no command line carries");
+    const QString form = o->property("textForm").toString();
+    std::string reason;
+    if (form == QLatin1String("host"))
+        reason = ServerAddressProblem(value.toStdString());
+    else if (form == QLatin1String("phone"))
+        reason = PhoneNumberProblem(value.toStdString());
+    return QString::fromStdString(reason);
+}
+
 std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
                                            const QString& section) {
     const QString key = o->objectName();
@@ -621,10 +690,12 @@ std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
     };
     const QString noNumber = QStringLiteral("is no whole number");
     switch (KindOf(o)) {
-        case TControlKind::Edit:
-            if (IsNumberField(o) && !value.isEmpty() && !WholeNumber(value))
-                return problem(noNumber);
+        case TControlKind::Edit: {
+            const QString reason = EditValueProblem(o, value);
+            if (!reason.isEmpty())
+                return problem(reason);
             return std::nullopt;
+        }
         case TControlKind::MaskedEdit: {
             if (IsNumberField(o) && !WholeNumber(value))
                 return problem(noNumber);
@@ -676,13 +747,38 @@ QString SendProblem(QObject* o, QWidget* form) {
     auto* edit = qobject_cast<QLineEdit*>(o);
     if (!edit || !IsNumberField(o) || !edit->isVisibleTo(form) || !edit->isEnabledTo(form))
         return {};
-    if (WholeNumber(edit->text()))
-        return {};
-    return QStringLiteral("is no whole number");
+    if (!WholeNumber(edit->text()))
+        return QStringLiteral("is no whole number");
+    return KindOf(o) == TControlKind::Edit ? EditValueProblem(o, edit->text()) : QString();
 }
 
 // ---------------------------------------------------------------------------
 // The snapshot
+
+void CommitPendingEdit(QObject* o) {
+    switch (KindOf(o)) {
+        case TControlKind::StringGrid: {
+            // A toolbar button takes no focus: the editor a click opened is
+            // still open, its text not yet the cell's. (The grids hold no
+            // index widgets of their own, so a widget on the current cell is
+            // its editor.)
+            auto* grid = static_cast<QTableWidget*>(o);
+            const QModelIndex index = grid->currentIndex();
+            QWidget* editor = index.isValid() ? grid->indexWidget(index) : nullptr;
+            if (!editor)
+                return;
+            QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(index);
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            break;
+        }
+        case TControlKind::SpinEdit:
+            static_cast<QSpinBox*>(o)->interpretText();
+            break;
+        default:
+            break;
+    }
+}
 
 TControlState CopyControlState(QObject* o) {
     TControlState s;
@@ -811,7 +907,7 @@ bool ApplyControlText(QObject* o, const QString& text) {
         case TControlKind::FramedCheckBox:
         case TControlKind::RadioButton:
         case TControlKind::FramedRadioButton:
-            static_cast<QAbstractButton*>(o)->setChecked(TextAsBoolean(text));
+            SetButtonChecked(static_cast<QAbstractButton*>(o), TextAsBoolean(text));
             return true;
         case TControlKind::ToolButton:
             static_cast<QWidget*>(o)->setEnabled(TextAsBoolean(text));

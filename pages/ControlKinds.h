@@ -127,6 +127,18 @@ bool LoadControlDefault(QObject* control);
 void SaveControl(QObject* control, TIniFile& ini, const QString& section);
 void LoadControl(QObject* control, const TIniFile& ini, const QString& section);
 
+// Checks or unchecks a check box or radio button. Unchecking the checked
+// button of an exclusive group (a QButtonGroup, or the radio buttons of one
+// parent) leaves the group with none checked, which Qt alone refuses: a unit
+// or a file that names no operating mode shows none.
+void SetButtonChecked(QAbstractButton* button, bool checked);
+
+// Hands the control what is still being typed into it, before its value is
+// taken: a grid's open cell editor commits to its cell and closes, a spin
+// box takes the text typed into it. Edits and masked edits hold each key at
+// once; other kinds have nothing pending.
+void CommitPendingEdit(QObject* control);
+
 // The state the worker may read.
 TControlState CopyControlState(QObject* control);
 
@@ -137,6 +149,7 @@ struct TValueProblem {
     QString key;
     QString value;
     QString reason;
+    QString made = {};  // what the page would make of the value, when it would change it
 };
 // What keeps `control` from taking its value in `ini` as it stands: no whole
 // number where one belongs (spin edits, number fields, check boxes, radio
@@ -145,9 +158,19 @@ struct TValueProblem {
 // has none. A number field may be left empty unless it has an input mask.
 std::optional<TValueProblem> CheckIniValue(QObject* control, const TIniFile& ini,
                                            const QString& section);
+// Why an edit cannot take `value` as it stands for the unit: a number
+// field's text that is no whole number or lies outside the field's
+// `minimum` to `maximum`; a text longer than one command line carries
+// (DevConst::MaxValueChars; the field's typing limit plays no part), with a
+// control character, or not of the field's `textForm` ("host": an IPv4
+// address or a host name; "phone": a phone number). Empty when it can; an
+// empty number field can.
+QString EditValueProblem(const QObject* control, const QString& value);
+// The reason given for a text longer than DevConst::MaxValueChars.
+QString LongerThanACommandLine();
 // Why the control's value cannot be sent as it stands: a number field in use
-// on `form` (not hidden, not disabled) that holds no whole number. Empty
-// when it can.
+// on `form` (not hidden, not disabled) that holds no whole number, or one
+// EditValueProblem refuses. Empty when it can.
 QString SendProblem(QObject* control, QWidget* form);
 
 // ---- output elements ----

@@ -14,6 +14,7 @@
 #include "pages/IniFile.h"
 #include "pages/PageHost.h"
 #include "pages/SessionTexts.h"
+#include "pages/TypingLimit.h"
 #include "session/Controller.h"
 #include "session/PageRules.h"
 #include "session/Targets.h"
@@ -62,6 +63,8 @@ void FitToDigits(QLineEdit* field, int digits) {
 TformEvents::TformEvents(QWidget* parent)
     : TformIncl(parent), ui_(std::make_unique<Ui::formEvents>()) {
     ui_->setupUi(this);
+    // The alarm numbers' length limits typing only: a longer stored number stays whole.
+    LimitTypingByProperty(this);
     modes_ = {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3, ui_->RadioButton4,
               ui_->RadioButton5};
     sleepButtons_ = {ui_->btnDontsleep00, ui_->btnDontsleep0F, ui_->btnDontsleepFF,
@@ -121,7 +124,8 @@ void TformEvents::LoadFromIni(const TIniFile& ini) {
     // Only a connected unit can say whether it takes Orbisk SMS.
     offeredKinds_[4] = false;
     ChannelRule(GprsOn());
-    if (SelectedMode() >= 3)
+    modeFromFileDropped_ = SelectedMode() >= 3;
+    if (modeFromFileDropped_)
         modes_[0]->setChecked(true);
     ModeRule();
 }
@@ -146,6 +150,38 @@ std::vector<TValueProblem> TformEvents::CheckIni(const TIniFile& ini) {
             out.push_back({Section(), key, value, QStringLiteral("is no whole number (1 or 0)")});
     }
     return out;
+}
+
+QString TformEvents::RuleNote(const QString& section, const QString& key, const QString&,
+                              const QString& made) const {
+    if (section.compare(Section(), Qt::CaseInsensitive) != 0)
+        return {};
+    for (const QRadioButton* mode : modes_)
+        if (key == mode->objectName() && modeFromFileDropped_)
+            return QStringLiteral(
+                "a settings file does not select modes 3 to 5, so mode 1 was "
+                "sent");
+    const std::pair<const QLineEdit*, const QComboBox*> phones[] = {{ui_->etPhone1, ui_->cb1},
+                                                                    {ui_->etPhone2, ui_->cb2}};
+    for (const auto& [phone, channel] : phones) {
+        if (key != channel->objectName())
+            continue;
+        if (phone->text().trimmed().isEmpty() && channel->currentIndex() == 0)
+            return QStringLiteral("alarm number %1 is not set, so its channel was sent as not used")
+                .arg(phone == ui_->etPhone1 ? 1 : 2);
+        return QStringLiteral("the alarm channel lists follow the GPRS switch, so item %1 was sent")
+            .arg(made.trimmed());
+    }
+    if (key == ui_->cbSendSMS->objectName()) {
+        const bool on = made.trimmed() == QLatin1String("1");
+        if (GprsOn() && on)
+            return QStringLiteral(
+                "with GPRS on, an alarm channel in use goes out by SMS, so it "
+                "was sent on");
+        if (!GprsOn() && !on)
+            return QStringLiteral("SMS in GPRS is for GPRS only, so it was sent off");
+    }
+    return {};
 }
 
 void TformEvents::LoadDefaults() {
@@ -189,8 +225,10 @@ void TformEvents::SetupForUnit(const TController& controller) {
 void TformEvents::ShowUnitMode(int mode, QString sleepCode) {
     if (!unitHasModes_ || mode == 0 || sleepCode.isEmpty())
         return;
-    if (mode >= 1 && mode <= 5)
-        modes_[static_cast<std::size_t>(mode - 1)]->setChecked(true);
+    // A mode byte above 04 names no mode of the page: none is shown, and a
+    // write then sends no mode either.
+    for (std::size_t i = 0; i < modes_.size(); ++i)
+        SetButtonChecked(modes_[i], static_cast<int>(i) + 1 == mode);
     const int button = SleepButtonOfAnswer(sleepCode.toStdString());
     sleepButtons_[static_cast<std::size_t>(button)]->setChecked(true);
     ModeRule();

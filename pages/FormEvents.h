@@ -35,6 +35,10 @@ class TformEvents : public TformIncl {
     void SaveToIni(TIniFile& ini) override;
     // Also the switches of the offered channel kinds.
     std::vector<TValueProblem> CheckIni(const TIniFile& ini) override;
+    // Modes 3 to 5 from a file, the alarm channels and SMS under the GPRS
+    // switch, a blank alarm number's channel.
+    QString RuleNote(const QString& section, const QString& key, const QString& given,
+                     const QString& made) const override;
     void LoadDefaults() override;
     // Shows the controls the unit's build has and offers the Orbisk SMS kind.
     void SetupForUnit(const TController& controller) override;
@@ -85,7 +89,8 @@ class TformEvents : public TformIncl {
 
     std::array<bool, 5> offeredKinds_{true, true, true, true, true};
     TButtons prevButtonStates_{false, false, false, false};
-    bool unitHasModes_ = false;  // the connected unit has mode 5 and the sleep modes
+    bool unitHasModes_ = false;         // the connected unit has mode 5 and the sleep modes
+    bool modeFromFileDropped_ = false;  // the last load fell back from mode 3 to 5 to mode 1
     bool normalising_ = false;
     int sleepCommandWaitMs_ = 1000;
 };

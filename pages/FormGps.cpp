@@ -1,9 +1,14 @@
 #include "pages/FormGps.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <QTimeZone>
+#include <QTimer>
+#include <ctime>
 
+#include "device/AlmanacInfo.h"
 #include "device/FirmwareGate.h"
 #include "pages/ControlKinds.h"
 #include "pages/Dialogs.h"
@@ -22,6 +27,16 @@ QString TextFilter() {
     return TformGPS::tr("TXT (*.txt)");
 }
 
+QString UtcDate(std::int64_t utc) {
+    return QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc())
+               .toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
+           QStringLiteral(" UTC");
+}
+
+std::int64_t Today() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 }  // namespace
 
 TformGPS::TformGPS(QWidget* parent) : TformIncl(parent), ui_(std::make_unique<Ui::formGPS>()) {
@@ -32,6 +47,12 @@ TformGPS::TformGPS(QWidget* parent) : TformIncl(parent), ui_(std::make_unique<Ui
     OnPress(ui_->RzBitBtn2, this, [this] { ChooseFile(ui_->etLoad, false); });
     OnPress(ui_->btnSaveAlEp, this, [this] { Post(cmdReadAlmanac); });
     OnPress(ui_->btnLoadAlEp, this, [this] { Post(cmdLoadAlmanac); });
+    infoTimer_ = new QTimer(this);
+    infoTimer_->setSingleShot(true);
+    infoTimer_->setInterval(300);
+    connect(infoTimer_, &QTimer::timeout, this, &TformGPS::ShowAlmanacInfo);
+    connect(ui_->etLoad, &QLineEdit::textChanged, infoTimer_, qOverload<>(&QTimer::start));
+    ShowAlmanacInfo();
 }
 
 TformGPS::~TformGPS() = default;
@@ -76,13 +97,91 @@ void TformGPS::ChooseFile(QLineEdit* edit, bool forSaving) {
         return;
     edit->setText(path);
     lastFolder_ = QFileInfo(path).absolutePath();
+    if (edit == ui_->etLoad) {
+        infoTimer_->stop();
+        ShowAlmanacInfo();
+    }
 }
 
 void TformGPS::Post(std::uint8_t code) {
-    if (Host() && Host()->SessionRunning())
-        Host()->PostCommand(code);
+    if (!Host() || !Host()->SessionRunning())
+        return;
+    if (code == cmdLoadAlmanac && !ConfirmLoad())
+        return;
+    Host()->PostCommand(code);
+}
+
+void TformGPS::ShowAlmanacInfo() {
+    const QString path = ui_->etLoad->text().trimmed();
+    QStringList info, warnings;
+    TAlmanacInfo a;
+    std::string error;
+    if (path.isEmpty()) {
+        // Nothing chosen: nothing to say.
+    } else if (!ReadAlmanacInfo(path.toStdString(), Today(), a, error)) {
+        warnings << tr("Файл не читается: %1").arg(QString::fromStdString(error));
+    } else {
+        if (a.savedKnown)
+            info << tr("Сохранён: %1").arg(UtcDate(a.savedUtc));
+        if (a.HasAlmanac()) {
+            info << tr("Альманах: неделя %1, опорное время %2 (%3 с от начала недели), "
+                       "возраст %4 дн.")
+                        .arg(a.almanacWeek)
+                        .arg(UtcDate(a.almanacUtc))
+                        .arg(a.almanacTimeOfWeek)
+                        .arg(a.AlmanacAgeDays());
+            info << tr("Спутников: %1, исправных: %2").arg(a.satellites).arg(a.healthy);
+        } else {
+            warnings << tr("Альманаха в файле нет");
+        }
+        // Hours while it may still be of use, days when long past.
+        const int hours = a.EphemerisAgeHours();
+        if (!a.HasEphemeris())
+            info << tr("Эфемерид нет");
+        else if (hours < 48)
+            info << tr("Эфемериды: %1 спутников, возраст %2 ч")
+                        .arg(a.ephemerisSatellites)
+                        .arg(hours);
+        else
+            info << tr("Эфемериды: %1 спутников, возраст %2 дн.")
+                        .arg(a.ephemerisSatellites)
+                        .arg(hours / 24);
+        if (a.Stale())
+            warnings << tr("Альманах устарел (%1 дней)").arg(a.AlmanacAgeDays());
+        if (a.HasAlmanac() && a.FewHealthy())
+            warnings << tr("Исправных спутников %1, меньше %2: приёмник будет искать спутники "
+                           "дольше")
+                            .arg(a.healthy)
+                            .arg(TAlmanacInfo::kHealthyNeeded);
+    }
+    ui_->lbAlmanacInfo->setText(info.join(QLatin1Char('\n')));
+    ui_->lbAlmanacInfo->setVisible(!info.isEmpty());
+    ui_->lbAlmanacWarning->setText(warnings.join(QLatin1Char('\n')));
+    ui_->lbAlmanacWarning->setVisible(!warnings.isEmpty());
+}
+
+bool TformGPS::ConfirmLoad() {
+    TAlmanacInfo a;
+    std::string error;
+    // A file that does not read is refused by the load itself, with its reason.
+    if (!ReadAlmanacInfo(ui_->etLoad->text().trimmed().toStdString(), Today(), a, error))
+        return true;
+    TDialogs& dialogs = Host()->Dialogs();
+    if (a.Stale() &&
+        dialogs.Question(this, tr("Альманах устарел (%1 дней). Загрузить?").arg(a.AlmanacAgeDays()),
+                         tr("Подтверждение"), TDialogs::Yes | TDialogs::No) != TDialogs::Yes)
+        return false;
+    if (a.HasAlmanac() && a.FewHealthy())
+        dialogs.Warning(this,
+                        tr("В альманахе %1 исправных спутников, меньше %2: приёмник будет искать "
+                           "спутники дольше.")
+                            .arg(a.healthy)
+                            .arg(TAlmanacInfo::kHealthyNeeded),
+                        tr("Предупреждение"));
+    return true;
 }
 
 void TformGPS::Retranslate() {
     ui_->retranslateUi(this);
+    ShowAlmanacInfo();
 }

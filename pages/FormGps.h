@@ -6,6 +6,8 @@
 #include "pages/PageBase.h"
 
 class QLineEdit;
+class QTimer;
+struct TAlmanacInfo;
 
 namespace Ui {
 class formGPS;
@@ -35,8 +37,15 @@ class TformGPS : public TformIncl {
     // The folder of the file chosen last, else of the field's file, else home.
     QString StartFolder(const QLineEdit* edit) const;
     void Post(std::uint8_t code);
+    // What the file in etLoad holds, under it: the almanac's week, reference time and age,
+    // its satellites, the ephemeris; in red what speaks against loading it.
+    void ShowAlmanacInfo();
+    // Before a load: an old almanac asks, too few healthy satellites warn. False when the
+    // user said no.
+    bool ConfirmLoad();
 
     std::unique_ptr<Ui::formGPS> ui_;
     bool inTree_ = false;
     QString lastFolder_;
+    QTimer* infoTimer_ = nullptr;  // the file is judged once typing pauses
 };

@@ -431,11 +431,16 @@ void TformHistory::DownloadAll() {
 
     TDialogs& d = Host()->Dialogs();
     if (!download_->Finished()) {
+        // A unit that has stopped answering is said so first: that is what
+        // the user has to see to (power, antenna, the call).
+        const QString why = download_->LastStop() == THistoryStop::Silent
+                                ? tr("Блок не отвечает.") + QLatin1Char(' ')
+                                : QString();
         d.Warning(this,
-                  tr("Скачивание не завершено: %1. Нажмите «Скачать всю историю…» "
-                     "ещё раз (после нового подключения, если связь прервалась): "
-                     "скачивание продолжится с места остановки.")
-                      .arg(Count(download_->Progress())),
+                  why + tr("Скачивание не завершено: %1. Нажмите «Скачать всю историю…» "
+                           "ещё раз (после нового подключения, если связь прервалась): "
+                           "скачивание продолжится с места остановки.")
+                            .arg(Count(download_->Progress())),
                   Caption);
         return;
     }
@@ -443,6 +448,10 @@ void TformHistory::DownloadAll() {
         d.Message(this, tr("История пуста"), Caption);
         return;
     }
+    // Records the unit overwrote while it was read are lost but for the
+    // copies kept: the dialog's last text says how many, and it has closed.
+    if (download_->Overwritten() > 0)
+        d.Message(this, dialog_->Text(), Caption);
     SaveTrack();
 }
 

@@ -7,6 +7,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
+#include "device/DevConstants.h"
 #include "pages/ControlKinds.h"
 #include "pages/IniFile.h"
 #include "pages/TypingLimit.h"
@@ -88,6 +89,41 @@ void TformPhones::SaveToIni(TIniFile& ini) {
 void TformPhones::LoadDefaults() {
     TformIncl::LoadDefaults();
     EnablingRule();
+}
+
+std::vector<TValueProblem> TformPhones::CheckIni(const TIniFile& ini) {
+    std::vector<TValueProblem> out = TformIncl::CheckIni(ini);
+    for (int row = 1; row <= PhoneCount; ++row) {
+        if (!ini.ValueExists(PhonesSection, PhoneKey(row)))
+            continue;
+        const QString number = ini.ReadString(PhonesSection, PhoneKey(row), {});
+        QString reason = QString::fromStdString(PhoneNumberProblem(number.toStdString()));
+        // MaxPhoneChars limits typing only.
+        if (number.size() > DevConst::MaxValueChars)
+            reason = LongerThanACommandLine();
+        if (!reason.isEmpty())
+            out.push_back({PhonesSection, PhoneKey(row), number, reason});
+    }
+    return out;
+}
+
+QString TformPhones::RuleNote(const QString& section, const QString& key, const QString&,
+                              const QString&) const {
+    if (section.compare(Section(), Qt::CaseInsensitive) != 0)
+        return {};
+    const bool on = ui_->cbPhones->isChecked();
+    if (key == ui_->cbPhones->objectName() && !on) {
+        for (int row = 1; row <= PhoneCount; ++row)
+            if (!GridCell(ui_->SG1, row, PhoneColumn).isEmpty())
+                return {};
+        return QStringLiteral("no engineering number is set, so it was sent off");
+    }
+    for (const QRadioButton* rb : {ui_->rbDispOff, ui_->rbDispOn, ui_->rbDispOnTime})
+        if (key == rb->objectName() && !on)
+            return QStringLiteral(
+                "the engineering numbers are off, so the dispatcher link was "
+                "sent off");
+    return {};
 }
 
 void TformPhones::EnablingRule() {

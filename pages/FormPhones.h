@@ -30,6 +30,12 @@ class TformPhones : public TformIncl {
     void SaveToIni(TIniFile& ini) override;
     // Base defaults, then the enabling rule; the numbers stay.
     void LoadDefaults() override;
+    // Also the ten numbers: phone numbers no longer than one command line
+    // carries (MaxPhoneChars limits typing only).
+    std::vector<TValueProblem> CheckIni(const TIniFile& ini) override;
+    // The switch without numbers, and the dispatcher link without the switch.
+    QString RuleNote(const QString& section, const QString& key, const QString& given,
+                     const QString& made) const override;
 
     // The dispatcher controls follow the switch: without engineering
     // numbers the link is off and cannot be chosen.

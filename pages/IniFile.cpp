@@ -1,11 +1,10 @@
 #include "pages/IniFile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <SimpleIni.h>
 
+#include "link/AtomicFile.h"
 #include "link/Cp1251.h"
 
 struct TIniFile::TImpl {
@@ -45,6 +44,14 @@ TIniFile::TIniFile(const QString& path) : impl_(std::make_unique<TImpl>()), path
     }
     const QByteArray data = file.readAll();
     loaded_ = impl_->ini.LoadData(data.constData(), static_cast<size_t>(data.size())) >= 0;
+}
+
+TIniFile::TIniFile(const QString& path, const QByteArray& bytes)
+    : impl_(std::make_unique<TImpl>()), path_(path) {
+    impl_->ini.SetUnicode(false);
+    impl_->ini.SetMultiKey(false);
+    impl_->ini.SetSpaces(false);
+    loaded_ = impl_->ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) >= 0;
 }
 
 TIniFile::~TIniFile() = default;
@@ -116,25 +123,12 @@ QByteArray TIniFile::Bytes() const {
     return QByteArray::fromStdString(out);
 }
 
-bool TIniFile::Save(bool ownerOnly, QString* error) const {
-    const bool existed = QFileInfo::exists(path_);
-    QSaveFile file(path_);
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // Before any value is written: a new file holding passwords is never
-    // readable by others, not even for a moment.
-    if (ownerOnly && !existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = Bytes();
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+bool TIniFile::Save(TFileAccess access, QString* error) const {
+    std::string why;
+    const std::string bytes = Bytes().toStdString();
+    if (WriteFileAtomically(QFile::encodeName(path_).toStdString(), bytes, why, access))
+        return true;
+    if (error)
+        *error = QString::fromStdString(why);
+    return false;
 }

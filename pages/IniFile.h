@@ -4,17 +4,21 @@
 #include <QStringList>
 #include <memory>
 
+#include "link/AtomicFile.h"
+
 // An INI file with the semantics the program's files have always had:
 // sections and keys match without regard to letter case, keys keep their
 // order, texts on disk are Windows-1251. Values go in and out as QString.
 //
-// Nothing touches the disk until Save, which writes a temporary file in the
-// same folder and renames it over the old one, so a crash never leaves half
-// a file.
+// Nothing touches the disk until Save, which writes the file as every file
+// of the program is written (WriteFileAtomically): a crash or a full disk
+// never leaves half a file, and a failed save leaves the old one as it was.
 class TIniFile {
   public:
     // Loads the file if it exists; a missing or unreadable file reads as empty.
     explicit TIniFile(const QString& path);
+    // The text `bytes` (Windows-1251) as the file at `path`, which is not read.
+    TIniFile(const QString& path, const QByteArray& bytes);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
@@ -42,10 +46,9 @@ class TIniFile {
 
     // The text Save would write (Windows-1251 bytes).
     QByteArray Bytes() const;
-    // ownerOnly: a file created by this save is readable by its owner only
-    // (it may hold page values, passwords among them); an existing file keeps
-    // its mode. On failure `error` says why.
-    bool Save(bool ownerOnly, QString* error = nullptr) const;
+    // `access` says who may read the file (a settings file that holds the
+    // GPRS passwords is Private). On failure `error` says why.
+    bool Save(TFileAccess access, QString* error = nullptr) const;
 
   private:
     struct TImpl;

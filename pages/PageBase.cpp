@@ -66,4 +66,8 @@ std::vector<TValueProblem> TformIncl::SendProblems() {
     return out;
 }
 
+QString TformIncl::RuleNote(const QString&, const QString&, const QString&, const QString&) const {
+    return {};
+}
+
 void TformIncl::SetupForUnit(const TController&) {}

@@ -34,6 +34,13 @@ class TformIncl : public QWidget {
     // The values of `ini` that LoadFromIni could not take as they stand (a
     // non-number where a number belongs, an item the list does not have).
     virtual std::vector<TValueProblem> CheckIni(const TIniFile& ini);
+    // Why one of the page's own rules makes `made` of the value `given` of
+    // `key` (in `section`) that a settings file holds, said for a write that
+    // sends it ("no engineering number is set, so it was sent off"); empty
+    // when no rule of the page explains the change. Asked with the page as
+    // the rule left it, on load or after a write.
+    virtual QString RuleNote(const QString& section, const QString& key, const QString& given,
+                             const QString& made) const;
     // The values on the page that a write could not send (a number field in
     // use without a whole number), as page, control and text.
     std::vector<TValueProblem> SendProblems();

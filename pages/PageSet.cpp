@@ -36,6 +36,12 @@ TPageSnapshot CopyPages(const std::vector<TformIncl*>& pages) {
     return snapshot;
 }
 
+void CommitEdits(const std::vector<TformIncl*>& pages) {
+    for (TformIncl* page : pages)
+        for (QObject* control : OwnedControls(page))
+            CommitPendingEdit(control);
+}
+
 void SetupPagesForUnit(const std::vector<TformIncl*>& pages, const TController& controller) {
     for (TformIncl* page : pages)
         page->SetupForUnit(controller);
@@ -71,7 +77,15 @@ void LoadPages(const std::vector<TformIncl*>& pages, const TIniFile& ini) {
 bool SaveSettingsFile(const std::vector<TformIncl*>& pages, const QString& path, QString* error) {
     TIniFile ini(path);
     SavePages(pages, ini);
-    return ini.Save(true, error);
+    return ini.Save(SettingsFileAccess(ini), error);
+}
+
+TFileAccess SettingsFileAccess(const TIniFile& ini) {
+    const QString gprs = QString::fromLatin1(t3target::PageGprs);
+    for (const char* key : {"etPswdGPRS", "etPswd"})
+        if (ini.ValueExists(gprs, QString::fromLatin1(key)))
+            return TFileAccess::Private;
+    return TFileAccess::NewPrivate;
 }
 
 std::vector<TPageSetting> PageSettings(const std::vector<TformIncl*>& pages) {

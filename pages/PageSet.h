@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "link/AtomicFile.h"
 #include "session/PageSnapshot.h"
 
 class QObject;
@@ -26,6 +27,10 @@ TformIncl* FindPage(const std::vector<TformIncl*>& pages, const QString& name);
 
 // Every control of the pages, as the worker may read them.
 TPageSnapshot CopyPages(const std::vector<TformIncl*>& pages);
+// What is still being typed on the pages becomes their controls' values
+// (CommitPendingEdit): before anything takes the pages' values (a command,
+// a save) or puts others in their place (a read, a load).
+void CommitEdits(const std::vector<TformIncl*>& pages);
 
 // The session's window steps on the pages: the set-up after a connection,
 // the operating mode and sleep code read at connection (events page), and a
@@ -39,10 +44,14 @@ void RunPageStep(const std::vector<TformIncl*>& pages, const char* page, const c
 void SavePages(const std::vector<TformIncl*>& pages, TIniFile& ini);
 void LoadPages(const std::vector<TformIncl*>& pages, const TIniFile& ini);
 // A settings file: the pages saved into the file at `path` (other sections
-// and keys it holds are kept), created readable by its owner only. On
-// failure `error` says why.
+// and keys it holds are kept), created readable by its owner only; one that
+// holds the GPRS passwords is made so also where it was not. On failure the
+// old file is as it was and `error` says why.
 bool SaveSettingsFile(const std::vector<TformIncl*>& pages, const QString& path,
                       QString* error = nullptr);
+// Who may read a settings file with this content: its owner only where it
+// holds a GPRS password; a file not holding one keeps a mode given to it.
+TFileAccess SettingsFileAccess(const TIniFile& ini);
 
 // One value a page saves: its page, INI section, key and text; whether the
 // key is the name of one of the page's controls (the page's own state, such

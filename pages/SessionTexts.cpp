@@ -62,9 +62,31 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Обрыв Соединения(DISCONNECT)!"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Нет ответа(NO ANSWER)!"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Слишком много ошибока от модема!"), nullptr},
-    // Messages at the end of a read or write of settings.
+    // Messages at the end of a read or write of settings, what ended it, and
+    // the pages they name.
     {QT_TRANSLATE_NOOP("SessionText", "Чтение настроек завершено"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Запись настроек завершена"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Чтение настроек прервано: %1\nПрочитаны: %2\nНе прочитаны: %3"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Запись настроек прервана: %1\nЗаписаны: %2\nНе записаны: %3"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Чтение настроек отменено\nПрочитаны: %1\nНе прочитаны: %2"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Запись настроек отменена\nЗаписаны: %1\nНе записаны: %2"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Блок не отвечает"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Ошибка порта: %1"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Значение на странице не число: %1"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Ошибка: %1"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Ошибка"), nullptr},
+    QT_TRANSLATE_NOOP3("SessionText", "Общие", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "Настройка событий, выходов", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "Флаги", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "История", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "Инженерные номера", "page"),
+    QT_TRANSLATE_NOOP3("SessionText", "GPS фиксация", "page"),
     // The server address the modem cannot take.
     {QT_TRANSLATE_NOOP("SessionText", "Предупреждение"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText",
@@ -77,7 +99,16 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "История пуста"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Скачано записей: %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Скачано записей: %1, с неверной КС: %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Скачано записей: %1, перезаписано блоком во время скачивания: %2, из них "
+                       "сохранено: %3"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Скачано записей: %1, с неверной КС: %2, перезаписано блоком во время "
+                       "скачивания: %3, из них сохранено: %4"),
+     nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Скачивание прервано: %1 из %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Блок не отвечает: %1 из %2"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Ошибка чтения истории: %1 из %2"), nullptr},
     // The alarm channels of the events page.
     {QT_TRANSLATE_NOOP("SessionText", "Номер не используется"), nullptr},
@@ -145,14 +176,16 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText", "файл слишком велик (больше 1 МБ): %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "ошибка чтения файла %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "файл %1, %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось создать файл в %1: %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось записать файл"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось записать файл %1: %2"), nullptr},
-    {QT_TRANSLATE_NOOP("SessionText", "не удалось заменить файл %1: %2"), nullptr},
-    // Files the history page writes.
+    // Every file the program writes (link/AtomicFile.cpp), and the history
+    // page's exports.
     {QT_TRANSLATE_NOOP("SessionText", "Не указано имя файла: %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Не удалось создать файл %1: %2"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Не удалось записать файл %1: %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Не удалось заменить файл %1: %2"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "%1; прежний файл не изменён"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "нет места на диске"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "диск доступен только для чтения"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "нет прав на запись"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Слишком много строк для файла %1: %2"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Неизвестный формат файла (нужен .csv, .gpx или .kml): %1"),
      nullptr},
@@ -162,6 +195,17 @@ const TEntry Table[] = {
     // The firmware update.
     {QT_TRANSLATE_NOOP("SessionText", "Перепрошивка панели"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Выйти без перепрошивки"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Прервать"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Доступна следующая версия для перепрошивки:"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Файл прошивки:"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Перепрошивка прервана!"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Прошивка панели неполна: панель ждёт в загрузчике новой записи. Через "
+                       "модем запись продолжится с места обрыва, по кабелю начнётся сначала."),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Это не прошивка, а её заменитель для пробы обновления на симуляторе."),
+     nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Завершить перепрошивку"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Перепрошивка успешно завершена!"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "В процессе перепрошивки возникли ошибки!"), nullptr},
@@ -182,12 +226,37 @@ const TEntry Table[] = {
     {QT_TRANSLATE_NOOP("SessionText",
                        "ОШИБКА! Прошивка не обновлена! Не удалось завершить запись прошивки."),
      nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Прошивка не обновлена! Запись прервана."), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "ОШИБКА! Прошивка не обновлена! В образе нет данных с адреса 0000, ничего "
+                       "не отправлено."),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "ОШИБКА! Прошивка не обновлена! Строка %1 образа не годится для записи, "
+                       "ничего не отправлено."),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Запись прошивки начата сначала: прерванная запись была другого образа."),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Запись прошивки начата сначала: прерванная запись была в панель с другим "
+                       "IMEI."),
+     nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Не удалось прочитать файл прошивки."), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Строка %1: это не запись Intel HEX."), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Строка %1: неверная контрольная сумма записи."), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Файл кончается на строке %1, без записи конца файла."),
      nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Строка %1: прошивка выходит за адрес 1FFFF."), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Строка %1: неизвестный тип записи %2."), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Строка %1: данные по адресу %2 уже заданы строкой %3."),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Строка %1: запись конца файла, а данных в файле нет."),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Строка %1: данные начинаются с адреса %2, а не с 0000."),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Строка %1: пропуск в данных, нет байтов с адреса %2 по %3."),
+     nullptr},
     // Units of durations ("1 сут 2 ч 3 мин 4 сек", "2 сут. 3 час. 10 мин.").
     QT_TRANSLATE_NOOP3("SessionText", "сут", "unit: days"),
     QT_TRANSLATE_NOOP3("SessionText", "ч", "unit: hours"),
@@ -294,7 +363,9 @@ QString TranslateDuration(const QString& text) {
 }
 
 // "альманах, эфемериды": a list of known items. A piece that starts with a
-// digit belongs to the item before it ("альманах спутников 3, 7").
+// digit belongs to the item before it ("альманах спутников 3, 7"); a piece
+// that is no item joins the pieces after it until they make one ("Общие,
+// Настройка событий, выходов").
 QString TranslateList(const QString& text, int depth) {
     if (!text.contains(QLatin1String(", ")))
         return {};
@@ -308,11 +379,21 @@ QString TranslateList(const QString& text, int depth) {
     if (items.size() < 2)
         return {};
     QStringList out;
-    for (const QString& item : items) {
-        const QString shown = Translate(item, depth + 1);
-        if (shown == item && HasCyrillic(item))
-            return {};  // not a list of known items
+    for (qsizetype i = 0; i < items.size();) {
+        QString item = items[i];
+        QString shown;
+        qsizetype next = i + 1;
+        for (;;) {
+            shown = Translate(item, depth + 1);
+            if (shown != item || !HasCyrillic(item))
+                break;
+            // The whole text as one item was tried by the caller.
+            if (next == items.size() || (i == 0 && next == items.size() - 1))
+                return {};  // not a list of known items
+            item += QStringLiteral(", ") + items[next++];
+        }
         out << shown;
+        i = next;
     }
     return out.join(QStringLiteral(", "));
 }

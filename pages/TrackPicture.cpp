@@ -12,8 +12,8 @@
 #include <ctime>
 
 #include "device/HistoryRow.h"
-#include "export/AtomicFile.h"
 #include "export/TrackFile.h"
+#include "link/AtomicFile.h"
 #include "pages/SessionTexts.h"
 
 namespace {
@@ -60,9 +60,9 @@ void DrawMarker(QPainter& p, const QPointF& at, const QColor& colour, double rad
 
 }  // namespace
 
-void TTrackPicture::SetTrack(const std::vector<TTrackPoint>& points) {
+void TTrackPicture::SetTrack(const std::vector<TTrackPoint>& points, int gapSeconds) {
     drawn_.clear();
-    for (const auto& segment : TrackSegments(points)) {
+    for (const auto& segment : TrackSegments(points, gapSeconds)) {
         for (std::size_t i : segment) {
             TDrawn d;
             d.point = points[i];
@@ -289,7 +289,8 @@ QString TrackPictureCaption(const std::vector<TTrackPoint>& points) {
 }
 
 bool WriteTrackPicture(const std::string& path, const std::vector<TTrackPoint>& points,
-                       const QSize& size, const QString& title, int highlight, std::string& error) {
+                       int gapSeconds, const QSize& size, const QString& title, int highlight,
+                       std::string& error) {
     const TTrackPictureFormat format = TrackPictureFormatOfPath(path);
     if (format == TTrackPictureFormat::Unknown) {
         error = "Неизвестный формат изображения (нужен .png или .svg): " + path;
@@ -297,7 +298,7 @@ bool WriteTrackPicture(const std::string& path, const std::vector<TTrackPoint>& 
     }
     TTrackPicture picture;
     picture.SetTitle(title);
-    picture.SetTrack(points);
+    picture.SetTrack(points, gapSeconds);
     picture.Place(QSizeF(size));
     // Pixel sizes, so that the PNG and the SVG have the same proportions.
     QFont font = QGuiApplication::font();

@@ -30,8 +30,9 @@ struct TTrackPictureColours {
 
 class TTrackPicture {
   public:
-    // The slots of the track, oldest first. Only fixes are drawn.
-    void SetTrack(const std::vector<TTrackPoint>& points);
+    // The slots of the track, oldest first. Only fixes are drawn, in the
+    // segments of TrackSegments(points, gapSeconds).
+    void SetTrack(const std::vector<TTrackPoint>& points, int gapSeconds);
     // A line above the track; none by default.
     void SetTitle(const QString& title);
     // Fits the track into a picture of this size, in pixels.
@@ -80,9 +81,11 @@ QString TrackPeriodText(const std::vector<TTrackPoint>& points);
 // ("08.01.2024 07:00:23 — 17:25:23, 236.35 км"); empty without fixes.
 QString TrackPictureCaption(const std::vector<TTrackPoint>& points);
 
-// The picture of `points` as a PNG or SVG file of `size` pixels, light
+// The picture of `points` (segments as SetTrack makes them) as a PNG or
+// SVG file of `size` pixels, light
 // colours whatever the desktop's, written atomically; the file's extension
 // chooses the format. False with the reason in `error`. Needs a
 // QGuiApplication.
 bool WriteTrackPicture(const std::string& path, const std::vector<TTrackPoint>& points,
-                       const QSize& size, const QString& title, int highlight, std::string& error);
+                       int gapSeconds, const QSize& size, const QString& title, int highlight,
+                       std::string& error);

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "device/HistoryRow.h"
+#include "export/TrackSegment.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void TTrackView::changeEvent(QEvent* event) {
 
 void TTrackView::SetTrack(const std::vector<TTrackPoint>& points) {
     points_ = points;
-    picture_.SetTrack(points);
+    picture_.SetTrack(points, DefaultSegmentGapSeconds);
     picture_.Place(QSizeF(size()));
     if (picture_.IndexOf(highlight_) < 0)
         highlight_ = -1;
@@ -91,7 +92,8 @@ bool TTrackView::SavePicture(const std::string& path, const QString& title,
     QSize picture = size().expandedTo(QSize(160, 100));
     if (picture.width() < PictureMinWidth)
         picture = QSize(PictureMinWidth, PictureMinWidth * picture.height() / picture.width());
-    return WriteTrackPicture(path, points_, picture, title, highlight_, error);
+    return WriteTrackPicture(path, points_, DefaultSegmentGapSeconds, picture, title, highlight_,
+                             error);
 }
 
 int TTrackView::IndexAt(const QPointF& at) const {

@@ -23,7 +23,8 @@ class TTrackView : public QWidget {
   public:
     explicit TTrackView(QWidget* parent = nullptr);
 
-    // The slots of the track, oldest first. Only fixes are drawn.
+    // The slots of the track, oldest first. Only fixes are drawn, in the
+    // segments of the default gap (the page has no setting for it).
     void SetTrack(const std::vector<TTrackPoint>& points);
     // The record whose point is marked; -1 for none. Emits nothing.
     void SetHighlight(int address);

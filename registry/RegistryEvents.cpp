@@ -74,6 +74,8 @@ TRegistryEvent SettingsEvent(const TSettingsRecord& r) {
                                      {QStringLiteral("written"), x.before},
                                      {QStringLiteral("read"), x.after}});
         d.insert(QStringLiteral("differences"), diffs);
+        d.insert(QStringLiteral("written"), Strings(r.written));
+        d.insert(QStringLiteral("notWritten"), Strings(r.notWritten));
     }
     e.detail = d;
     return e;

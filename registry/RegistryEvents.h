@@ -36,6 +36,10 @@ struct TSettingsRecord {
     bool verified = false;
     std::vector<TSettingsDifference> differences;
     QString backup;
+    // Writes: the parameters the unit took and those never sent, as the
+    // write's report names them ("formGPRS.etPort").
+    QStringList written;
+    QStringList notWritten;
     // Keys of `settings` that are the pages' own state, not the unit's
     // ("section/key"): left out of what the record changed.
     QStringList stateKeys;

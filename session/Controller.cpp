@@ -56,16 +56,19 @@ void TController::ClearModemAbort() {
     modem_.ClearAbort();
 }
 
-bool TController::SendBootShort(const std::string& text, std::string& answer, bool log) {
-    return device_->SendRaw(text, answer, log);
+bool TController::SendBootShort(const std::string& text, std::string& answer, bool log,
+                                const TModemWorker::TLateReply& isLate) {
+    return device_->SendRaw(text, answer, log, isLate);
 }
 
-bool TController::SendBootLong(const std::string& text, std::string& answer, bool log) {
-    return device_->SendRawLong(text, answer, log);
+bool TController::SendBootLong(const std::string& text, std::string& answer, bool log,
+                               const TModemWorker::TLateReply& isLate) {
+    return device_->SendRawLong(text, answer, log, isLate);
 }
 
-bool TController::SendBootLine(const std::string& text, std::string& answer, bool log) {
-    return device_->SendRawLong(text, answer, log);
+bool TController::SendBootLine(const std::string& text, std::string& answer, bool log,
+                               const TModemWorker::TLateReply& isLate) {
+    return device_->SendRawLong(text, answer, log, isLate);
 }
 
 void TController::Log(const std::string& text) {

@@ -16,6 +16,7 @@
 #include "link/ModemWorker.h"
 #include "session/OutArray.h"
 #include "session/PageSnapshot.h"
+#include "session/SettingsOutcome.h"
 #include "session/WindowBridge.h"
 
 // Command codes the window and the pages post to the worker thread.
@@ -86,18 +87,34 @@ class TController {
     void ClearModemAbort();
 
     // ---- boot-loader pass-throughs ----
-    bool SendBootShort(const std::string& text, std::string& answer, bool log);
-    bool SendBootLong(const std::string& text, std::string& answer, bool log);
-    bool SendBootLine(const std::string& text, std::string& answer, bool log);
+    // `isLate` names answers of earlier steps, which the wait passes over.
+    bool SendBootShort(const std::string& text, std::string& answer, bool log,
+                       const TModemWorker::TLateReply& isLate = {});
+    bool SendBootLong(const std::string& text, std::string& answer, bool log,
+                      const TModemWorker::TLateReply& isLate = {});
+    bool SendBootLine(const std::string& text, std::string& answer, bool log,
+                      const TModemWorker::TLateReply& isLate = {});
 
     // ---- orchestration (worker thread) ----
     void BeginBusy();
     void EndBusy();
     void MarkResult(const TOutTarget& label, bool success);
+    // The reads and writes of settings: the current page, or every page.
+    // Each ends with SettingsOutcome() set and, unless it did all it had to
+    // do on one page, a message box saying how it ended. A unit that lets
+    // UnitLostAfter exchanges in a row go unanswered is taken as lost
+    // (EUnitLost). An error is passed on after the message: it ends the
+    // session. A cancel (CancelSettings) ends the command, not the session.
     void ReadPage();
     void WritePage();
     void ReadAll();
     void WriteAll();
+    static constexpr int UnitLostAfter = 3;
+    // Any thread: the read or write of settings in progress stops before its
+    // next exchange. One that comes while none runs is dropped by the next.
+    void CancelSettings() { settingsCancelled_.store(true); }
+    // How the last read or write of settings ended (a copy; any thread).
+    TSettingsOutcome SettingsOutcome() const;
 
     // ---- page operations (worker thread; session/Pages*.cpp) ----
     // Each reads its page values from Values(), the snapshot of the command.
@@ -129,8 +146,10 @@ class TController {
     // marks, its progress on the download dialog (and told to `listener`,
     // on this thread), and Abort as its cancel, after which the session goes
     // on. A line failure is logged and ends the session as in a page read;
-    // the download keeps what it took.
-    enum class THistoryDownloadEnd { Finished, Cancelled, Failed };
+    // the download keeps what it took. A unit that answers none of three
+    // exchanges in a row is lost ("Блок не отвечает", logged): the download
+    // stops and the session is left as it is.
+    enum class THistoryDownloadEnd { Finished, Cancelled, Failed, Lost };
     THistoryDownloadEnd DownloadHistory(
         THistoryDownload& download,
         const std::function<void(const THistoryProgress&)>& listener = {});
@@ -221,7 +240,11 @@ class TController {
 
     bool SleepUnlessAborted(int ms);
     long long TicksSince(TClock::time_point since) const;
+    // The current page's reader or writer under the busy marks.
     void RunPageOperation(bool write);
+    // A settings command: the current page, or every page that has the
+    // operation; the outcome, its message, the Cancel button.
+    void RunSettingsCommand(bool write, bool all);
     void RegisterBuiltins();
 
     // Built-in command operations.
@@ -240,8 +263,12 @@ class TController {
     TClock::time_point lastKeepAlive_;
     TClock::time_point lastPgpsQuery_;
 
-    // guards currentPage_, postedValues_, postedDownload_ and the download's two flags
+    std::atomic<bool> settingsCancelled_{false};
+
+    // guards currentPage_, postedValues_, postedDownload_, the download's two
+    // flags and settingsOutcome_
     mutable std::mutex stateMutex_;
+    TSettingsOutcome settingsOutcome_;
     std::string currentPage_;
     TPageSnapshot postedValues_;
     std::shared_ptr<THistoryDownload> postedDownload_;

@@ -37,10 +37,16 @@ std::string EndText(const THistoryDownload& d, TController::THistoryDownloadEnd 
             std::string text = "Скачано записей: " + std::to_string(d.SlotCount());
             if (d.FlaggedCount() > 0)
                 text += ", с неверной КС: " + std::to_string(d.FlaggedCount());
+            if (d.Overwritten() > 0)
+                text += ", перезаписано блоком во время скачивания: " +
+                        std::to_string(d.Overwritten()) +
+                        ", из них сохранено: " + std::to_string(d.OverwrittenKept());
             return text;
         }
         case TController::THistoryDownloadEnd::Cancelled:
             return "Скачивание прервано: " + count;
+        case TController::THistoryDownloadEnd::Lost:
+            return "Блок не отвечает: " + count;
         case TController::THistoryDownloadEnd::Failed:
             break;
     }
@@ -131,8 +137,12 @@ TController::THistoryDownloadEnd TController::DownloadHistory(
     const bool cancelAsked = settle();
     THistoryDownloadEnd end = THistoryDownloadEnd::Finished;
     if (!finished) {
-        end = Aborted.load() || cancelAsked ? THistoryDownloadEnd::Cancelled
-                                            : THistoryDownloadEnd::Failed;
+        end = Aborted.load() || cancelAsked                 ? THistoryDownloadEnd::Cancelled
+              : download.LastStop() == THistoryStop::Silent ? THistoryDownloadEnd::Lost
+                                                            : THistoryDownloadEnd::Failed;
+        // What was read is kept for the next call; the log says why it stopped.
+        if (end == THistoryDownloadEnd::Lost)
+            Log("Блок не отвечает");
         if (end == THistoryDownloadEnd::Cancelled) {
             // A cancel ends the download, not the session: the next command
             // must not find the line still aborted. A Stop that came with it

@@ -94,14 +94,14 @@ void TMainThread::Execute() {
     }
     connected_.store(ok);
     if (!ok) {
-        Teardown();
+        Teardown(false);
         controller_.Disconnect();
         window_.ResetUpdateDialog();
         finished_.store(true);
         return;
     }
     Loop();
-    Teardown();
+    Teardown(!ExitError().empty());
     if (controller_.DisconnectOnExit.load())
         controller_.Disconnect();
     finished_.store(true);
@@ -147,10 +147,18 @@ void TMainThread::Loop() {
     }
 }
 
-void TMainThread::Teardown() {
+void TMainThread::Teardown(bool afterError) {
+    // After an error the window's Disconnect follows and would send "CABLE
+    // DISCONNECT" itself, on its own thread: to a unit that has stopped
+    // answering that is 13.5 s of a window that does not answer either. It
+    // goes out here instead, once.
+    const bool cableAfterError =
+        afterError && controller_.CableSession.load() && !window_.UpdateDialogVisible();
     bool send = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (cableAfterError)
+            cableRequested_ = true;
         send = cableRequested_;
         cablePointPassed_ = true;
     }

@@ -51,7 +51,8 @@ class TMainThread {
   private:
     void Execute();
     void Loop();
-    void Teardown();
+    // `afterError`: an error ended the loop.
+    void Teardown(bool afterError);
     void SendCableDisconnect();
     void Sleep(int ms);
 

@@ -135,3 +135,58 @@ TDispatcherGroup PhonesEnablingRule(bool phonesOn, bool onTimeChecked) {
     g.ForceOff = !phonesOn;
     return g;
 }
+
+namespace {
+
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool Letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == sep)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string ServerAddressProblem(const std::string& text) {
+    if (text.empty())
+        return {};
+    const bool numeric =
+        std::all_of(text.begin(), text.end(), [](char c) { return Digit(c) || c == '.'; });
+    const std::vector<std::string> parts = Split(text, '.');
+    if (numeric) {
+        bool ok = parts.size() == 4;
+        for (const auto& p : parts)
+            ok = ok && !p.empty() && p.size() <= 3 && std::stoi(p) <= 255;
+        return ok ? std::string() : "is no IPv4 address (four numbers 0 to 255 between dots)";
+    }
+    // Host name labels: letters, digits and inner hyphens, 1 to 63 of them.
+    bool ok = true;
+    for (const auto& label : parts) {
+        ok = ok && !label.empty() && label.size() <= 63 && label.front() != '-' &&
+             label.back() != '-' && std::all_of(label.begin(), label.end(), [](char c) {
+                 return Digit(c) || Letter(c) || c == '-';
+             });
+    }
+    return ok ? std::string() : "is neither an IPv4 address nor a host name";
+}
+
+std::string PhoneNumberProblem(const std::string& text) {
+    if (text.empty())
+        return {};
+    const std::size_t first = text[0] == '+' ? 1 : 0;
+    const bool ok = text.size() > first &&
+                    std::all_of(text.begin() + static_cast<long>(first), text.end(), Digit);
+    return ok ? std::string() : "is no phone number (digits, with a + in front at most)";
+}

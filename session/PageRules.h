@@ -80,3 +80,10 @@ struct TDispatcherGroup {
     bool ForceOff = false;     // rbDispOff is checked (the others unchecked)
 };
 TDispatcherGroup PhonesEnablingRule(bool phonesOn, bool onTimeChecked);
+
+// Texts a settings file gives the unit. Each says why `text` cannot go out
+// as it stands, or is empty when it can (an empty text can).
+// The server address: an IPv4 address in dotted form, or a host name.
+std::string ServerAddressProblem(const std::string& text);
+// A phone number: digits, with a '+' in front at most.
+std::string PhoneNumberProblem(const std::string& text);

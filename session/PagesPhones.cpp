@@ -78,8 +78,9 @@ void TController::WritePhonesPage() {
     for (int digit = 0; digit < DevConst::EngineeringPhoneCount; ++digit)
         dev.WriteIng(digit, v.Cell(Page, "SG1", digit + 1, NumberColumn));
 
-    // The dispatcher setting is written last and its outcome is not shown;
-    // nothing in this step may end the write.
+    // The dispatcher setting is written last and its outcome is not shown; a
+    // time that is no number leaves it unwritten without ending the write. A
+    // failing line or a cancel still ends it: the write did not get through.
     try {
         TDispatcher disp;
         if (v.Checked(Page, "rbDispOn"))
@@ -89,6 +90,6 @@ void TController::WritePhonesPage() {
         else
             disp = {TDispatcher::OnTime, PageDecimal(*this, Page, "etTime")};
         dev.WriteDisp(disp);
-    } catch (const std::exception&) {
+    } catch (const EConvertError&) {
     }
 }

@@ -17,6 +17,8 @@ inline const TOutTarget ReadAll{"formMain", "tbtnReadAll"};
 inline const TOutTarget WriteAll{"formMain", "tbtnWriteAll"};
 inline const TOutTarget Default{"formMain", "tbtnDefault"};
 inline const TOutTarget DefaultAll{"formMain", "tbtnDefaultAll"};
+// Cancels the read or write of settings in progress: enabled while one runs.
+inline const TOutTarget Cancel{"formMain", "tbtnCancel"};
 // Top-level menus "Файл", "Соединение", "Настройки", "Помощь", "Панель".
 inline const TOutTarget MenuFile{"formMain", "mnuFile"};
 inline const TOutTarget MenuConnection{"formMain", "mnuConnection"};

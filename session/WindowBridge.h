@@ -15,6 +15,11 @@ struct TFlashResume {
     int Bank = 1;     // 1 to 4
     std::uint8_t Checksums[4] = {0, 0, 0, 0};
     bool Allowed = false;
+    // Which write the position belongs to: the SHA-256 of the image's blocks
+    // and the unit's IMEI. A position of another image or unit is never
+    // continued, so a unit cannot end with blocks of two images.
+    std::string Image;
+    std::string Imei;
 
     void Reset() { *this = TFlashResume{}; }
 };

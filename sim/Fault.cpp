@@ -44,13 +44,30 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
         fault.kind = FaultKind::Silence;
     else if (kind == "error")
         fault.kind = FaultKind::Error;
-    else if (kind == "garbage")
+    else if (kind.rfind("error:", 0) == 0) {
+        long ms = 0;
+        if (!ParseCount(kind.substr(6), 600000, ms)) {
+            Fail(error,
+                 "fault '" + text + "': error:MS needs a delay in milliseconds (at most 600000)");
+            return std::nullopt;
+        }
+        fault.kind = FaultKind::Error;
+        fault.slowMs = static_cast<int>(ms);
+    } else if (kind == "garbage")
         fault.kind = FaultKind::Garbage;
     else if (kind == "drop")
         fault.kind = FaultKind::Drop;
     else if (kind == "close")
         fault.kind = FaultKind::Close;
-    else if (kind.rfind("slow:", 0) == 0) {
+    else if (kind.rfind("cut:", 0) == 0 || kind.rfind("drop:", 0) == 0) {
+        const bool cut = kind[0] == 'c';
+        if (!ParseCount(kind.substr(cut ? 4 : 5), 999999999, fault.cutBytes)) {
+            Fail(error, "fault '" + text + "': " + (cut ? "cut" : "drop") +
+                            ":N needs the number of bytes of the answer that go out");
+            return std::nullopt;
+        }
+        fault.kind = cut ? FaultKind::Cut : FaultKind::Drop;
+    } else if (kind.rfind("slow:", 0) == 0) {
         long ms = 0;
         if (!ParseCount(kind.substr(5), 600000, ms)) {
             Fail(error,
@@ -61,7 +78,8 @@ std::optional<FaultSpec> ParseFault(const std::string& text, std::string* error)
         fault.slowMs = static_cast<int>(ms);
     } else {
         Fail(error, "fault '" + text + "': unknown kind '" + kind +
-                        "' (silence, error, garbage, slow:MS, drop, close)");
+                        "' (silence, error, error:MS, garbage, slow:MS, drop, close, cut:N, "
+                        "drop:N)");
         return std::nullopt;
     }
 

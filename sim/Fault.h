@@ -1,5 +1,7 @@
 // Faults the stand-in injects on request: KIND@TRIGGER[*].
-//   KIND    silence | error | garbage | slow:MS | drop | close
+//   KIND    silence | error[:MS] | garbage | slow:MS | drop | close | cut:N | drop:N
+//           (cut:N and drop:N: the unit's answer stops after its first N bytes; with drop:N
+//           the line is lost there)
 //   TRIGGER after:N    the exchange that follows the first N (counted from when the fault is set)
 //           cmd:NAME   a line that begins with NAME (unit lines without their leading '+')
 //           block:N    the firmware block that follows the first N blocks
@@ -12,12 +14,14 @@
 
 namespace t3sim {
 
-enum class FaultKind { Silence, Error, Garbage, Slow, Drop, Close };
+enum class FaultKind { Silence, Error, Garbage, Slow, Drop, Close, Cut };
 enum class TriggerKind { After, Command, Block };
 
 struct FaultSpec {
     FaultKind kind = FaultKind::Silence;
-    int slowMs = 0;
+    int slowMs = 0;  // slow:MS, and error:MS (the refusal comes MS late)
+    // cut:N, drop:N: the bytes of the answer that go out; -1 for a drop before any answer.
+    long cutBytes = -1;
     TriggerKind trigger = TriggerKind::After;
     long count = 0;       // N of after:N and block:N
     std::string command;  // NAME of cmd:NAME

@@ -58,25 +58,57 @@ bool NmeaChecksumHolds(const std::string& line, std::string& body) {
     return given == x;
 }
 
+constexpr int64_t kGpsEpoch = 315964800;  // 1980-01-06 00:00:00 UTC, a Sunday
+constexpr int64_t kWeekSeconds = 7 * 86400;
+
+// Almanac data bytes: 0-1 week (10 bits) and status, 2 data ID and satellite, 3-4 e,
+// 5 reference time in 4096 s, 6-7 di, 8-9 OmegaDot, 10 SV health, 11-25 the orbit and
+// clock terms, 26-27 a sum of the 16-bit words 2-25.
+void StampAlmanac(std::array<uint8_t, 28>& a, unsigned week, unsigned toa) {
+    a[0] = static_cast<uint8_t>((week & 0x3FFu) >> 2);
+    a[1] = static_cast<uint8_t>((week & 3u) << 6 | 0x01);
+    a[5] = static_cast<uint8_t>(toa);
+}
+
+void SealAlmanac(std::array<uint8_t, 28>& a) {
+    unsigned sum = 0;
+    for (size_t i = 2; i < 26; i += 2)
+        sum += static_cast<unsigned>(a[i] << 8 | a[i + 1]);
+    a[26] = static_cast<uint8_t>(sum >> 8);
+    a[27] = static_cast<uint8_t>(sum);
+}
+
+// Ephemeris data: three subframes of 30 bytes, each the satellite (2 bytes), the hand-over
+// word (3) and the navigation words 3 to 10 (3 bytes each), then a spare byte. Subframe 1
+// word 3 starts with the 10-bit week, word 8 ends with toc; subframe 2 word 10 starts with
+// toe; both in 16 s.
+void StampEphemeris(std::array<uint8_t, 90>& e, unsigned week, unsigned reference16) {
+    e[5] = static_cast<uint8_t>((week & 0x3FFu) >> 2);
+    e[6] = static_cast<uint8_t>((week & 3u) << 6 | 0x10);  // L2 P code, URA 0
+    e[21] = static_cast<uint8_t>(reference16 >> 8);
+    e[22] = static_cast<uint8_t>(reference16);
+    e[30 + 26] = static_cast<uint8_t>(reference16 >> 8);
+    e[30 + 27] = static_cast<uint8_t>(reference16);
+}
+
+// The week and the time of week (s) of a date.
+void GpsWeekOf(int64_t utc, unsigned& week, unsigned& tow) {
+    const int64_t since = utc > kGpsEpoch ? utc - kGpsEpoch : 0;
+    week = static_cast<unsigned>(since / kWeekSeconds);
+    tow = static_cast<unsigned>(since % kWeekSeconds);
+}
+
 }  // namespace
 
 GpsPassThrough::GpsPassThrough(uint32_t seed) {
     SeedRandom rng(seed);
-    const unsigned week10 = options_.week & 0x3FFu;
     for (int s = 1; s <= 32; ++s) {
+        // The week, the reference times and the sum are stamped by SetDate below.
         auto& a = almanac_[static_cast<size_t>(s - 1)];
-        a[0] = static_cast<uint8_t>(week10 >> 2);  // 10-bit week, then status
-        a[1] = static_cast<uint8_t>((week10 & 3) << 6 | 0x01);
         a[2] = static_cast<uint8_t>(0x40 | s);  // data ID and satellite
-        a[3] = DataByte(rng);
-        unsigned sum = 0;
-        for (size_t i = 4; i < 26; ++i)
+        for (size_t i = 3; i < 26; ++i)
             a[i] = DataByte(rng);
-        for (size_t i = 2; i < 26; i += 2)
-            sum += static_cast<unsigned>(a[i] << 8 | a[i + 1]);
-        a[26] = static_cast<uint8_t>(sum >> 8);
-        a[27] = static_cast<uint8_t>(sum);
-
+        a[10] = 0;  // healthy
         auto& e = ephemeris_[static_cast<size_t>(s - 1)];
         for (size_t sub = 0; sub < 3; ++sub) {  // three subframes of 15 words, satellite first
             e[sub * 30] = 0;
@@ -88,6 +120,43 @@ GpsPassThrough::GpsPassThrough(uint32_t seed) {
     // A sky of nine satellites with ephemeris.
     while (std::popcount(options_.ephemerisSatellites) < 9)
         options_.ephemerisSatellites |= 1u << rng.Below(32);
+    const int64_t date = kGpsEpoch + options_.week * kWeekSeconds + options_.timeOfWeek / 100;
+    SetDate(date, date);
+}
+
+void GpsPassThrough::SetDate(int64_t utc, int64_t almanacUtc) {
+    unsigned week = 0, tow = 0;
+    GpsWeekOf(utc, week, tow);
+    options_.week = static_cast<uint16_t>(week);
+    options_.timeOfWeek = tow * 100;
+    // Reference times on whole 4096 s, as a receiver's almanac has them; the ephemeris the
+    // same, which keeps its low byte clear of letters.
+    const unsigned ephemeris16 = tow / 4096 * 4096 / 16;
+    unsigned almanacWeek = 0, almanacTow = 0;
+    GpsWeekOf(almanacUtc, almanacWeek, almanacTow);
+    for (size_t s = 0; s < 32; ++s) {
+        StampAlmanac(almanac_[s], almanacWeek, almanacTow / 4096);
+        SealAlmanac(almanac_[s]);
+        StampEphemeris(ephemeris_[s], week, ephemeris16);
+    }
+}
+
+void GpsPassThrough::SetHealth(int s, uint8_t health) {
+    if (s < 1 || s > 32)
+        return;
+    auto& a = almanac_[static_cast<size_t>(s - 1)];
+    a[10] = health;
+    SealAlmanac(a);
+}
+
+void GpsPassThrough::SetAlmanac(int s, const std::array<uint8_t, 28>& data) {
+    if (s >= 1 && s <= 32)
+        almanac_[static_cast<size_t>(s - 1)] = data;
+}
+
+void GpsPassThrough::SetEphemeris(int s, const std::array<uint8_t, 90>& data) {
+    if (s >= 1 && s <= 32)
+        ephemeris_[static_cast<size_t>(s - 1)] = data;
 }
 
 std::string GpsPassThrough::Frame(const std::vector<uint8_t>& payload) {

@@ -90,6 +90,17 @@ class GpsPassThrough {
         return ephemeris_[static_cast<size_t>(s - 1)];
     }
 
+    // The receiver at the date `utc` (seconds since 1970, taken as GPS time without leap
+    // seconds): its clock answers that week and time of week, and its ephemeris is current
+    // then; its almanac was made for `almanacUtc`. The date fields of the data are laid out
+    // as README-components.md tells.
+    void SetDate(int64_t utc, int64_t almanacUtc);
+    // The SV health byte of satellite s's almanac; 0 is healthy.
+    void SetHealth(int s, uint8_t health);
+    // Satellite s's data as its Almanac or Ephemeris Data frame carries it.
+    void SetAlmanac(int s, const std::array<uint8_t, 28>& data);
+    void SetEphemeris(int s, const std::array<uint8_t, 90>& data);
+
     // One framed SiRF message around `payload` (message ID first).
     static std::string Frame(const std::vector<uint8_t>& payload);
 

@@ -76,7 +76,8 @@ constexpr Place kPlaces[] = {
 
 }  // namespace
 
-HistoryRing::HistoryRing() : flash_(static_cast<size_t>(kRecords) * kRecordBytes, 0xFF) {}
+HistoryRing::HistoryRing(uint32_t seed)
+    : flash_(static_cast<size_t>(kRecords) * kRecordBytes, 0xFF), seed_(seed) {}
 
 void HistoryRing::Erase() {
     std::fill(flash_.begin(), flash_.end(), uint8_t{0xFF});
@@ -119,25 +120,22 @@ std::string HistoryRing::RecordHex(int address) const {
     return out;
 }
 
-void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
-    using namespace std::chrono;
-    Erase();
-    const long long total = static_cast<long long>(std::max(count, 0)) + (wrapped ? kRecords : 0);
-    if (total == 0)
-        return;
-    // Only the records still in the ring need generating; the track simply starts there.
-    const long long first = std::max(0LL, total - kRecords);
+// The running unit's track: where it is, how it moves, and the time of its last record.
+struct HistoryRing::Track {
+    explicit Track(uint32_t seed)
+        : rng(seed),
+          t(std::chrono::sys_days{std::chrono::year{2024} / std::chrono::January / 8} +
+            std::chrono::hours{7} + std::chrono::seconds{static_cast<int>(seed % 86400)}) {
+        const Place& place = kPlaces[(seed + 2) % 3];
+        lat = place.lat;
+        lon = place.lon;
+        alt = place.alt;
+        heading = rng.Below(360);
+    }
 
-    SeedRandom rng(seed);
-    const Place& place = kPlaces[(seed + 2) % 3];
-    double lat = place.lat, lon = place.lon, alt = place.alt;
-    double heading = rng.Below(360), speed = 0.0;
-    bool moving = false, in1 = false, in2 = false;
-    int segmentLeft = 0;
-    auto t =
-        sys_days{year{2024} / January / 8} + hours{7} + seconds{static_cast<int>(seed % 86400)};
-
-    for (long long i = first; i < total; ++i) {
+    // The next record's 26 data bytes.
+    void Next(uint8_t (&rec)[kRecordBytes - 1]) {
+        using namespace std::chrono;
         if (segmentLeft == 0) {
             moving = !moving;
             segmentLeft = moving ? 20 + rng.Below(180) : 5 + rng.Below(40);
@@ -198,7 +196,6 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
                                 static_cast<unsigned>(hms.minutes().count()) * 100 +
                                 static_cast<unsigned>(hms.seconds().count());
 
-        uint8_t rec[kRecordBytes - 1];
         PutBE(rec + 0, EncodeCoordinate(lat), 4);
         PutBE(rec + 4, EncodeCoordinate(lon), 4);
         PutBE(rec + 8, ddmmyy, 3);
@@ -212,12 +209,72 @@ void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
         rec[23] = static_cast<uint8_t>(hdop);
         rec[24] = static_cast<uint8_t>((in1 ? 0 : 1) | (in2 ? 2 : 0));
         rec[25] = static_cast<uint8_t>(type);
+    }
+
+    // Goes on from a record already in the ring (after a state file was loaded): its place
+    // and time, so that the track neither jumps nor runs back.
+    void ContinueFrom(const uint8_t* slot) {
+        auto be = [&](int at, int n) {
+            uint32_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 8 | slot[at + i];
+            return v;
+        };
+        auto degrees = [](uint32_t v) {
+            const double dm = static_cast<double>(v & 0x7FFFFFFFu) / 100000.0;
+            const double d = std::floor(dm / 100.0) + std::fmod(dm, 100.0) / 60.0;
+            return (v & 0x80000000u) ? -d : d;
+        };
+        using namespace std::chrono;
+        const unsigned date = be(8, 3), time = be(11, 3);
+        const year_month_day ymd{year{2000 + static_cast<int>(date % 100)}, month{date / 100 % 100},
+                                 day{date / 10000}};
+        if (!ymd.ok() || time / 10000 > 23 || time / 100 % 100 > 59 || time % 100 > 59)
+            return;
+        t = sys_days{ymd} + hours{time / 10000} + minutes{time / 100 % 100} + seconds{time % 100};
+        lat = std::clamp(degrees(be(0, 4)), -89.0, 89.0);
+        lon = std::clamp(degrees(be(4, 4)), -180.0, 180.0);
+    }
+
+    SeedRandom rng;
+    std::chrono::sys_seconds t;
+    double lat = 0, lon = 0, alt = 0, heading = 0, speed = 0;
+    bool moving = false, in1 = false, in2 = false;
+    int segmentLeft = 0;
+};
+
+HistoryRing::~HistoryRing() = default;
+
+void HistoryRing::Fill(int count, bool wrapped, uint32_t seed) {
+    Erase();
+    seed_ = seed;
+    track_ = std::make_unique<Track>(seed);
+    const long long total = static_cast<long long>(std::max(count, 0)) + (wrapped ? kRecords : 0);
+    if (total == 0)
+        return;
+    // Only the records still in the ring need generating; the track simply starts there.
+    const long long first = std::max(0LL, total - kRecords);
+    for (long long i = first; i < total; ++i) {
+        uint8_t rec[kRecordBytes - 1];
+        track_->Next(rec);
         Store(static_cast<int>(i % kRecords), rec);
     }
     point_ = static_cast<int>(total % kRecords);
     // The unit has sent everything but the last few records to its server.
     const int unsent = static_cast<int>(std::min<long long>(total, 1 + seed % 16));
     nspoint_ = (point_ - unsent + kRecords) % kRecords;
+}
+
+void HistoryRing::WriteNext() {
+    if (!track_) {
+        track_ = std::make_unique<Track>(seed_);
+        const int newest = (point_ + kRecords - 1) % kRecords;
+        if (!SlotEmpty(newest))
+            track_->ContinueFrom(&flash_[static_cast<size_t>(newest) * kRecordBytes]);
+    }
+    uint8_t rec[kRecordBytes - 1];
+    track_->Next(rec);
+    Append(rec);
 }
 
 std::string HistoryRing::ReadRange(const std::string& args) const {
@@ -334,6 +391,7 @@ bool HistoryRing::Load(const std::string& text) {
     if (!point || !nspoint)
         return false;
     flash_.swap(flash);
+    track_.reset();  // the next record goes on from the newest one loaded
     point_ = *point;
     nspoint_ = *nspoint;
     return true;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,11 @@ class HistoryRing {
     static constexpr int kRecords = 65504;
     static constexpr int kRecordBytes = 27;
 
-    HistoryRing();
+    // `seed` gives the track of a ring written by WriteNext alone, without a Fill.
+    explicit HistoryRing(uint32_t seed = 1);
+    ~HistoryRing();
+    HistoryRing(const HistoryRing&) = delete;
+    HistoryRing& operator=(const HistoryRing&) = delete;
 
     // Writes a plausible track. Without `wrapped`, `count` records go to slots 0..count-1
     // (more than the ring holds simply wraps). With `wrapped`, the ring has been filled once
@@ -58,8 +63,13 @@ class HistoryRing {
     // Writes one record's 26 data bytes at the write pointer (checksum added) and advances it,
     // as the unit does while it runs. Used by the tests and by whoever drives the stand-in.
     void Append(const uint8_t (&data)[kRecordBytes - 1]);
+    // Writes the next record of the track at the write pointer, as the running unit does
+    // every so often: the track of Fill goes on (after Load, from the newest record loaded).
+    void WriteNext();
 
   private:
+    struct Track;
+
     void Erase();
     void Store(int address, const uint8_t* data26);
     std::string ReadRange(const std::string& args) const;
@@ -67,6 +77,8 @@ class HistoryRing {
     std::vector<uint8_t> flash_;
     int point_ = 0;
     int nspoint_ = 0;
+    uint32_t seed_ = 1;
+    std::unique_ptr<Track> track_;
 };
 
 }  // namespace t3sim

@@ -118,12 +118,14 @@ ModemReply Modem::Execute(const std::string& command) {
                 return reply;
             }
             lastNumber_ = number;
+            numbers_.push_back(number);
             ++calls_;
             reply.dial = true;
             reply.delayMs = config_.dialDelayMs;
             state_ = State::Dialling;
             // A data call to the unit needs the 9600 bit/s non-transparent bearer.
-            DialOutcome outcome = config_.dial;
+            const auto to = config_.dialTo.find(number);
+            DialOutcome outcome = to == config_.dialTo.end() ? config_.dial : to->second;
             if (outcome == DialOutcome::Connect && (!Registered() || bearer_ != "7,0,1"))
                 outcome = DialOutcome::NoCarrier;
             switch (outcome) {

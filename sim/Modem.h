@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/Options.h"
 
@@ -14,6 +16,7 @@ struct ModemConfig {
     Registration registration = Registration::Home;
     int registerAfter = 0;
     DialOutcome dial = DialOutcome::Connect;
+    std::map<std::string, DialOutcome> dialTo;  // by number, instead of `dial`
     int dialDelayMs = 1500;
 };
 
@@ -54,6 +57,7 @@ class Modem {
     const std::string& Bearer() const { return bearer_; }
     int RegistrationQueries() const { return cregQueries_; }
     int Calls() const { return calls_; }
+    const std::vector<std::string>& Numbers() const { return numbers_; }
 
   private:
     bool Registered() const;
@@ -69,6 +73,7 @@ class Modem {
     int cregQueries_ = 0;
     uint64_t callId_ = 0;
     int calls_ = 0;
+    std::vector<std::string> numbers_;
 };
 
 }  // namespace t3sim

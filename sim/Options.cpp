@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/Fault.h"
+#include "sim/SupportOptions.h"
 
 namespace t3sim {
 
@@ -40,8 +41,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
                       std::string& error) {
     help = false;
     bool haveBuild = false;
+    std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        given.push_back(arg);
         auto value = [&](std::string& v) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
@@ -107,12 +110,31 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             out.history = static_cast<int>(n);
         } else if (arg == "--wrapped") {
             out.wrapped = true;
+        } else if (arg == "--record-every") {
+            if (!number(0, 100000000, n))
+                return false;
+            out.recordEvery = static_cast<int>(n);
         } else if (arg == "--seed") {
             if (!number(0, 4294967295L, n))
                 return false;
             out.seed = static_cast<uint32_t>(n);
         } else if (arg == "--echo") {
             out.echo = true;
+        } else if (arg == "--reply-form") {
+            if (!value(v))
+                return false;
+            if (v == "lines")
+                out.replyForm = ReplyForm::Lines;
+            else if (v == "one-line")
+                out.replyForm = ReplyForm::OneLine;
+            else if (v == "unnamed")
+                out.replyForm = ReplyForm::Unnamed;
+            else if (v == "bare")
+                out.replyForm = ReplyForm::Bare;
+            else {
+                error = "--reply-form: '" + v + "' is not one of lines, one-line, unnamed, bare";
+                return false;
+            }
         } else if (arg == "--transcript") {
             if (!value(out.transcriptPath))
                 return false;
@@ -147,21 +169,36 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             if (!number(0, 1000000, n))
                 return false;
             out.registerAfter = static_cast<int>(n);
-        } else if (arg == "--dial") {
+        } else if (arg == "--dial" || arg == "--dial-to") {
             if (!value(v))
                 return false;
+            std::string dialled;
+            if (arg == "--dial-to") {
+                const auto eq = v.find('=');
+                if (eq == std::string::npos || eq == 0) {
+                    error = "--dial-to: expected NUMBER=RESULT, got '" + v + "'";
+                    return false;
+                }
+                dialled = v.substr(0, eq);
+                v.erase(0, eq + 1);
+            }
+            DialOutcome outcome;
             if (v == "connect")
-                out.dial = DialOutcome::Connect;
+                outcome = DialOutcome::Connect;
             else if (v == "busy")
-                out.dial = DialOutcome::Busy;
+                outcome = DialOutcome::Busy;
             else if (v == "no-carrier")
-                out.dial = DialOutcome::NoCarrier;
+                outcome = DialOutcome::NoCarrier;
             else if (v == "no-answer")
-                out.dial = DialOutcome::NoAnswer;
+                outcome = DialOutcome::NoAnswer;
             else {
-                error = "--dial: '" + v + "' is not one of connect, busy, no-carrier, no-answer";
+                error = arg + ": '" + v + "' is not one of connect, busy, no-carrier, no-answer";
                 return false;
             }
+            if (dialled.empty())
+                out.dial = outcome;
+            else
+                out.dialTo.emplace_back(dialled, outcome);
         } else if (arg == "--dial-delay") {
             if (!number(0, 600000, n))
                 return false;
@@ -188,6 +225,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             out.eraseDelayMs = static_cast<int>(n);
         } else if (arg == "--verbose" || arg == "-v") {
             out.verbose = true;
+        } else if (const auto taken = ParseSupportOption(arg, value, out, error);
+                   taken != OptionTaken::No) {
+            if (taken == OptionTaken::Failed)
+                return false;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -197,7 +238,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
         error = "--build and --version exclude each other";
         return false;
     }
-    return true;
+    return CheckSupportOptions(out, given, error);
 }
 
 std::string HelpText() {
@@ -215,6 +256,9 @@ Line:
   --line-rate BPS      pace the bytes sent at BPS bit/s, 10 bits a byte
                        (default 0: as fast as the pty takes them)
   --echo               the unit echoes every byte it receives
+  --reply-form FORM    how a read is answered: lines (NAME>VALUE, then OK on a
+                       line of its own; default), one-line (NAME>VALUE OK),
+                       unnamed (>VALUE, then OK), bare (VALUE, then OK)
   --transcript FILE    write every byte received and every chunk sent, with
                        time stamps in microseconds (format in sim/README.md)
   --verbose, -v        log every line taken and its answer on standard error
@@ -229,6 +273,8 @@ Unit:
                        repeatable
   --history N          records in the history ring (default 0: erased)
   --wrapped            the history ring has come round
+  --record-every N     the unit writes the next record of its track every N lines
+                       it takes, as a running unit does (default 0: never)
   --seed N             seed of the track, garbage and GPS data (default 1)
   --flashed-version T  "v" answer after a firmware write (default REV 07.600.082)
   --erase-delay MS     the boot loader's time for "BE" (default 2000)
@@ -243,19 +289,23 @@ Modem (with --modem):
   --register-after N   answer "searching" to the first N AT+CREG? queries
   --dial RESULT        how ATD ends: connect (CONNECT 9600, default), busy,
                        no-carrier, no-answer
+  --dial-to NUMBER=RESULT  how a call to NUMBER ends instead (repeatable): the
+                       busy or silent units of a pool of numbers
   --dial-delay MS      pause before the dial result (default 1500)
 
 Faults:
   --fault KIND@TRIGGER[*]   repeatable
-      KIND     silence | error | garbage | slow:MS | drop | close
+      KIND     silence | error | error:MS | garbage | slow:MS | drop | close |
+               cut:N | drop:N (the answer stops after N bytes; drop:N then
+               loses the line)
       TRIGGER  after:N   the exchange after the first N
                cmd:NAME  a line beginning with NAME (unit lines without '+')
                block:N   the firmware block after the first N blocks
       *        every time the trigger holds, not only the first
       e.g. --fault error@cmd:object  --fault drop@block:40  --fault silence@after:3*
 
-  --help, -h           this text
-)";
+)" + SupportHelpText() +
+           "  --help, -h           this text\n";
 }
 
 }  // namespace t3sim

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,6 +61,20 @@ bool Pty::PeerPresent() const {
     if (::poll(&p, 1, 0) < 0)
         return true;
     return (p.revents & POLLHUP) == 0;
+}
+
+int Pty::PeerUnread() const {
+    if (master_ < 0)
+        return 0;
+    // Through a slave of our own: both ends' queue is the one the program reads from.
+    const int s = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (s < 0)
+        return 0;
+    int count = 0;
+    if (::ioctl(s, FIONREAD, &count) != 0)
+        count = 0;
+    ::close(s);
+    return count;
 }
 
 void Pty::FlushPeerInput() const {

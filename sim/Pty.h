@@ -27,6 +27,9 @@ class Pty {
     // Throws away what was written towards the slave and not yet read, so the next
     // connection does not start with a stale answer.
     void FlushPeerInput() const;
+    // Bytes written towards the slave that the program has not read yet (0 when that
+    // cannot be told).
+    int PeerUnread() const;
 
   private:
     int master_ = -1;

@@ -18,7 +18,9 @@
 #include "sim/Fault.h"
 #include "sim/Modem.h"
 #include "sim/Pty.h"
+#include "sim/Replay.h"
 #include "sim/StateFile.h"
+#include "sim/SupportOptions.h"
 #include "sim/Unit.h"
 
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH
@@ -40,6 +42,9 @@ constexpr auto kEscapeGuard = milliseconds(20);  // quiet after "+++" inside bin
 constexpr auto kTickPeriod = milliseconds(100);
 constexpr auto kSaveDebounce = milliseconds(200);
 constexpr auto kPeerPoll = milliseconds(10);
+// How long a line that is to close once the program has read the answer's last bytes waits
+// for that at most.
+constexpr auto kCloseWhenReadLimit = milliseconds(2000);
 
 std::string Printable(const std::string& s) {
     std::string out;
@@ -61,7 +66,7 @@ std::string Printable(const std::string& s) {
 }  // namespace
 
 struct Simulator::Impl {
-    enum class Action { None, DialUp, DialEnd };
+    enum class Action { None, DialUp, DialEnd, DropLine };
     struct Chunk {
         Clock::time_point due;
         std::string bytes;
@@ -89,12 +94,18 @@ struct Simulator::Impl {
     uint64_t lineEpoch = 0;
 
     std::unique_ptr<Unit> unit;
+    std::unique_ptr<Replay> replay;  // --replay: the unit answers from a recorded session
     std::unique_ptr<t3sim::Modem> modem;
     Transcript transcript;
     FaultPlan faults;
     std::vector<std::string> lines;
     long exchanges = 0;
     long blocks = 0;
+    long unitLines = 0;  // lines the unit took, for --record-every
+    // A cable pulled in the middle of an answer: the line closes once the program has read
+    // what went out before (a pty throws away what is unread when it closes).
+    bool closeWhenRead = false;
+    Clock::time_point closeDeadline;
 
     std::string modemLine;
     std::string unitLine;
@@ -229,6 +240,10 @@ struct Simulator::Impl {
             const Action action = c.action;
             const uint64_t id = c.id;
             out.pop_front();
+            if (action == Action::DropLine) {
+                LoseLineAfterAnswer(now);
+                continue;
+            }
             if (action != Action::None && id == dialChunk) {
                 dialChunk = 0;
                 if (action == Action::DialUp)
@@ -252,6 +267,7 @@ struct Simulator::Impl {
         out.clear();
         dialChunk = 0;
         wantWrite = false;
+        closeWhenRead = false;
         lineFreeAt = now;
     }
 
@@ -271,6 +287,7 @@ struct Simulator::Impl {
         out.clear();
         dialChunk = 0;
         wantWrite = false;
+        closeWhenRead = false;
         pty.FlushPeerInput();
         transcript.Event(now, "disconnected");
     }
@@ -344,6 +361,17 @@ struct Simulator::Impl {
         CallMayHaveEnded(hadCall);
     }
 
+    // The line is lost right after an answer cut short by drop:N went out: the modem's call
+    // ends at once; a cable closes once the program has read those bytes.
+    void LoseLineAfterAnswer(Clock::time_point now) {
+        if (modem) {
+            DropCall(now, now);
+            return;
+        }
+        closeWhenRead = true;
+        closeDeadline = now + kCloseWhenReadLimit;
+    }
+
     // The unit notices the loss of the call that carried the session.
     void CallMayHaveEnded(bool hadCall) {
         if (!hadCall || modem->InCall())
@@ -354,10 +382,17 @@ struct Simulator::Impl {
 
     // ---- input ----------------------------------------------------------------------
 
+    // How much of an answer goes out, and whether the line is lost after it.
+    struct Cut {
+        long bytes = -1;  // -1: the whole answer
+        bool drop = false;
+    };
+
     // Applies a fault to an exchange; returns true when the exchange is settled by it, or
-    // sets `delayMs` for a slow answer.
+    // sets `delayMs` for a slow answer or `cut` for an answer that stops short. On a modem
+    // line, which has no answer of the unit to cut, cut:N is silence and drop:N a drop.
     bool ApplyFault(const std::optional<FaultSpec>& fault, bool fromUnit, Clock::time_point now,
-                    int& delayMs) {
+                    int& delayMs, Cut& cut) {
         if (!fault)
             return false;
         Log("!!", fault->text);
@@ -366,14 +401,24 @@ struct Simulator::Impl {
             case FaultKind::Silence:
                 return true;
             case FaultKind::Error:
-                Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit, due);
+                Enqueue(fromUnit ? "ERROR\r\n" : "\r\nERROR\r\n", fromUnit,
+                        due + milliseconds(fault->slowMs));
                 return true;
             case FaultKind::Garbage:
                 Enqueue(Garbage(), fromUnit, due);
                 return true;
             case FaultKind::Drop:
+                if (fromUnit && fault->cutBytes >= 0) {
+                    cut = {fault->cutBytes, true};
+                    return false;
+                }
                 DropCall(now, due);
                 return true;
+            case FaultKind::Cut:
+                if (!fromUnit)
+                    return true;
+                cut = {fault->cutBytes, false};
+                return false;
             case FaultKind::Close:
                 CloseLine(now);
                 return true;
@@ -390,21 +435,39 @@ struct Simulator::Impl {
         if (!unit->Listening(line))
             return;
         ++exchanges;
+        AnswerUnitLine(line, overflow, now);
+        // The running unit goes on recording its track between the lines it takes.
+        if (opt.recordEvery > 0 && ++unitLines % opt.recordEvery == 0 && unit->WriteHistoryRecord())
+            dirty = true;
+    }
+
+    void AnswerUnitLine(const std::string& line, bool overflow, Clock::time_point now) {
         std::optional<long> block;
         if (unit->BootActive() && line.rfind("+W", 0) == 0)
             block = ++blocks;
         const std::string body = !line.empty() && line[0] == '+' ? line.substr(1) : line;
         int delayMs = opt.latencyMs;
-        if (ApplyFault(faults.Match(body, exchanges, block), true, now, delayMs))
+        Cut cut;
+        if (ApplyFault(faults.Match(body, exchanges, block), true, now, delayMs, cut))
             return;
+        // The refusal of a line too long is an answer like any other: a cut or drop
+        // applies to it too.
+        std::optional<UnitAnswer> answer;
         if (overflow) {
-            Enqueue("ERROR\r\n", true, now + milliseconds(delayMs));
-            return;
+            answer = UnitAnswer{"ERROR\r\n"};
+        } else {
+            std::string note;
+            answer = replay ? replay->HandleLine(*unit, line, note) : unit->HandleLine(line);
+            if (!note.empty())
+                Log("..", note);
         }
-        const auto answer = unit->HandleLine(line);
         if (!answer)
             return;
-        Enqueue(answer->text, true, now + milliseconds(delayMs + answer->delayMs));
+        std::string text = answer->text;
+        if (cut.bytes >= 0 && static_cast<size_t>(cut.bytes) < text.size())
+            text.resize(static_cast<size_t>(cut.bytes));
+        Enqueue(std::move(text), true, now + milliseconds(delayMs + answer->delayMs),
+                cut.drop ? Action::DropLine : Action::None);
         if (answer->changed)
             dirty = true;
     }
@@ -417,7 +480,8 @@ struct Simulator::Impl {
             return;
         ++exchanges;
         int delayMs = 0;
-        if (ApplyFault(faults.Match(*command, exchanges, std::nullopt), false, now, delayMs))
+        Cut cut;
+        if (ApplyFault(faults.Match(*command, exchanges, std::nullopt), false, now, delayMs, cut))
             return;
         const bool hadCall = modem->InCall();
         const ModemReply reply = modem->Execute(*command);
@@ -440,8 +504,11 @@ struct Simulator::Impl {
                 return;  // the end of the line that switched the pass-through on
             std::string answer;
             unit->FeedPassThrough(&b, 1, answer);
+            int delayMs = 0;
+            if (replay)
+                replay->PassThroughByte(b, answer, delayMs);
             if (!answer.empty())
-                Enqueue(std::move(answer), true, now + milliseconds(opt.latencyMs));
+                Enqueue(std::move(answer), true, now + milliseconds(opt.latencyMs + delayMs));
             return;
         }
         if (opt.echo)
@@ -592,6 +659,10 @@ struct Simulator::Impl {
                     Disconnected(now);
                 }
             }
+            if (closeWhenRead && (pty.PeerUnread() == 0 || now >= closeDeadline)) {
+                closeWhenRead = false;
+                CloseLine(now);
+            }
             Timers(now);
             Transmit(now);
             transcript.Flush();
@@ -607,6 +678,8 @@ struct Simulator::Impl {
             }
             if (plusRun == 3)
                 wake = std::min(wake, plusAt + kEscapeGuard);
+            if (closeWhenRead)
+                wake = std::min(wake, now + kPeerPoll);
             if (unit->PassThrough())
                 wake = std::min(wake, nextTick);
             if (dirty)
@@ -665,6 +738,15 @@ bool Simulator::Start(std::string* error) {
         std::lock_guard<std::mutex> lk(d.mu);
         if (d.started)
             return fail("already started");
+        if (!d.opt.replayPath.empty()) {
+            RecordingError refused;
+            d.replay = LoadReplay(d.opt.replayPath, {d.opt.strict, d.opt.speed}, refused);
+            if (!d.replay)
+                return fail("--replay " + d.opt.replayPath + ": " + refused.Text());
+            d.opt.modem = d.opt.modem || d.replay->Modem();
+            if (d.opt.strict)
+                d.opt.latencyMs = 0;  // the recording's own delays instead
+        }
         const Options& o = d.opt;
         UnitConfig config;
         config.cable = !o.modem;
@@ -677,6 +759,18 @@ bool Simulator::Start(std::string* error) {
         config.flashedVersion = o.flashedVersion;
         config.eraseDelayMs = o.eraseDelayMs;
         config.frozen.insert(o.frozen.begin(), o.frozen.end());
+        config.replyForm = o.replyForm;
+        if (d.replay) {
+            d.replay->Configure(config);
+            config.cable = !o.modem;
+            // What the command line names wins over the recording.
+            if (!o.version.empty())
+                config.version = o.version;
+            if (!o.typepan.empty())
+                config.typepan = o.typepan;
+            if (!o.imei.empty())
+                config.imei = o.imei;
+        }
         d.unit = std::make_unique<Unit>(config);
         for (const auto& name : o.frozen)
             if (!d.unit->IsParam(name))
@@ -689,6 +783,14 @@ bool Simulator::Start(std::string* error) {
             if (content && !d.unit->LoadState(*content, why))
                 return fail("state file " + o.statePath + ": " + why);
         }
+        if (d.replay) {
+            if (!d.replay->Seed(*d.unit, why))
+                return fail("--replay " + o.replayPath + ": " + why);
+            if (o.verbose)
+                for (const auto& line : d.replay->Summary())
+                    std::fprintf(stderr, "t3sim replay: %s\n", line.c_str());
+        }
+        ApplyGpsOptions(o, *d.unit);
         for (const auto& [name, value] : o.presets)
             if (!d.unit->SetParam(name, value, &why))
                 return fail("--set " + why);
@@ -697,6 +799,7 @@ bool Simulator::Start(std::string* error) {
             mc.registration = o.registration;
             mc.registerAfter = o.registerAfter;
             mc.dial = o.dial;
+            mc.dialTo.insert(o.dialTo.begin(), o.dialTo.end());
             mc.dialDelayMs = o.dialDelayMs;
             d.modem = std::make_unique<t3sim::Modem>(mc);
         }
@@ -832,6 +935,7 @@ ModemStatus Simulator::Modem() const {
     s.lastNumber = m->LastNumber();
     s.bearer = m->Bearer();
     s.calls = m->Calls();
+    s.numbers = m->Numbers();
     s.registrationQueries = m->RegistrationQueries();
     return s;
 }

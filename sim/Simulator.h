@@ -32,9 +32,10 @@ struct ModemStatus {
     bool offHook = false;   // dialling or a call is up
     bool dataMode = false;  // the call is up and bytes go to the unit
     bool echo = true;
-    std::string lastNumber;  // the number of the last ATD
-    std::string bearer;      // the AT+CBST setting, "7,0,1" once the program chose it
-    int calls = 0;           // ATD commands taken
+    std::string lastNumber;            // the number of the last ATD
+    std::string bearer;                // the AT+CBST setting, "7,0,1" once the program chose it
+    int calls = 0;                     // ATD commands taken
+    std::vector<std::string> numbers;  // the number of every ATD, in order
     int registrationQueries = 0;
 };
 

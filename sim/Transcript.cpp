@@ -38,7 +38,8 @@ std::optional<TranscriptEntry> ParseTranscriptLine(const std::string& line) {
     size_t end = line.find(' ', pos);
     const std::string stamp =
         line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (stamp.empty())
+    // Beyond 18 digits the stamp would not fit: a damaged line, not a time.
+    if (stamp.empty() || stamp.size() > 18)
         return std::nullopt;
     for (char c : stamp)
         if (c < '0' || c > '9')

@@ -139,10 +139,6 @@ const Entry* EntryOfKey(const std::string& key) {
     return indexed ? e : nullptr;
 }
 
-std::string Read(const std::string& name, const std::string& value) {
-    return name + ">" + value + "\r\n" + kOk;
-}
-
 std::string Escape(const std::string& s) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
@@ -237,7 +233,7 @@ Unit::Unit(const UnitConfig& config) : config_(config) {
         }
     }
 #ifdef T3SIM_HAVE_HISTORYRING
-    history_ = std::make_unique<HistoryRing>();
+    history_ = std::make_unique<HistoryRing>(config_.seed);
     if (config_.history > 0 || config_.wrapped)
         history_->Fill(config_.history, config_.wrapped, config_.seed);
 #endif
@@ -251,6 +247,20 @@ Unit::Unit(const UnitConfig& config) : config_(config) {
 }
 
 Unit::~Unit() = default;
+
+std::string Unit::Read(const std::string& name, const std::string& value) const {
+    switch (config_.replyForm) {
+        case ReplyForm::OneLine:
+            return name + ">" + value + " " + kOk;
+        case ReplyForm::Unnamed:
+            return ">" + value + "\r\n" + kOk;
+        case ReplyForm::Bare:
+            return value + "\r\n" + kOk;
+        case ReplyForm::Lines:
+            break;
+    }
+    return name + ">" + value + "\r\n" + kOk;
+}
 
 std::string Unit::VersionText() const {
 #ifdef T3SIM_HAVE_BOOTLOADER
@@ -353,18 +363,35 @@ bool Unit::SetParam(const std::string& name, const std::string& value, std::stri
     return true;
 }
 
+bool Unit::WriteHistoryRecord() {
+#ifdef T3SIM_HAVE_HISTORYRING
+    if (history_) {
+        history_->WriteNext();
+        return true;
+    }
+#endif
+    return false;
+}
+
+bool Unit::ForceParam(const std::string& name, const std::string& value) {
+    if (!params_.count(name))
+        return false;
+    params_[name] = value;
+    return true;
+}
+
 std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
     // The cable commands come unframed; so do the GPS pass-through switches.
     if (line == "CABLE CONNECT") {
         cableSession_ = true;
-        return UnitAnswer{std::string("CABLE>ON\r\n") + kOk};
+        return UnitAnswer{Read("CABLE", "ON")};
     }
     if (config_.cable && !cableSession_)
         return std::nullopt;
     if (line == "CABLE DISCONNECT") {
         // The answer avoids the word DISCONNECT: the program takes it for a lost line.
         cableSession_ = false;
-        return UnitAnswer{std::string("CABLE>OFF\r\n") + kOk};
+        return UnitAnswer{Read("CABLE", "OFF")};
     }
     if (line == "GPSACCESS_ON") {
 #ifdef T3SIM_HAVE_GPSPASSTHROUGH

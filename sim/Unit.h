@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "sim/Options.h"
+
 namespace t3sim {
 
 class HistoryRing;
@@ -28,6 +30,7 @@ struct UnitConfig {
     int eraseDelayMs = 2000;
     // Parameters that take a write (and answer OK) but keep their value.
     std::set<std::string> frozen;
+    ReplyForm replyForm = ReplyForm::Lines;
 };
 
 struct UnitAnswer {
@@ -63,11 +66,18 @@ class Unit {
     // session is over, a pass-through left on is ended, and the boot loader gives way to the
     // running firmware (the flash keeps its blocks, so a resumed run needs no new erase).
     void LineReset();
+    // The unit records the next point of its track in its history ring, as it does while it
+    // runs; false when it has no ring.
+    bool WriteHistoryRecord();
 
     // The store, in the unit's own encoding. SetParam checks the value as a write would
     // (the build gates aside) and also takes "MFLAG", the raised event flags.
     std::optional<std::string> Param(const std::string& name) const;
     bool SetParam(const std::string& name, const std::string& value, std::string* error = nullptr);
+    // Stores a value without the checks of a write, as a damaged store or a firmware the
+    // program does not know may hold it (an operating mode beyond 5, say). False for a name
+    // that is no parameter of the store.
+    bool ForceParam(const std::string& name, const std::string& value);
     // Whether `name` is a parameter of the store (as Param and SetParam name it).
     bool IsParam(const std::string& name) const { return params_.count(name) != 0; }
     const std::map<std::string, std::string>& Params() const { return params_; }
@@ -87,6 +97,8 @@ class Unit {
 
   private:
     std::optional<UnitAnswer> Dispatch(const std::string& body);
+    // The answer to a read of `name`, in the form the unit is told to answer in.
+    std::string Read(const std::string& name, const std::string& value) const;
     bool Newer(int build) const;
 
     UnitConfig config_;

@@ -382,22 +382,6 @@ The value was not written!</translation>
         <translation>file %1, %2</translation>
     </message>
     <message>
-        <source>не удалось создать файл в %1: %2</source>
-        <translation>cannot create a file in %1: %2</translation>
-    </message>
-    <message>
-        <source>не удалось записать файл</source>
-        <translation>cannot write the file</translation>
-    </message>
-    <message>
-        <source>не удалось записать файл %1: %2</source>
-        <translation>cannot write file %1: %2</translation>
-    </message>
-    <message>
-        <source>не удалось заменить файл %1: %2</source>
-        <translation>cannot replace file %1: %2</translation>
-    </message>
-    <message>
         <source>Не указано имя файла: %1</source>
         <translation>No file name given: %1</translation>
     </message>
@@ -558,6 +542,184 @@ The value was not written!</translation>
         <source>Реестр блоков: не сохранено записей: %1 (%2) в %3: %4</source>
         <translation>Unit registry: %1 records not saved (%2) in %3: %4</translation>
     </message>
+    <message>
+        <source>Скачано записей: %1, перезаписано блоком во время скачивания: %2, из них сохранено: %3</source>
+        <translation>Records downloaded: %1, overwritten by the unit during the download: %2, of them kept: %3</translation>
+    </message>
+    <message>
+        <source>Скачано записей: %1, с неверной КС: %2, перезаписано блоком во время скачивания: %3, из них сохранено: %4</source>
+        <translation>Records downloaded: %1, with a bad checksum: %2, overwritten by the unit during the download: %3, of them kept: %4</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает: %1 из %2</source>
+        <translation>The unit does not answer: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Чтение настроек прервано: %1
+Прочитаны: %2
+Не прочитаны: %3</source>
+        <translation>Reading the settings stopped: %1
+Read: %2
+Not read: %3</translation>
+    </message>
+    <message>
+        <source>Запись настроек прервана: %1
+Записаны: %2
+Не записаны: %3</source>
+        <translation>Writing the settings stopped: %1
+Written: %2
+Not written: %3</translation>
+    </message>
+    <message>
+        <source>Чтение настроек отменено
+Прочитаны: %1
+Не прочитаны: %2</source>
+        <translation>Reading the settings cancelled
+Read: %1
+Not read: %2</translation>
+    </message>
+    <message>
+        <source>Запись настроек отменена
+Записаны: %1
+Не записаны: %2</source>
+        <translation>Writing the settings cancelled
+Written: %1
+Not written: %2</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает</source>
+        <translation>The unit does not answer</translation>
+    </message>
+    <message>
+        <source>Ошибка порта: %1</source>
+        <translation>Port error: %1</translation>
+    </message>
+    <message>
+        <source>Значение на странице не число: %1</source>
+        <translation>A value on the page is no number: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Общие</source>
+        <comment>page</comment>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Настройка событий, выходов</source>
+        <comment>page</comment>
+        <translation>Events and outputs</translation>
+    </message>
+    <message>
+        <source>Флаги</source>
+        <comment>page</comment>
+        <translation>Event flags</translation>
+    </message>
+    <message>
+        <source>История</source>
+        <comment>page</comment>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Инженерные номера</source>
+        <comment>page</comment>
+        <translation>Engineering numbers</translation>
+    </message>
+    <message>
+        <source>GPS фиксация</source>
+        <comment>page</comment>
+        <translation>GPS fix</translation>
+    </message>
+    <message>
+        <source>Не удалось заменить файл %1: %2</source>
+        <translation>Could not replace file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1; прежний файл не изменён</source>
+        <translation>%1; the old file is unchanged</translation>
+    </message>
+    <message>
+        <source>нет места на диске</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>диск доступен только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>нет прав на запись</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>Прервать</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Доступна следующая версия для перепрошивки:</source>
+        <translation>Version available for update:</translation>
+    </message>
+    <message>
+        <source>Файл прошивки:</source>
+        <translation>Firmware file:</translation>
+    </message>
+    <message>
+        <source>Перепрошивка прервана!</source>
+        <translation>The firmware update was stopped!</translation>
+    </message>
+    <message>
+        <source>Прошивка панели неполна: панель ждёт в загрузчике новой записи. Через модем запись продолжится с места обрыва, по кабелю начнётся сначала.</source>
+        <translation>The unit's firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
+    </message>
+    <message>
+        <source>Это не прошивка, а её заменитель для пробы обновления на симуляторе.</source>
+        <translation>This is not firmware but a stand-in for trying the update on the simulator.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! Запись прервана.</source>
+        <translation>ERROR! Firmware not updated! The write was stopped.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! В образе нет данных с адреса 0000, ничего не отправлено.</source>
+        <translation>ERROR! Firmware not updated! The image holds no data from address 0000; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>ОШИБКА! Прошивка не обновлена! Строка %1 образа не годится для записи, ничего не отправлено.</source>
+        <translation>ERROR! Firmware not updated! Row %1 of the image cannot be written; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Запись прошивки начата сначала: прерванная запись была другого образа.</source>
+        <translation>The firmware write starts again from the beginning: the interrupted write was of another image.</translation>
+    </message>
+    <message>
+        <source>Запись прошивки начата сначала: прерванная запись была в панель с другим IMEI.</source>
+        <translation>The firmware write starts again from the beginning: the interrupted write was into a unit with another IMEI.</translation>
+    </message>
+    <message>
+        <source>Строка %1: неизвестный тип записи %2.</source>
+        <translation>Line %1: unknown record type %2.</translation>
+    </message>
+    <message>
+        <source>Строка %1: данные по адресу %2 уже заданы строкой %3.</source>
+        <translation>Line %1: the data at address %2 were already given by line %3.</translation>
+    </message>
+    <message>
+        <source>Строка %1: запись конца файла, а данных в файле нет.</source>
+        <translation>Line %1: the end-of-file record, and no data in the file.</translation>
+    </message>
+    <message>
+        <source>Строка %1: данные начинаются с адреса %2, а не с 0000.</source>
+        <translation>Line %1: the data start at address %2, not at 0000.</translation>
+    </message>
+    <message>
+        <source>Строка %1: пропуск в данных, нет байтов с адреса %2 по %3.</source>
+        <translation>Line %1: a gap in the data, no bytes from address %2 to %3.</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
@@ -675,6 +837,52 @@ The value was not written!</translation>
         <source>&amp;Номер телефона:</source>
         <translation>P&amp;hone number:</translation>
     </message>
+    <message>
+        <source>Журнал как блок: </source>
+        <translation>Log as unit: </translation>
+    </message>
+    <message>
+        <source>Открыть журнал как блок…</source>
+        <translation>Open log as unit…</translation>
+    </message>
+    <message>
+        <source>Сохранённый журнал сеанса (или протокол t3sim) как симулятор блока: он отвечает так, как отвечал блок в журнале</source>
+        <translation>A saved session log (or a t3sim transcript) as the simulated unit: it answers as the unit in the log answered</translation>
+    </message>
+    <message>
+        <source>файл не прочитать</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>файл пуст</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>файл больше 64 МБ, это не журнал сеанса</source>
+        <translation>the file is larger than 64 MB, not a session log</translation>
+    </message>
+    <message>
+        <source>в нём нет обмена с блоком</source>
+        <translation>it holds no exchange with the unit</translation>
+    </message>
+    <message>
+        <source>строка %1 не читается:
+%2</source>
+        <translation>line %1 does not read:
+%2</translation>
+    </message>
+    <message>
+        <source>Журнал %1 не открыть как блок: %2</source>
+        <translation>The log %1 cannot be opened as a unit: %2</translation>
+    </message>
+    <message>
+        <source>Открыть журнал как блок</source>
+        <translation>Open log as unit</translation>
+    </message>
+    <message>
+        <source>Журнал сеанса (*.txt *.log);;Все файлы (*)</source>
+        <translation>Session log (*.txt *.log);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>TdlgHistoryDownload</name>
@@ -757,6 +965,191 @@ The value was not written!</translation>
     </message>
 </context>
 <context>
+    <name>TformFleet</name>
+    <message>
+        <source>Парк</source>
+        <translation>Fleet</translation>
+    </message>
+    <message>
+        <source>&amp;Параметры t3cli fleet:</source>
+        <translation>t3cli fleet &amp;options:</translation>
+    </message>
+    <message>
+        <source>Линии, команда и её параметры, как для t3cli fleet в командной строке</source>
+        <translation>The lines, the command and its options, as for t3cli fleet on the command line</translation>
+    </message>
+    <message>
+        <source>&amp;Запустить</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>&amp;Остановить</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>Каждая линия закрывает свой сеанс, отчёт сохраняется</source>
+        <translation>Each line closes its session; the report is saved</translation>
+    </message>
+    <message>
+        <source>Открыть &amp;отчёт…</source>
+        <translation>Open &amp;report…</translation>
+    </message>
+    <message>
+        <source>Линия</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Телефон</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Код</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Ход</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Файлы</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Открыть отчёт парка</source>
+        <translation>Open a fleet report</translation>
+    </message>
+    <message>
+        <source>Отчёт парка (*.csv *.json);;Все файлы (*)</source>
+        <translation>Fleet report (*.csv *.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Отчёт не читается: %1</source>
+        <translation>The report does not read: %1</translation>
+    </message>
+    <message>
+        <source>Отчёт: %1</source>
+        <translation>Report: %1</translation>
+    </message>
+    <message>
+        <source>Укажите линии и команду, например:
+%1</source>
+        <translation>Give the lines and the command, for example:
+%1</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить %1</source>
+        <translation>Could not start %1</translation>
+    </message>
+    <message>
+        <source>Парк запускается…</source>
+        <translation>The fleet run is starting…</translation>
+    </message>
+    <message>
+        <source>Остановка: каждая линия закрывает свой сеанс…</source>
+        <translation>Stopping: each line closes its session…</translation>
+    </message>
+    <message>
+        <source>Парк прерван</source>
+        <translation>The fleet run was broken off</translation>
+    </message>
+    <message>
+        <source>Парк не запущен (код %1): %2</source>
+        <translation>The fleet run did not start (code %1): %2</translation>
+    </message>
+    <message>
+        <source>ожидает</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>идёт</source>
+        <translation>working</translation>
+    </message>
+    <message>
+        <source>повторный вызов</source>
+        <translation>to be called again</translation>
+    </message>
+    <message>
+        <source>готово</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>прервано</source>
+        <translation>interrupted</translation>
+    </message>
+    <message>
+        <source>не начато</source>
+        <translation>not reached</translation>
+    </message>
+    <message>
+        <source>будет вызван снова</source>
+        <translation>will be called again</translation>
+    </message>
+    <message>
+        <source>чтение</source>
+        <translation>reading</translation>
+    </message>
+    <message>
+        <source>запись</source>
+        <translation>writing</translation>
+    </message>
+    <message>
+        <source>проверка</source>
+        <translation>verifying</translation>
+    </message>
+    <message>
+        <source>история</source>
+        <translation>history</translation>
+    </message>
+    <message>
+        <source>прошивка</source>
+        <translation>flashing</translation>
+    </message>
+    <message>
+        <source>подключено</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>подключение</source>
+        <translation>connecting</translation>
+    </message>
+    <message>
+        <source>осталось %1</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>Блоков: %1; готово: %2, не готово: %3, идёт: %4, ожидает: %5</source>
+        <translation>Units: %1; done: %2, not done: %3, working: %4, waiting: %5</translation>
+    </message>
+    <message>
+        <source>Парк завершён, код %1</source>
+        <translation>The fleet run has ended, code %1</translation>
+    </message>
+    <message>
+        <source>отчёт: %1</source>
+        <translation>report: %1</translation>
+    </message>
+    <message>
+        <source>Параметры не читаются: %1</source>
+        <translation>The options do not read: %1</translation>
+    </message>
+</context>
+<context>
     <name>TformGPS</name>
     <message>
         <source>Выбрать файл</source>
@@ -765,6 +1158,62 @@ The value was not written!</translation>
     <message>
         <source>TXT (*.txt)</source>
         <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>Файл не читается: %1</source>
+        <translation>The file does not read: %1</translation>
+    </message>
+    <message>
+        <source>Сохранён: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Альманах: неделя %1, опорное время %2 (%3 с от начала недели), возраст %4 дн.</source>
+        <translation>Almanac: week %1, reference time %2 (%3 s into the week), %4 days old</translation>
+    </message>
+    <message>
+        <source>Спутников: %1, исправных: %2</source>
+        <translation>Satellites: %1, healthy: %2</translation>
+    </message>
+    <message>
+        <source>Альманаха в файле нет</source>
+        <translation>The file holds no almanac</translation>
+    </message>
+    <message>
+        <source>Эфемериды: %1 спутников, возраст %2 ч</source>
+        <translation>Ephemeris: %1 satellites, %2 hours old</translation>
+    </message>
+    <message>
+        <source>Эфемерид нет</source>
+        <translation>No ephemeris</translation>
+    </message>
+    <message>
+        <source>Альманах устарел (%1 дней)</source>
+        <translation>The almanac is out of date (%1 days)</translation>
+    </message>
+    <message>
+        <source>Исправных спутников %1, меньше %2: приёмник будет искать спутники дольше</source>
+        <translation>%1 healthy satellites, fewer than %2: the receiver will take longer to find satellites</translation>
+    </message>
+    <message>
+        <source>Альманах устарел (%1 дней). Загрузить?</source>
+        <translation>The almanac is out of date (%1 days). Load it?</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>В альманахе %1 исправных спутников, меньше %2: приёмник будет искать спутники дольше.</source>
+        <translation>The almanac has %1 healthy satellites, fewer than %2: the receiver will take longer to find satellites.</translation>
+    </message>
+    <message>
+        <source>Предупреждение</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Эфемериды: %1 спутников, возраст %2 дн.</source>
+        <translation>Ephemeris: %1 satellites, %2 days old</translation>
     </message>
 </context>
 <context>
@@ -854,6 +1303,10 @@ The value was not written!</translation>
 Выбрана: %1</source>
         <translation>
 Selected: %1</translation>
+    </message>
+    <message>
+        <source>Блок не отвечает.</source>
+        <translation>The unit does not answer.</translation>
     </message>
     <message>
         <source>Изображение PNG (*.png)</source>
@@ -1021,10 +1474,6 @@ Selected: %1</translation>
         <translation>Settings file (*.ini)</translation>
     </message>
     <message>
-        <source>Не удалось сохранить файл настроек %1: %2</source>
-        <translation>Could not save settings file %1: %2</translation>
-    </message>
-    <message>
         <source>Загрузить настройки</source>
         <translation>Load settings</translation>
     </message>
@@ -1045,16 +1494,32 @@ Selected: %1</translation>
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
-        <source>Не удалось сохранить журнал %1: %2</source>
-        <translation>Could not save the log %1: %2</translation>
-    </message>
-    <message>
         <source>Не удалось запустить симулятор Tarvik-3: %1</source>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
     </message>
     <message>
         <source>Блоки…</source>
         <translation>Units…</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не загружен, страницы не могут взять эти значения:</source>
+        <translation>Settings file %1 was not loaded; the pages cannot take these values:</translation>
+    </message>
+    <message>
+        <source>Страницы изменили значения из файла настроек %1:</source>
+        <translation>The pages changed these values of settings file %1:</translation>
+    </message>
+    <message>
+        <source>Прервать чтение или запись настроек</source>
+        <translation>Stop reading or writing the settings</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть журнал как блок: %1</source>
+        <translation>Could not open the log as a unit: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Парк…</source>
+        <translation>&amp;Fleet…</translation>
     </message>
 </context>
 <context>
@@ -1380,10 +1845,6 @@ Selected: %1</translation>
         <translation>The unit&apos;s firmware version:</translation>
     </message>
     <message>
-        <source>Доступна следующая версия для перепрошивки:</source>
-        <translation>Version available for update:</translation>
-    </message>
-    <message>
         <source>Времени прошло:</source>
         <translation>Elapsed:</translation>
     </message>
@@ -1437,10 +1898,6 @@ Selected: %1</translation>
     <message>
         <source>HEX FILES (*.hex)</source>
         <translation>HEX files (*.hex)</translation>
-    </message>
-    <message>
-        <source>Просмотр кончается на строке %1: её адрес не продолжает предыдущие.</source>
-        <translation>The preview ends at line %1: its address does not follow on from the lines before.</translation>
     </message>
     <message>
         <source>Файл прошивки %1 не может быть записан в панель.

@@ -1,9 +1,13 @@
-// The connection dialog: the port list, the phone list and section "Connect".
+// The connection dialog: the port list, the phone list, section "Connect", and a saved log
+// chosen as the unit.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/ConnectDialog.h"
 #include "pages/IniFile.h"
@@ -92,7 +96,7 @@ TEST(ConnectDialog, PhoneListMostRecentFirstUpToTen) {
     dlg.SetWaitRegistration(false);
     TIniFile ini(path);
     dlg.SaveSettings(ini);
-    ASSERT_TRUE(ini.Save(true));
+    ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
     TIniFile back(path);
     const QString s = QStringLiteral("Connect");
     EXPECT_EQ(back.ReadString(s, QStringLiteral("ComPort"), {}),
@@ -138,4 +142,67 @@ TEST(ConnectDialog, MissingNumberedKeysAreSkippedOnLoading) {
     dlg.LoadSettings(ini);
     EXPECT_EQ(dlg.PhoneList(), (QStringList{QStringLiteral("111"), QStringLiteral("333")}));
     EXPECT_FALSE(dlg.WaitRegistration());
+}
+
+TEST(ConnectDialog, ASavedLogIsChosenAsTheUnitWithTheLinkItWasOn) {
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    };
+    const QString cable = write("cable.txt",
+                                "21.12.2026 10:00:06 #Modem<-: CABLE CONNECT\n"
+                                "21.12.2026 10:00:06 @Modem->: CABLE>ON\nOK\n");
+    const QString dialled = write("gsm.txt",
+                                  "21.12.2026 10:00:01 #Modem<-: ATD +79005554433\n"
+                                  "21.12.2026 10:00:03 @Modem->: CONNECT 9600\n"
+                                  "21.12.2026 10:00:03 #Modem<-: +v\n"
+                                  "21.12.2026 10:00:03 @Modem->: v>REV 07.600.082\nOK\n");
+    const QString broken = write("broken.txt",
+                                 "21.12.2026 10:00:06 #Modem<-: CABLE CONNECT\n"
+                                 "21.13.2026 10:00:06 @Modem->: CABLE>ON\nOK\n");
+    TScriptedDialogs dialogs;
+    TdlgConnect dlg;
+    dlg.SetDialogs(&dialogs);
+    dlg.SetPorts({});
+    auto* button = dlg.findChild<QPushButton*>(QStringLiteral("btnReplayLog"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Открыть журнал как блок…"));
+
+    dialogs.paths = {dialled};
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Take(), QStringList{QStringLiteral("open Открыть журнал как блок")});
+    EXPECT_EQ(dlg.PortText(), TdlgConnect::ReplayEntry(dialled));
+    EXPECT_EQ(TdlgConnect::ReplayFileOf(dlg.PortText()), dialled);
+    EXPECT_EQ(dlg.PhoneText(), QStringLiteral("+79005554433")) << "the number the log dialled";
+
+    dialogs.paths = {cable};
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastFolder, dir.path()) << "where the last log was";
+    EXPECT_EQ(dlg.PortText(), TdlgConnect::ReplayEntry(cable));
+    EXPECT_EQ(dlg.PhoneText(), QString()) << "a cable log: no number";
+
+    // A log that does not read is named with its line; the choice before stays.
+    dialogs.Take();
+    dialogs.paths = {broken};
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QStringList notes = dialogs.Take();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[1], QStringLiteral("error Подключение к Tarvik3: Журнал %1 не открыть как "
+                                       "блок: строка 2 не читается:\n"
+                                       "21.13.2026 10:00:06 @Modem->: CABLE>ON")
+                            .arg(broken));
+    EXPECT_EQ(dlg.PortText(), TdlgConnect::ReplayEntry(cable));
+
+    // Kept in current.ini as the simulator is, in Russian whatever the language.
+    TIniFile ini(dir.filePath(QStringLiteral("current.ini")));
+    dlg.SaveSettings(ini);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Connect"), QStringLiteral("ComPort"), {}),
+              QStringLiteral("Журнал как блок: ") + cable);
+    TdlgConnect again;
+    again.LoadSettings(ini);
+    EXPECT_EQ(TdlgConnect::ReplayFileOf(again.PortText()), cable);
 }

@@ -117,6 +117,19 @@ TEST(SessionTexts, KnownTextsShowInEnglishAndEverythingElseAsItCame) {
          "file /tmp/x.txt, line 4: bad frame checksum"},
         {"Ваш модем не поддерживает имя сервера в виде srv.example\r\nЗначение не было записано!!!",
          "Your modem does not support the server name srv.example\nThe value was not written!"},
+        // How a read or write of settings ended, with the pages it names.
+        {"Чтение настроек прервано: Блок не отвечает\nПрочитаны: Общие, GPRS\nНе прочитаны: "
+         "Настройка событий, выходов, Флаги, История, Инженерные номера",
+         "Reading the settings stopped: The unit does not answer\nRead: General, GPRS\nNot read: "
+         "Events and outputs, Event flags, History, Engineering numbers"},
+        {"Запись настроек прервана: Ошибка порта: Unable to read from port. (system error 5: "
+         "Input/output error)\nЗаписаны: —\nНе записаны: Общие",
+         "Writing the settings stopped: Port error: Unable to read from port. (system error 5: "
+         "Input/output error)\nWritten: —\nNot written: General"},
+        {"Чтение настроек отменено\nПрочитаны: Общие, Настройка событий, выходов\nНе прочитаны: "
+         "Инженерные номера",
+         "Reading the settings cancelled\nRead: General, Events and outputs\nNot read: "
+         "Engineering numbers"},
         {"1 сут. 2 час. 5 мин.", "1 d 2 h 5 min"},
         {"По смещению", "By distance"},
         {"2 км", "2 km"},

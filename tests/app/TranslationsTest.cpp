@@ -141,6 +141,7 @@ TEST(Translations, EveryRussianTextTheEngineShowsIsKnown) {
         "session/Controller.cpp",        "session/ControllerCommands.cpp",
         "session/ControllerConnect.cpp", "session/ControllerOrchestration.cpp",
         "session/HistoryDownload.cpp",   "session/MainThread.cpp",
+        "session/SettingsOutcome.cpp",   "device/DevTarvik.h",
         "session/PagesGps.cpp",          "session/PageRules.cpp",
         "device/AlmanacFile.cpp",        "device/Convert.cpp",
         "device/HistoryRecord.cpp",      "device/HistoryRow.cpp",
@@ -148,7 +149,7 @@ TEST(Translations, EveryRussianTextTheEngineShowsIsKnown) {
         "device/DevConstants.h",         "link/ModemWorker.cpp",
         "firmware/BootProtocol.h",       "firmware/ServiceFlash.h",
         "firmware/UpdateDialog.h",       "firmware/HexPreview.cpp",
-        "export/AtomicFile.cpp",         "export/HistorySheet.cpp",
+        "link/AtomicFile.cpp",           "export/HistorySheet.cpp",
         "export/TrackFile.cpp",          "export/TrackGeometry.cpp",
     };
     const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
@@ -168,6 +169,7 @@ TEST(Translations, EveryRussianTextTheEngineShowsIsKnown) {
                 if (!text.contains(cyrillic))
                     continue;
                 text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\n"));
+                text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
                 text = text.trimmed();
                 const bool found = std::any_of(known.begin(), known.end(),
                                                [&](const QString& k) { return k.contains(text); });

@@ -1,25 +1,35 @@
 // The real window with its seven pages against the stand-in unit, over the
 // cable and through the GSM modem: write all and read all with every
 // parameter label blue and every name the sequences use found on its page,
-// a parameter the unit does not answer turning red, and the GPS page's tree
-// entry by build.
+// a parameter the unit does not answer turning red, the GPS page's tree
+// entry by build, what is typed reaching the unit and the files as shown,
+// and an operating mode the page does not have shown and written as none.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
 #include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
+#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
 #include "sim/Simulator.h"
+#include "sim/Unit.h"
 #include "tests/support/QtTestKit.h"
 
 namespace {
@@ -73,6 +83,47 @@ struct TPagesSession {
         return done;
     }
 
+    TformIncl* Page(const char* name) const { return window->Page(QString::fromLatin1(name)); }
+    template <class T = QWidget>
+    T* C(const char* page, const char* control) const {
+        T* c = Page(page)->findChild<T*>(QString::fromLatin1(control));
+        if (!c)
+            ADD_FAILURE() << "no control " << control;
+        return c;
+    }
+
+    // The toolbar's button of an action, clicked as the user clicks it: it
+    // takes no focus, so an editor open on a page stays open.
+    void ClickToolbar(const char* action) {
+        auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        QWidget* button =
+            bar->widgetForAction(window->findChild<QAction*>(QString::fromLatin1(action)));
+        ASSERT_NE(button, nullptr) << action;
+        ASSERT_TRUE(button->isEnabled()) << action;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // A page command clicked on the toolbar, waited for to its end.
+    bool ClickAndWait(const char* action) {
+        ClickToolbar(action);
+        const bool done =
+            WaitUntil([&] { return window->Worker()->Command.load() == cmdIdle; }, 60000);
+        window->DrainNow();
+        return done;
+    }
+    // The lines the unit got that begin with `prefix`.
+    QStringList Sent(const std::string& prefix) const {
+        QStringList out;
+        for (const std::string& line : sim->Lines())
+            if (line.rfind(prefix, 0) == 0)
+                out << QString::fromStdString(line);
+        return out;
+    }
+    QColor FontColour(const char* page, const char* label) const {
+        QLabel* l = C<QLabel>(page, label);
+        return l && l->testAttribute(Qt::WA_SetPalette) ? l->palette().color(QPalette::WindowText)
+                                                        : QColor();
+    }
+
     // Every label on the pages by colour: "formX.lbY".
     QStringList Labels(const QColor& colour) const {
         QStringList out;
@@ -90,6 +141,8 @@ struct TPagesSession {
     std::unique_ptr<TformMain> window;
 };
 
+const QColor Red(255, 0, 0);
+const QColor Blue(0, 0, 255);
 const QString ReadDone = QStringLiteral("message T3config: Чтение настроек завершено");
 const QString WriteDone = QStringLiteral("message T3config: Запись настроек завершена");
 
@@ -181,3 +234,131 @@ TEST(WindowPagesGps, TheGpsEntryComesForNewerUnitsAndGoesForAnOlderOne) {
     ASSERT_TRUE(WaitUntil([&] { return !entries(*s.window).contains(gps); }));
     EXPECT_NE(s.window->CurrentPage(), s.window->Page(QStringLiteral("formGPS")));
 }
+
+// What the user types is what the unit gets and the files keep, even with
+// the editor still open when a toolbar button (which takes no focus), a
+// shortcut or closing the window takes the pages' values.
+TEST(WindowPagesTyping, ANumberTypedIntoThePhonesGridReachesTheUnitTheFileAndCurrentIni) {
+    TPagesSession s({TLink::Cable, 82, {}});
+    ASSERT_TRUE(s.Connect());
+    s.window->SelectPage(s.Page("formPhones"));
+    auto* grid = s.C<QTableWidget>("formPhones", "SG1");
+    auto* enable = s.C<QCheckBox>("formPhones", "cbPhones");
+    // Every number empty and the switch ticked: an empty grid would untick it.
+    enable->setFocus();
+    QTest::keyClick(enable, Qt::Key_Space);
+    ASSERT_TRUE(enable->isChecked());
+    auto type = [&](int row, const QString& text) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, 0)));
+        ASSERT_NE(editor, nullptr) << "no cell editor open on row " << row;
+        QTest::keyClicks(editor, text);
+    };
+
+    type(0, QStringLiteral("89001234567"));
+    ASSERT_TRUE(s.ClickAndWait("tbtnWrite"));
+    EXPECT_EQ(s.sim->Param("ing0").value_or("?"), "89001234567");
+    EXPECT_EQ(s.sim->Param("enaing").value_or("?"), "00");
+    EXPECT_TRUE(enable->isChecked());
+    EXPECT_EQ(s.FontColour("formPhones", "lbPhones"), Blue);
+    EXPECT_EQ(GridCell(grid, 1, 1), QStringLiteral("89001234567"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("unit.ini"));
+    type(1, QStringLiteral("112"));
+    s.dialogs.paths.push_back(file);
+    s.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
+    QTest::keySequence(s.window.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(file).isFile(); }));
+    EXPECT_EQ(TIniFile(file).ReadString(QStringLiteral("EnPhones"), QStringLiteral("EnPhone2"), {}),
+              QStringLiteral("112"));
+
+    type(2, QStringLiteral("0911"));
+    const QString currentIni = s.window->Paths().CurrentIni();
+    s.window->close();
+    EXPECT_EQ(
+        TIniFile(currentIni).ReadString(QStringLiteral("EnPhones"), QStringLiteral("EnPhone3"), {}),
+        QStringLiteral("0911"));
+}
+
+TEST(WindowPagesTyping, AnOnlineTimeTypedIntoItsMaskedFieldReachesTheUnit) {
+    TPagesSession s({TLink::Cable, 82, {}});
+    // Mode 5 asleep with fixing: the on-line time is in use.
+    ASSERT_TRUE(s.sim->SetParam("flagact", "0004"));
+    ASSERT_TRUE(s.sim->SetParam("dontsleep", "0F"));
+    ASSERT_TRUE(s.Connect());
+    s.window->SelectPage(s.Page("formEvents"));
+    auto* field = s.C<QLineEdit>("formEvents", "meGPRSTime");
+    ASSERT_TRUE(WaitUntil([&] { return field->isEnabled(); }));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("0120"));
+    ASSERT_EQ(field->displayText(), QStringLiteral("0120"));
+    ASSERT_TRUE(s.ClickAndWait("tbtnWrite"));
+    EXPECT_EQ(s.sim->Param("activegsm").value_or("?"), "1C20") << "120 minutes in seconds";
+    EXPECT_EQ(s.FontColour("formEvents", "lbGPRSTime"), Blue);
+}
+
+// An operating mode the page does not have, from the unit (a mode byte
+// above 04) or from a settings file (every RadioButtonN=0), shows no mode,
+// and the write that follows leaves the unit's mode alone: no "flagact"
+// goes out and its label turns red.
+enum class TModeSource { Unit, File };
+
+class WindowPagesNoMode : public ::testing::TestWithParam<TModeSource> {};
+
+TEST_P(WindowPagesNoMode, ShowsNoModeAndWritesNone) {
+    TPagesSession s({TLink::Cable, 82, {}});
+    if (GetParam() == TModeSource::Unit)
+        s.sim->WithUnit([](t3sim::Unit& unit) { ASSERT_TRUE(unit.ForceParam("flagact", "0005")); });
+    ASSERT_TRUE(s.Connect());
+    s.window->SelectPage(s.Page("formEvents"));
+    auto checkedModes = [&] {
+        QStringList out;
+        for (const char* name :
+             {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5"})
+            if (s.C<QRadioButton>("formEvents", name)->isChecked())
+                out << QString::fromLatin1(name);
+        return out;
+    };
+    if (GetParam() == TModeSource::Unit) {
+        ASSERT_TRUE(s.ClickAndWait("tbtnRead"));
+        EXPECT_EQ(s.FontColour("formEvents", "lbSrab2"), Blue) << "the unit answered";
+    } else {
+        // The mode the unit reported at connection.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return checkedModes() == QStringList{QStringLiteral("RadioButton1")}; }));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("nomode.ini"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[formEvents]\nRadioButton1=0\nRadioButton2=0\nRadioButton3=0\n"
+            "RadioButton4=0\nRadioButton5=0\n");
+        f.close();
+        s.dialogs.paths.push_back(file);
+        s.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
+        QTest::keySequence(s.window.get(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        ASSERT_TRUE(WaitUntil([&] { return s.dialogs.paths.empty(); }));
+    }
+    EXPECT_EQ(checkedModes(), QStringList{});
+
+    const std::string stored = s.sim->Param("flagact").value_or("?");
+    ASSERT_TRUE(s.ClickAndWait("tbtnWrite"));
+    ASSERT_FALSE(s.Sent("+gprssms").isEmpty()) << "the page was written to its end";
+    for (const QString& line : s.Sent("+flagact"))
+        EXPECT_EQ(line, QStringLiteral("+flagact"))
+            << "only the read at connection and the page read";
+    EXPECT_EQ(s.sim->Param("flagact").value_or("?"), stored);
+    EXPECT_EQ(s.FontColour("formEvents", "lbSrab2"), Red);
+    EXPECT_EQ(s.FontColour("formEvents", "lbSrab"), Blue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, WindowPagesNoMode,
+                         ::testing::Values(TModeSource::Unit, TModeSource::File),
+                         [](const ::testing::TestParamInfo<TModeSource>& p) {
+                             return p.param == TModeSource::Unit ? "FromTheUnit" : "FromAFile";
+                         });

@@ -1,7 +1,9 @@
 // The firmware update in the real window against the stand-in unit on a
-// pty: the offer after a connection, declining it, a run with the update
-// dialog and the reconnect after it, a failed run, and the hidden service
-// menu writing a hex file that srec_cat produced.
+// pty: the offer after a connection, declining it, the built-in stand-in
+// offered to the simulated unit only, a run with the update dialog and the
+// reconnect after it, a failed run, and the hidden service menu writing a
+// hex file (srec_cat's, and the stand-in's) on the session's worker with a
+// cancel.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,6 +24,8 @@
 #include "app/MainWindow.h"
 #include "firmware/FormUpdateIns.h"
 #include "firmware/FormUpdateInsertion.h"
+#include "firmware/ServiceFlash.h"
+#include "firmware/UpdateDialog.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
@@ -112,6 +116,32 @@ struct TUpdateWindowSession {
     TScriptedDialogs dialogs;
     std::unique_ptr<TformMain> window;
 };
+
+// The service access code in the user's deployment defaults and in
+// current.ini shows the hidden menu; `simulator` adds what the built-in
+// simulated unit plays.
+void WriteSettings(const std::string& simulator = {}) {
+    const TAppPaths paths = TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath());
+    TAppPaths::MakePrivateDir(paths.ConfigDir());
+    for (const auto& [file, text] :
+         {std::pair{paths.UserDefaults(), "[Service]\nAccessCode=t3-service\n" + simulator},
+          std::pair{paths.CurrentIni(),
+                    std::string("[Update]\nUpdatePanelVersion=t3-service\n")}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.c_str());
+    }
+}
+
+// The file dialog answered by choosing `path` and pressing OK.
+void ChooseFile(TUpdateWindowSession& s, const QString& path) {
+    s.dialogs.execHandlers[QStringLiteral("formUpdateInsertion")] = [&s, path](QDialog& d) {
+        s.dialogs.paths.push_back(path);
+        d.findChild<QPushButton*>(QStringLiteral("RzBitBtn1"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        return d.result();
+    };
+}
 
 bool Locked(const TUpdateWindowSession& s) {
     return !s.Action("tbtnDisconnect")->isEnabled() && !s.Action("tbtnReadAll")->isEnabled() &&
@@ -256,17 +286,41 @@ TEST(WindowUpdate, AFailedRunSaysSoAndItsExitAsksForTheConnectionAgain) {
     EXPECT_FALSE(s.sim->FlashedVersion().has_value());
 }
 
-TEST(WindowUpdate, TheServiceMenuWritesAHexFileAfterTheWorkersPassAndEndsTheSession) {
-    // The service access code, given in current.ini, shows the menu.
-    const TAppPaths paths = TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath());
-    TAppPaths::MakePrivateDir(paths.ConfigDir());
-    for (const auto& [file, text] :
-         {std::pair{paths.UserDefaults(), "[Service]\nAccessCode=t3-service\n"},
-          std::pair{paths.CurrentIni(), "[Update]\nUpdatePanelVersion=t3-service\n"}}) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+// A build without a real image carries the stand-in: a unit of build 81 on
+// a real line is offered nothing and the caption names no update; the
+// built-in simulated unit, told to play such a unit, is offered it with a
+// plain word on what it is.
+TEST(WindowUpdate, TheStandInIsOfferedToTheSimulatedUnitOnly) {
+    if (!TFirmwareImages::BuiltinIsStandIn())
+        GTEST_SKIP() << "the build carries a real image";
+    {
+        t3sim::Options o = TUpdateWindowSession::UpdatableUnit();
+        o.build = 81;
+        TUpdateWindowSession s(o);  // the images this build carries
+        EXPECT_FALSE(s.window->windowTitle().contains(QStringLiteral("(Update:")))
+            << s.window->windowTitle().toStdString();
+        ASSERT_TRUE(s.Connect());
+        ASSERT_TRUE(s.WorkerSettled());
+        EXPECT_FALSE(s.Dialog().isVisible());
+        EXPECT_EQ(s.Count("+BL"), 0);
     }
+    WriteSettings("[Simulator]\nBuild=81\nTypePan=010000\n");
+    TUpdateWindowSession s;
+    s.window->PresetConnection(QStringLiteral("Симулятор Tarvik-3"), QString(), true, true);
+    s.window->Connect();
+    ASSERT_TRUE(s.window->Connected()) << s.dialogs.notes.join('\n').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return s.Dialog().isVisible(); }, 60000));
+    EXPECT_EQ(s.Child<QLabel>("lbOldName")->text(), QStringLiteral("REV 07.600.081"));
+    EXPECT_EQ(s.Child<QLabel>("lbNewName")->text(), QStringLiteral("REV 07.600.082"));
+    auto* note = s.Child<QLabel>("lbNote");
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), QString::fromUtf8(TUpdateDialog::StandInText));
+    s.Child<QPushButton>("btnExit")->click();
+    EXPECT_TRUE(s.window->Connected());
+}
+
+TEST(WindowUpdate, TheServiceMenuWritesAHexFileOnTheWorkerAndAfterSuccessReadsTheNewVersion) {
+    WriteSettings();
     QTemporaryDir dir;
     const std::string bin = dir.filePath(QStringLiteral("image.bin")).toStdString();
     const QString hex = dir.filePath(QStringLiteral("image.hex"));
@@ -276,20 +330,17 @@ TEST(WindowUpdate, TheServiceMenuWritesAHexFileAfterTheWorkersPassAndEndsTheSess
             out.put(static_cast<char>(i * 7 + 3));
     }
     const std::string command = std::string(SREC_CAT_PATH) + " '" + bin + "' -binary -o '" +
-                                hex.toStdString() + "' -intel -Output_Block_Size=16";
+                                hex.toStdString() + "' -intel -Output_Block_Size=32";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    TUpdateWindowSession s;
+    t3sim::Options options;
+    options.flashedVersion = kNewer.toStdString();
+    TUpdateWindowSession s(options);
     s.window->SetServiceTiming({450, 150, 10});
     ASSERT_TRUE(s.window->ServiceMenuShown());
     QAction* menu = s.Action("mnuUpdate");
     ASSERT_TRUE(menu->isVisible());
-    s.dialogs.execHandlers[QStringLiteral("formUpdateInsertion")] = [&](QDialog& d) {
-        s.dialogs.paths.push_back(hex);
-        d.findChild<QPushButton*>(QStringLiteral("RzBitBtn1"))->click();
-        d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
-        return d.result();
-    };
+    ChooseFile(s, hex);
     ASSERT_TRUE(s.Connect());
     ASSERT_TRUE(s.WorkerSettled());
     // A read of every page is under way when the menu is used: the
@@ -302,7 +353,17 @@ TEST(WindowUpdate, TheServiceMenuWritesAHexFileAfterTheWorkersPassAndEndsTheSess
                                                        QStringLiteral("open Открыть")}));
     EXPECT_EQ(s.dialogs.lastFolder, QDir::homePath());
 
-    // 300 bytes: 19 rows of the grid, three blocks.
+    // The write shows itself in the update dialog, the window locked.
+    EXPECT_TRUE(s.Dialog().isVisible());
+    EXPECT_TRUE(Locked(s));
+    EXPECT_EQ(s.Child<QLabel>("lbNewName")->text(), QStringLiteral("image.hex"));
+    EXPECT_TRUE(s.Child<QPushButton>("btnUpdateVer")->isHidden());
+    auto* message = s.Child<QLabel>("lbError");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return message->text() == QStringLiteral("Перепрошивка успешно завершена!"); },
+        60000));
+
+    // 300 bytes in 32-byte records: 19 rows of the grid, three blocks.
     const auto run = s.From("+BL");
     ASSERT_EQ(run.size(), 7u) << ::testing::PrintToString(run);
     EXPECT_EQ(run[1], "+v");
@@ -319,19 +380,82 @@ TEST(WindowUpdate, TheServiceMenuWritesAHexFileAfterTheWorkersPassAndEndsTheSess
     const auto all = s.Lines();
     const auto bl = std::find(all.begin(), all.end(), "+BL");
     EXPECT_NE(std::find(all.begin(), bl, "+enaing"), bl) << "the read of all pages ended first";
-
-    // The clean-up ends the session.
-    ASSERT_TRUE(WaitUntil([&] { return !s.window->Connected(); }, 60000));
-    EXPECT_EQ(s.From("+EE").back(), "CABLE DISCONNECT");
     s.window->DrainNow();
     const QString log = s.window->Log().toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("#Modem<-: +W0008:")));
     EXPECT_TRUE(log.contains(QStringLiteral("#Modem<-: +EE")));
     EXPECT_FALSE(log.contains(QStringLiteral("#Modem<-: +BE")));
+    EXPECT_EQ(s.window->PanelText(2), QString()) << "the old version is gone";
+
+    // "Завершить перепрошивку" ends the session and meets the unit afresh:
+    // the status bar shows the version it now reports.
+    auto* exit = s.Child<QPushButton>("btnExit");
+    EXPECT_EQ(exit->text(), QStringLiteral("Завершить перепрошивку"));
+    s.dialogs.Take();
+    exit->click();
+    EXPECT_FALSE(s.Dialog().isVisible());
+    ASSERT_TRUE(
+        WaitUntil([&] { return s.Count("CABLE CONNECT") == 2 && s.window->Connected(); }, 60000));
+    EXPECT_EQ(s.From("+EE")[1], "CABLE DISCONNECT");
+    EXPECT_FALSE(s.dialogs.Take().contains(QStringLiteral("exec dlgConnect")));
+    ASSERT_TRUE(s.WorkerSettled());
+    EXPECT_EQ(s.window->PanelText(2), kNewer);
 
     // Without a session the menu only resets the bar; the file dialog now
     // starts in the folder of the file chosen last.
+    s.window->Disconnect();
     menu->trigger();
     EXPECT_EQ(s.dialogs.lastFolder, dir.path());
     EXPECT_EQ(bar.value(), 0);
+}
+
+// The stand-in's hex file written from the service menu and stopped with
+// "Прервать": the window keeps answering (the log fills in while the write
+// runs), the write stops before its next block, and the dialog says that
+// the unit's firmware is incomplete.
+TEST(WindowUpdate, TheServiceWriteOfTheStandInStopsBetweenBlocksOnCancel) {
+    WriteSettings();
+    TUpdateWindowSession s;
+    s.window->SetServiceTiming({450, 150, 10});
+    ChooseFile(s, QString::fromUtf8(STAND_IN_HEX_PATH));
+    ASSERT_TRUE(s.Connect());
+    ASSERT_TRUE(s.WorkerSettled());
+    s.Action("mnuUpdate")->trigger();
+    ASSERT_TRUE(s.Dialog().isVisible());
+    auto* exit = s.Child<QPushButton>("btnExit");
+    EXPECT_EQ(exit->text(), QStringLiteral("Прервать"));
+    EXPECT_TRUE(exit->isEnabled());
+    // The log shows the blocks as they go: the window thread drains it
+    // while the worker writes.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return s.window->Log().toPlainText().contains(QStringLiteral("#Modem<-: +W0010:")); },
+        60000));
+    EXPECT_TRUE(s.window->ServiceFlashRunning());
+    EXPECT_GT(s.Child<QProgressBar>("RzProgressBar1")->value(), 0);
+    EXPECT_FALSE(s.Child<QLabel>("lbTimeAfter")->text().isEmpty());
+    exit->click();
+    EXPECT_FALSE(exit->isEnabled()) << "until the block on its way is done";
+    auto* message = s.Child<QLabel>("lbError");
+    ASSERT_TRUE(WaitUntil([&] { return !s.window->ServiceFlashRunning(); }, 60000));
+    EXPECT_EQ(message->text(), QString::fromUtf8(ServiceText::Cancelled));
+    auto* note = s.Child<QLabel>("lbNote");
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), QString::fromUtf8(TUpdateDialog::IncompleteText));
+    EXPECT_EQ(exit->text(), QStringLiteral("Выйти без перепрошивки"));
+    const auto blocks = s.From("+W0010");
+    EXPECT_LE(blocks.size(), 2u) << "at most the block on its way when Прервать came";
+    EXPECT_EQ(s.Count("+BE"), 1);
+    EXPECT_FALSE(s.sim->FlashedVersion().has_value());
+    s.window->DrainNow();
+    EXPECT_TRUE(s.window->Log().toPlainText().contains(QString::fromUtf8(ServiceText::Cancelled)));
+
+    // Leaving ends the session: the unit waits in its boot loader.
+    exit->click();
+    EXPECT_FALSE(s.Dialog().isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return !s.window->Connected(); }, 60000));
+    EXPECT_EQ(s.Count("CABLE DISCONNECT"), 1);
+    EXPECT_EQ(s.Count("CABLE CONNECT"), 1) << "no reconnect after a cancel";
+    EXPECT_EQ(s.window->PanelText(2), QStringLiteral("Версия прошивки:"))
+        << "the unit no longer runs the version read: the panel is as at start";
+    EXPECT_TRUE(s.Action("tbtnConnect")->isEnabled());
 }

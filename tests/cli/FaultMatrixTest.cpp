@@ -245,6 +245,8 @@ const TRow kRows[] = {
     {"ReadCableLineClosedAtEvents", {"read", "all"}, false, "close@cmd:zact", 3, kLineLost, 60},
     {"ReadGsmCallLostAtAddress", {"read", "all"}, true, "drop@cmd:IPadr", 3, kNoCarrier, 60},
     {"ReadGsmSilentPhones", {"read", "phones"}, true, "silence@cmd:enaing*", 1, "formPhones.lbPhones: failed", 60},
+    // A unit that falls silent is lost after three parameters, not read to the end for minutes.
+    {"ReadCableUnitFallsSilent", {"read", "all"}, false, "silence@after:8*", 3, "Чтение настроек прервано: Блок не отвечает", 90},
     // history: the pointer and the record reads.
     {"HistoryCableSilentPointer", {"history"}, false, "silence@cmd:point*", 1, "did not answer the history read", 60},
     {"HistoryCableErrorsAtRead", {"history", "--back", "3"}, false, "error@cmd:read*", 1, "did not answer the history read", 40, {}, 0, 50},

@@ -1,10 +1,12 @@
 // t3cli history --all and --out as a process against the in-process
 // stand-in: track files with the progress on standard error, a lost GSM
-// call dialled again without any record sent twice, a bad checksum in the
-// CSV, the empty ring, the page's spreadsheet read back by xlrd, and the
-// command-line mistakes.
+// call dialled again without any record sent twice, a redial that does not
+// get through, a stopped download beside a complete export, a silent unit,
+// a bad checksum in the CSV, the empty ring, the page's spreadsheet read
+// back by xlrd, and the command-line mistakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +152,7 @@ TEST_F(HistoryFiles, LostCallIsDialledAgainAndNoRecordIsSentTwice) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Has(r.err, "line lost at 300 of 2000, connecting again")) << r.err;
     EXPECT_EQ(sim->Modem().calls, 2);
+    EXPECT_FALSE(std::filesystem::exists(Path("track.partial.csv")));
     const auto lines = SplitLines(ReadFile(Path("track.csv")));
     ASSERT_EQ(lines.size(), 2001u);
     EXPECT_EQ(lines[1].substr(0, 12), "\"=\"\"0000\"\"\",");
@@ -158,6 +161,81 @@ TEST_F(HistoryFiles, LostCallIsDialledAgainAndNoRecordIsSentTwice) {
     EXPECT_EQ(sent.size(), 2001u);  // and the empty last slot, probed once
     for (const auto& [address, times] : sent)
         EXPECT_EQ(times, 1) << std::hex << address;
+}
+
+TEST_F(HistoryFiles, RedialThatDoesNotGetThroughCountsAsOneAndTheNextGoesOn) {
+    auto sim = Sim(2000, true);
+    // The call is lost at the fourth read; the first dial goes through (the
+    // slow:0 fault only uses itself up), the second is refused, the third
+    // gets through.
+    for (const char* fault : {"drop@cmd:read064006A3", "slow:0@cmd:ATD", "error@cmd:ATD"})
+        ASSERT_TRUE(sim->AddFault(fault));
+    const auto r = History(*sim, {"--all", "--chunk", "100", "--out", Path("track.csv")}, true);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "line lost at 300 of 2000, connecting again (redial 1 of 3)")) << r.err;
+    EXPECT_TRUE(Has(r.err, "redial 1 of 3 did not connect")) << r.err;
+    EXPECT_EQ(SplitLines(ReadFile(Path("track.csv"))).size(), 2001u);
+    for (const auto& [address, times] : RecordsSent(*sim))
+        EXPECT_EQ(times, 1) << std::hex << address;
+}
+
+TEST_F(HistoryFiles, StoppedDownloadGoesBesideACompleteExportNeverOverIt) {
+    auto sim = Sim(500);
+    ASSERT_EQ(History(*sim, {"--all", "--chunk", "100", "--out", Path("track.csv")}).code, 0);
+    const std::string complete = ReadFile(Path("track.csv"));
+    ASSERT_EQ(SplitLines(complete).size(), 501u);
+    // The next download loses the line at its fourth read, with no redial.
+    ASSERT_TRUE(sim->AddFault("close@cmd:read00C8012B"));
+    const auto r =
+        History(*sim, {"--all", "--chunk", "100", "--redial", "0", "--out", Path("track.csv")});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_TRUE(Has(r.err, "stopped at 200 of 500; the 200 records taken are written to " +
+                               Path("track.partial.csv") + "; " + Path("track.csv") +
+                               " is left as it was"))
+        << r.err;
+    EXPECT_EQ(ReadFile(Path("track.csv")), complete);
+    const auto partial = SplitLines(ReadFile(Path("track.partial.csv")));
+    ASSERT_EQ(partial.size(), 201u);
+    // The oldest record taken first, its identifier written as text.
+    EXPECT_EQ(partial[1].substr(0, 12), R"("=""012C""",)");
+}
+
+TEST_F(HistoryFiles, SilentUnitEndsTheDownloadAndWhatWasReadIsKept) {
+    auto sim = Sim(300);
+    // The third read of 100 gets no answer, nor do the two after it.
+    ASSERT_TRUE(sim->AddFault("silence@cmd:read00000063*"));
+    const auto r =
+        History(*sim, {"--all", "--chunk", "100", "--redial", "0", "--out", Path("track.gpx")});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "the unit does not answer (Блок не отвечает) after 200 of 300"))
+        << r.err;
+    EXPECT_TRUE(Has(r.err, "the 200 records taken are written to " + Path("track.partial.gpx")))
+        << r.err;
+    const auto lines = sim->Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "+read00000063"), 9);
+}
+
+TEST_F(HistoryFiles, SegmentGapOptionBreaksTheTrackAtShorterPauses) {
+    auto sim = Sim(500);
+    ASSERT_EQ(History(*sim, {"--all", "--out", Path("a.gpx")}).code, 0);
+    ASSERT_EQ(History(*sim, {"--all", "--segment-gap", "1", "--out", Path("b.gpx")}).code, 0);
+    auto segments = [&](const std::string& name) {
+        return std::stoi(
+            Command("xmllint --xpath 'count(//*[local-name()=\"trkseg\"])' '" + Path(name) + "'"));
+    };
+    // The track parks with a record every 5 minutes: more than one minute apart.
+    EXPECT_GT(segments("b.gpx"), segments("a.gpx") + 5);
+
+    // The picture breaks its line by the same gap: a segment begins with a
+    // move of the track's path. (Segments of one parked point draw nothing.)
+    ASSERT_EQ(History(*sim, {"--all", "--out", Path("a.svg")}).code, 0);
+    ASSERT_EQ(History(*sim, {"--all", "--segment-gap", "1", "--out", Path("b.svg")}).code, 0);
+    auto moves = [&](const std::string& name) {
+        const std::string d =
+            Command("xmllint --xpath '//*[local-name()=\"path\"]/@d' '" + Path(name) + "'");
+        return std::count(d.begin(), d.end(), 'M');
+    };
+    EXPECT_GT(moves("b.svg"), moves("a.svg"));
 }
 
 TEST_F(HistoryFiles, BadChecksumIsMarkedInTheCsv) {
@@ -189,8 +267,10 @@ TEST_F(HistoryFiles, UnitThatKeepsRefusingStopsTheDownloadWithWhatWasTaken) {
     const auto r = History(*sim, {"--all", "--chunk", "30", "--out", Path("t.csv")});
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_FALSE(Has(r.err, "connecting again")) << r.err;
-    EXPECT_TRUE(Has(r.err, "stopped at 60 of 100; the 60 records taken are written to")) << r.err;
-    const auto lines = SplitLines(ReadFile(Path("t.csv")));
+    EXPECT_TRUE(Has(r.err, "stopped at 60 of 100; the 60 records taken are written to " +
+                               Path("t.partial.csv")))
+        << r.err;
+    const auto lines = SplitLines(ReadFile(Path("t.partial.csv")));
     ASSERT_EQ(lines.size(), 61u);
     EXPECT_EQ(lines[1].substr(0, 12), "\"=\"\"0028\"\"\",");
     EXPECT_EQ(r.out, "");
@@ -233,7 +313,9 @@ TEST_F(HistoryFiles, MistakesInTheCommandLineConnectNowhere) {
           Args{"--all", "--from", "10", "--out", "x.gpx"},
           Args{"--all", "--from", "FFE0", "--to", "0", "--out", "x.gpx"},
           Args{"--from", "0", "--to", "1", "--out", "x.gpx"},
-          Args{"--all", "--chunk", "0", "--out", "x.gpx"}, Args{"--out", "page.gpx"}}) {
+          Args{"--all", "--chunk", "0", "--out", "x.gpx"},
+          Args{"--all", "--redial", "-1", "--out", "x.gpx"},
+          Args{"--all", "--segment-gap", "0", "--out", "x.gpx"}, Args{"--out", "page.gpx"}}) {
         Args a{"--port", "/nonexistent/tty", "history"};
         a.insert(a.end(), args.begin(), args.end());
         const auto r = Cli(a);

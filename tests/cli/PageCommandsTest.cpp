@@ -133,6 +133,25 @@ TEST_P(PageCommands, GpsSaveThenLoad) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST_P(PageCommands, ValuesHoldingOkOrErrorAreSavedWhole) {
+    // A unit that echoes and answers a read on one line, as "name>value OK".
+    const TLink& link = GetParam();
+    TSimProcess sim(
+        link.Sim({"--reply-form", "one-line", "--echo", "--set", "gprspswd=abOKcd", "--set",
+                  "GAPN=NET.OKTEL", "--set", "gprsname=myERROR", "--set", "gphone=*99>OK#"}));
+    const std::string file = dir_ + "/gprs.ini";
+    const auto r = t3proc::Cli(link.Cli(sim, {"read", "gprs", "--out", file}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto lines = SplitLines(text.str());
+    for (const char* line : {"etPswdGPRS=abOKcd", "etAccessPoint=NET.OKTEL", "etLoginGPRS=myERROR",
+                             "etGPRSphone=*99>OK#"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                            << text.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, PageCommands, ::testing::Values(TLink{false}, TLink{true}),
                          LinkName);
 

@@ -89,7 +89,7 @@ std::string DefaultsFile(const std::string& path, const QString& section, const 
     SavePages(f.pages, ini);
     if (!key.isEmpty())
         ini.WriteString(section, key, value);
-    EXPECT_TRUE(ini.Save(true));
+    EXPECT_TRUE(ini.Save(TFileAccess::NewPrivate));
     return path;
 }
 
@@ -194,7 +194,7 @@ TEST_F(SettingsFiles, ABadFileIsNamedAndNothingIsSent) {
             DefaultsFile(Path("bad.ini"), c.section, c.key, QString::fromLatin1(c.value));
         for (const char* command : {"write", "diff"}) {
             const auto r = On(*unit, {command, "all", "--in", file});
-            EXPECT_EQ(r.code, 1) << command << " " << c.key;
+            EXPECT_EQ(r.code, 2) << command << " " << c.key;
             EXPECT_TRUE(Has(r.err, file + ": " + c.message)) << r.err;
             EXPECT_TRUE(Has(r.err, "nothing was sent to the unit")) << r.err;
         }
@@ -202,18 +202,18 @@ TEST_F(SettingsFiles, ABadFileIsNamedAndNothingIsSent) {
     // A page the file lacks, and no file at all.
     const std::string partial = Path("partial.ini");
     {
-        TIniFile ini(QString::fromStdString(partial));
-        ini.WriteString("formCommon", "etObjNum", "0050");
-        ASSERT_TRUE(ini.Save(true));
+        QFile f(QString::fromStdString(partial));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[formCommon]\netObjNum=1\netLat=1\netLon=1\netPI=1\ncbSgl=1\ncbFixtrid=1\n");
     }
     auto r = On(*unit, {"--json", "write", "common", "gprs", "--in", partial});
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     const auto doc = nlohmann::json::parse(r.out);
     ASSERT_EQ(doc["problems"].size(), 1u) << r.out;
     EXPECT_EQ(doc["problems"][0]["section"], "formGPRS");
     EXPECT_TRUE(doc["problems"][0]["key"].is_null());
     r = On(*unit, {"write", "all", "--in", Path("none.ini")});
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(Has(r.err, "cannot read")) << r.err;
 
     EXPECT_TRUE(unit->Lines().empty()) << unit->Lines().front();

@@ -20,7 +20,7 @@ TEST(FrameCommand, OnlyTheExactCableCommandsGoOutBare) {
     EXPECT_EQ(TDevTarvik::FrameCommand(""), "+");
 }
 
-TEST(ExtractValue, TakesTheTrimmedTextBetweenSeparatorAndOk) {
+TEST(ExtractValue, TakesTheTrimmedTextBetweenSeparatorAndTheOkThatEndsTheAnswer) {
     struct Case {
         std::string answer;
         std::string value;
@@ -38,6 +38,20 @@ TEST(ExtractValue, TakesTheTrimmedTextBetweenSeparatorAndOk) {
         {"OK>5 OK", "5"},                     // an "OK" before '>' does not count
         {">\t\x01 x y \x7f OK", "x y \x7f"},  // DEL is not blank
         {">\xD0\x9F\xD1\x80\xD0\xB8 OK", "\xD0\x9F\xD1\x80\xD0\xB8"},  // UTF-8 kept whole
+        // Values that hold "OK", "ERROR" or '>' end at the "OK" that ends the
+        // answer: the line "OK", or the last "OK" of a one-line answer.
+        {"gprspswd>abOKcd\r\nOK\r\n", "abOKcd"},
+        {"GAPN>NET.OKTEL\r\nOK\r\n", "NET.OKTEL"},
+        {"gprspswd>abOK\r\nOK\r\n", "abOK"},
+        {"gprspswd>OK\r\nOK\r\n", "OK"},
+        {"gprsname> OK OK \r\n  OK  \r\n", "OK OK"},
+        {"gprsname>myERROR\r\nOK\r\n", "myERROR"},
+        {"gprspswd>a>b OK>c\r\nOK\r\n", "a>b OK>c"},
+        {"\r\nOKTEL\r\nOK\r\n", "OKTEL"},  // no '>': a value that starts with "OK"
+        {">abOK OK", "abOK"},
+        {"GAPN>NET.OKTEL OK\r\n", "NET.OKTEL"},
+        {">a OK b>OK OK\r\n", "a OK b>OK"},
+        {">5 OK\r\nlatit>00E6 OK\r\n", "5"},  // the value's own line
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TDevTarvik::ExtractValue(c.answer), c.value) << "answer: " << c.answer;

@@ -170,6 +170,48 @@ TEST_F(ChannelTest, QueryValueTimedUsesTheCallersTimeOutAndExtractsOnRequest) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "+erase"), 3);
 }
 
+TEST_F(ChannelTest, AWatchedCommandTakesASilentUnitAsLostAndStopsBetweenExchangesOnCancel) {
+    // "+quiet" never gets an answer; "+talk" always; "+refuse" an ERROR on
+    // its first attempt and silence after.
+    unit_.Start([](const std::string& line, bool, int repeat) {
+        if (line == "+talk")
+            return Answer("1");
+        if (line == "+refuse" && repeat == 1)
+            return std::string("\r\nERROR\r\n");
+        return std::string();
+    });
+    bool cancel = false;
+    device_->Watch(3, [&] { return cancel; });
+    std::string value;
+    auto query = [&](const char* name) { return device_->QueryValueTimed(name, value, true, 100); };
+    // Two silent in a row, then an answer, a refusal: the run starts again each time.
+    for (const char* name :
+         {"quiet", "quiet", "talk", "quiet", "quiet", "refuse", "quiet", "quiet"})
+        EXPECT_NO_THROW(query(name)) << name;
+    EXPECT_THROW(query("quiet"), EUnitLost);
+    // The count starts again after the raise; what is raised is a line
+    // failure, as the modem engine's are.
+    EXPECT_NO_THROW(query("quiet"));
+    EXPECT_NO_THROW(query("quiet"));
+    try {
+        query("quiet");
+        ADD_FAILURE() << "the third silent exchange raised nothing";
+    } catch (const TModemException& e) {
+        EXPECT_STREQ(e.what(), "Блок не отвечает");
+    }
+
+    cancel = true;
+    const std::size_t before = unit_.Received().size();
+    EXPECT_THROW(query("talk"), ECommandCancelled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(unit_.Received().size(), before) << "nothing sent once cancelled";
+
+    device_->Unwatch();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NO_THROW(query("quiet")) << "unwatched, silence only fails the exchange";
+    EXPECT_TRUE(query("talk"));
+}
+
 TEST_F(ChannelTest, SecretsNeverReachTheLog) {
     AnswerFrom({{"+gprspswd", "s3cr3tA"},
                 {"+servpswd", "s3cr3tB"},

@@ -251,8 +251,9 @@ TEST_F(HistoryTest, DownloadAsksAgainForASlotTheUnitLeftOutAndOnlyForIt) {
         EXPECT_TRUE(slots[static_cast<std::size_t>(a)].checksumOk);
     }
     // 0x31..0x3F were taken from the first read; the next chunk, 0x11..0x30,
-    // has 0x20..0x2F in the cache and asks the unit only for the rest.
+    // has 0x20..0x2F from it too and asks the unit only for the rest. The
+    // pointer is read again at the end of the walk.
     EXPECT_EQ(unit_.Received(),
               (std::vector<std::string>{"+point", "+readFFDFFFDF", "+read0020003F", "+read0011001F",
-                                        "+read00300030", "+read00000010"}));
+                                        "+read00300030", "+read00000010", "+point"}));
 }

@@ -162,3 +162,61 @@ TEST(SimRoundTrip, AlmanacAndEphemerisCopiedOutAndLoadedBack) {
 }
 
 }  // namespace
+
+TEST(SimRoundTrip, ValuesHoldingOkErrorAndTheSeparatorReadAndWriteWholeInEveryAnswerForm) {
+    struct Value {
+        const char* name;
+        const char* held;     // what the unit holds, read back whole
+        const char* written;  // then written, echo and all, and held
+        // Holds "ERROR" or '>', or is "OK" alone: an answer without '>' cannot
+        // carry it.
+        bool needsSeparator;
+    };
+    const Value values[] = {
+        {"gprspswd", "abOKcd", "OKab", false},
+        {"GAPN", "NET.OKTEL", "net.ok", false},
+        {"servpswd", "OK", "x OK", true},
+        {"gprsname", "myERROR", "ERROR", true},
+        {"IPadr", "srv>OK.ERROR.net", "a>b OK>c", true},
+    };
+    const struct {
+        t3sim::ReplyForm form;
+        bool echo;
+    } forms[] = {
+        {t3sim::ReplyForm::Lines, false},
+        {t3sim::ReplyForm::Lines, true},
+        {t3sim::ReplyForm::OneLine, false},
+        {t3sim::ReplyForm::OneLine, true},
+        {t3sim::ReplyForm::Unnamed, false},
+        {t3sim::ReplyForm::Unnamed, true},
+        // Without '>' an echo would read as part of the value.
+        {t3sim::ReplyForm::Bare, false},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE("form " + std::to_string(static_cast<int>(f.form)) +
+                     (f.echo ? " with echo" : ""));
+        const bool bare = f.form == t3sim::ReplyForm::Bare;
+        t3sim::Options o;
+        o.latencyMs = 2;
+        o.replyForm = f.form;
+        o.echo = f.echo;
+        for (const Value& v : values)
+            if (!bare || !v.needsSeparator)
+                o.presets.emplace_back(v.name, v.held);
+        SimLink s(o);
+        TDevTarvik& dev = s.Dev();
+        ASSERT_TRUE(dev.CableConnect());
+        for (const Value& v : values) {
+            if (bare && v.needsSeparator)
+                continue;
+            std::string read;
+            EXPECT_TRUE(dev.QueryValue(v.name, read)) << v.name;
+            EXPECT_EQ(read, v.held) << v.name;
+            EXPECT_TRUE(dev.SendSetting(std::string(v.name) + v.written)) << v.name;
+            EXPECT_EQ(s.sim.Param(v.name), v.written) << v.name;
+            EXPECT_TRUE(dev.QueryValue(v.name, read)) << v.name;
+            EXPECT_EQ(read, v.written) << v.name;
+        }
+        EXPECT_EQ(s.link->modem->ErrorCount(), 0);
+    }
+}

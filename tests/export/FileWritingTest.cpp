@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "export/AtomicFile.h"
 #include "export/XmlWriter.h"
+#include "link/AtomicFile.h"
 #include "tests/export/Readers.h"
 
 using namespace t3readers;

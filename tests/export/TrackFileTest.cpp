@@ -234,6 +234,54 @@ TEST_F(TrackFiles, GpxReadsBackPointForPointWithSegmentsAltitudesAndWaypoints) {
     EXPECT_EQ(XPath(path, "string(" + wpt + "[1]/*[local-name()=\"name\"])"), first);
 }
 
+TEST(TrackSegments, GpxAndKmlSegmentsEndWhereTimeRunsBackOrJumpsPastTheGap) {
+    // Three fixes in consecutive slots from 12:00:00 on, the second and
+    // third `first` and `second` seconds after the one before.
+    t3sim::HistoryRing ring;
+    ring.Fill(60, false, 7);
+    std::string fix;
+    for (int a = 0; a < 60 && fix.empty(); ++a)
+        if (Byte(ring.RecordHex(a), 21) == 3)
+            fix = ring.RecordHex(a);
+    ASSERT_FALSE(fix.empty());
+    auto at = [&](int address, int secondsOfDay) {
+        std::string r = fix;
+        char hex[8];
+        const int hhmmss =
+            secondsOfDay / 3600 * 10000 + secondsOfDay / 60 % 60 * 100 + secondsOfDay % 60;
+        std::snprintf(hex, sizeof hex, "%06X", hhmmss);
+        r.replace(22, 6, hex);
+        unsigned sum = static_cast<unsigned>((address >> 8) + (address & 0xFF));
+        for (std::size_t i = 0; i < 26; ++i)
+            sum += Byte(r, i);
+        std::snprintf(hex, sizeof hex, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+        r.replace(52, 2, hex);
+        return THistorySlot{address, r, true};
+    };
+    struct TCase {
+        int first, second, gapSeconds, segments;
+    };
+    for (const TCase c : {TCase{60, 60, 1800, 1}, TCase{60, -60, 1800, 2}, TCase{60, 1801, 1800, 2},
+                          TCase{60, 1800, 1800, 1}, TCase{601, 60, 600, 2}, TCase{0, 0, 1800, 1}}) {
+        SCOPED_TRACE(std::to_string(c.first) + ", " + std::to_string(c.second) + " with a gap of " +
+                     std::to_string(c.gapSeconds));
+        const int t0 = 12 * 3600;
+        const std::vector<THistorySlot> slots{at(10, t0), at(11, t0 + c.first),
+                                              at(12, t0 + c.first + c.second)};
+        TTrackExportOptions options;
+        options.segmentGapSeconds = c.gapSeconds;
+        auto count = [](const std::string& text, const std::string& element) {
+            std::size_t n = 0;
+            for (auto i = text.find(element); i != std::string::npos; i = text.find(element, i + 1))
+                ++n;
+            return static_cast<int>(n);
+        };
+        EXPECT_EQ(count(TrackGpxText(slots, options), "<trkseg>"), c.segments);
+        // The KML's track breaks where the GPX's does.
+        EXPECT_EQ(count(TrackKmlText(slots, options), "<gx:Track>"), c.segments);
+    }
+}
+
 TEST_F(TrackFiles, GpxMeetsTheGpx11Schema) {
     // scripts/setup extracts the schema from Debian's pytrainer package;
     // nothing is fetched here.

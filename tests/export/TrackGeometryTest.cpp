@@ -152,6 +152,6 @@ TEST(TrackSegments, BreakAtSlotsWithoutAFixAndWhereAddressesAreMissing) {
         std::vector<TTrackPoint> points;
         for (const auto& [address, fix] : c.slots)
             points.push_back(Slot(address, fix));
-        EXPECT_EQ(TrackSegments(points), c.expected) << c.name;
+        EXPECT_EQ(TrackSegments(points, DefaultSegmentGapSeconds), c.expected) << c.name;
     }
 }

@@ -2,6 +2,7 @@
 // version and offer rule, the blocks and their checksums, the resume rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "firmware/FirmwareImages.h"
 #include "firmware/FlashProgress.h"
 #include "firmware/FlashResume.h"
+#include "firmware/HexPreview.h"
 #include "firmware/ImageVersion.h"
+#include "firmware/Sha256.h"
 
 namespace {
 
@@ -55,13 +58,31 @@ TEST(BuiltinImages, ImageThreeIsHeaderAndIntelHexRecordsOfSixteenBytesFromZero) 
             sum += HexPair(l, k);
         ASSERT_EQ(sum & 0xFF, 0u) << "record checksum of line " << i;
     }
-    EXPECT_TRUE(TFirmwareImages::BuiltinIsStandIn());
 }
 
-TEST(BuiltinImages, LabelsAndCaptionNameOnlyImagesThatExist) {
+// The stand-in, whatever image the build carries, is also a hex file that
+// the service procedure writes block for block as the built-in image.
+TEST(BuiltinImages, TheStandInIsWrittenOutAsAHexFileOfTheSameBlocks) {
+    std::ifstream file(STAND_IN_HEX_PATH);
+    const THexPreview preview = ReadHexPreview(file);
+    ASSERT_TRUE(preview.Sound()) << preview.FaultText();
+    ASSERT_EQ(preview.DataRowCount(), 3792);
+    if (!TFirmwareImages::BuiltinIsStandIn())
+        GTEST_SKIP() << "the build carries a real image";
+    const TFirmwareImages images = TFirmwareImages::Builtin();
+    const auto& lines = images.Lines(3);
+    for (int row : {1, 9, 3785})
+        EXPECT_EQ(GridBlock(preview.Rows, row).Command(), ImageBlock(lines, row).Command()) << row;
+}
+
+TEST(BuiltinImages, LabelsAndCaptionNameOnlyImagesThatExistAndNeverTheStandIn) {
     const TFirmwareImages images = TFirmwareImages::Builtin();
     EXPECT_EQ(images.Label(3), "Tarvik3P with M memory: REV 07.600.082");
-    EXPECT_EQ(images.CaptionSuffix(), " (Update: Tarvik3P with M memory: REV 07.600.082)");
+    EXPECT_EQ(images.StandIn(), TFirmwareImages::BuiltinIsStandIn());
+    EXPECT_EQ(images.CaptionSuffix(),
+              images.StandIn() ? "" : " (Update: Tarvik3P with M memory: REV 07.600.082)");
+    const TFirmwareImages real({images.Lines(1), images.Lines(2), images.Lines(3)});
+    EXPECT_EQ(real.CaptionSuffix(), " (Update: Tarvik3P with M memory: REV 07.600.082)");
 
     const TFirmwareImages two({{{"REV 07.600.090", "x"}, {"empty"}, {"REV 07.601.001", "y"}}});
     EXPECT_EQ(two.CaptionSuffix(),
@@ -186,17 +207,37 @@ TEST(BootProtocolChecks, AnswersThatPassAndThatDoNot) {
     EXPECT_FALSE(IsConfirmed(true, "DISCONNECT OK"));
 }
 
+// An answer up to its "OK" that an earlier step is owed: the wait of the
+// erase, a block or the end command passes over it.
+TEST(BootProtocolChecks, AnswersOfEarlierStepsAreLateAndNeverConfirmTheEnd) {
+    struct Case {
+        const char* reply;
+        const char* own;  // the block's address, "" for the erase and the end command
+        bool late;
+    };
+    for (const Case& c : {Case{"0028\r\nOK", "", true}, Case{" 0028 \r\nOK", "", true},
+                          Case{"OK", "", false}, Case{"0028\r\nOK", "0028", false},
+                          Case{"0020\r\nOK", "0028", true}, Case{"BootLdr v1.0\r\nOK", "", true},
+                          Case{"00280\r\nOK", "", false}, Case{"ERROR 0028 OK", "", false}})
+        EXPECT_EQ(IsLateBootReply(c.reply, c.own), c.late) << c.reply << " for '" << c.own << "'";
+    EXPECT_TRUE(IsEndConfirmed(true, "\r\nOK\r\n"));
+    EXPECT_FALSE(IsEndConfirmed(true, "0028\r\nOK\r\n"));
+    EXPECT_FALSE(IsEndConfirmed(false, "OK"));
+}
+
 TEST(ResumeRules, StoreOnlyWhenAllowedAndRestartKeepsThePermission) {
     TFlashResume r;
     TBankSums sums;
     sums.Add(0x11);
-    StoreResume(r, 9, sums);
+    StoreResume(r, 9, sums, "image", "356938035643809");
     EXPECT_EQ(r.NextRow, 1) << "not allowed: nothing stored";
     r.Allowed = true;
-    StoreResume(r, 9, sums);
+    StoreResume(r, 9, sums, "image", "356938035643809");
     EXPECT_EQ(r.NextRow, 9);
     EXPECT_EQ(r.Bank, 2);
     EXPECT_EQ(r.Checksums[0], 0x11);
+    EXPECT_EQ(r.Image, "image");
+    EXPECT_EQ(r.Imei, "356938035643809");
     EXPECT_FALSE(ResumeNeedsErase(r));
     const TBankSums back = ResumeSums(r);
     EXPECT_EQ(back.EndCommand(), "EE11000000");
@@ -206,8 +247,41 @@ TEST(ResumeRules, StoreOnlyWhenAllowedAndRestartKeepsThePermission) {
     EXPECT_EQ(r.NextRow, 1);
     EXPECT_EQ(r.Bank, 1);
     EXPECT_EQ(r.Checksums[0], 0);
+    EXPECT_EQ(r.Image, "");
     EXPECT_TRUE(r.Allowed);
     EXPECT_TRUE(ResumeNeedsErase(r));
+}
+
+TEST(ResumeRules, APositionGoesOnOnlyWithTheSameImageIntoTheSameUnit) {
+    TFlashResume r{81, 3, {1, 2, 3, 4}, true, "aaaa", "111"};
+    EXPECT_EQ(ResumeRefusal(r, "aaaa", "111", 3793), "");
+    EXPECT_EQ(ResumeRefusal(r, "bbbb", "111", 3793), ResumeText::OtherImage);
+    EXPECT_EQ(ResumeRefusal(r, "aaaa", "222", 3793), ResumeText::OtherUnit);
+    EXPECT_EQ(ResumeRefusal(r, "aaaa", "111", 41), ResumeText::OtherImage)
+        << "a position past the image's end";
+    r.NextRow = 1;
+    EXPECT_EQ(ResumeRefusal(r, "bbbb", "222", 3793), "") << "nothing to continue";
+}
+
+TEST(ImageIdentityRule, Sha256OfKnownTextsAndOfTheBlocks) {
+    for (const auto& [text, digest] : std::vector<std::pair<std::string, std::string>>{
+             {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+             {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+             {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+             {std::string(1000, 'a'),
+              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"}}) {
+        TSha256 sha;
+        sha.Add(text.substr(0, text.size() / 3));
+        sha.Add(text.substr(text.size() / 3));
+        EXPECT_EQ(sha.HexDigest(), digest) << text.size() << " bytes";
+    }
+    TBootBlock one{"0000", "00112233", 0x22};
+    TBootBlock other = one;
+    other.Payload = "00112234";
+    EXPECT_NE(ImageIdentity({one}), ImageIdentity({other}));
+    EXPECT_NE(ImageIdentity({one}), ImageIdentity({one, one}));
+    EXPECT_EQ(ImageIdentity({one}).size(), 64u);
 }
 
 TEST(ResumeRules, CatchUpCountsEveryEarlierBlockButOne) {

@@ -1,6 +1,7 @@
-// t3cli flash as a process against the t3sim executable: the refusal
-// without --yes, a hex file over the cable, a lost call redialled and
-// resumed, the built-in image stopped by Ctrl+C.
+// t3cli flash as a process against the t3sim executable: the stand-in
+// refused for a unit that could be real, the refusal without --yes, files
+// that cannot go into a unit, a hex file over the cable, a lost call
+// redialled and resumed, the built-in image stopped by Ctrl+C.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -92,8 +93,28 @@ Args With(Args a, const Args& more) {
 
 }  // namespace
 
+// A build without a real image carries pseudo-random blocks: written into a
+// real unit of build 81, they would leave it without firmware.
+TEST_F(FlashCommand, TheStandInIsRefusedBeforeThePortOpensUnlessTheUnitIsSimulated) {
+    if (!BUILTIN_IS_STAND_IN)
+        GTEST_SKIP() << "the build carries a real image";
+    TCliResult r{};
+    {
+        TSimProcess sim(With(
+            kQuickUnit, {"--build", "81", "--typepan", "010000", "--transcript", Transcript()}));
+        r = Cli({"--port", sim.path, "flash", "--yes"});
+    }
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(Has(r.err,
+                    "the built-in image is a stand-in, not firmware; give --image FILE.hex, or "
+                    "--allow-stand-in to write it into a simulated unit"))
+        << r.err;
+    EXPECT_TRUE(Received().empty()) << "the port was not opened";
+    EXPECT_FALSE(Has(r.err, "writing"));
+}
+
 TEST_F(FlashCommand, WithoutYesSaysWhatItWouldWriteAndOpensNoPort) {
-    const auto builtin = Cli({"--port", dir_ + "/no-such-port", "flash"});
+    const auto builtin = Cli({"--port", dir_ + "/no-such-port", "flash", "--allow-stand-in"});
     EXPECT_EQ(builtin.code, 2);
     EXPECT_TRUE(Has(builtin.err, "Tarvik3P with M memory: REV 07.600.082, 474 blocks"))
         << builtin.err;
@@ -104,23 +125,46 @@ TEST_F(FlashCommand, WithoutYesSaysWhatItWouldWriteAndOpensNoPort) {
     EXPECT_EQ(file.code, 2);
     EXPECT_TRUE(Has(file.err, "19 rows of data from address 0000, 3 blocks")) << file.err;
 
-    // A damaged file is refused with its line, --yes or not, before the port.
+    // The stand-in as a file, for writing it through the service procedure.
+    const auto standIn =
+        Cli({"--port", dir_ + "/no-such-port", "flash", "--image", STAND_IN_HEX_PATH});
+    EXPECT_EQ(standIn.code, 2);
+    EXPECT_TRUE(Has(standIn.err, "3792 rows of data from address 0000, 474 blocks")) << standIn.err;
+}
+
+TEST_F(FlashCommand, AFileThatCannotGoIntoTheUnitIsRefusedWithItsLineBeforeThePort) {
+    const std::string good = HexFile(300);
     std::vector<std::string> lines;
     {
-        std::ifstream in(dir_ + "/image.hex");
+        std::ifstream in(good);
         for (std::string l; std::getline(in, l);)
             lines.push_back(l);
     }
-    lines[3][10] = lines[3][10] == 'A' ? 'B' : 'A';
-    {
-        std::ofstream out(dir_ + "/damaged.hex");
-        for (const auto& l : lines)
+    auto write = [&](const std::string& name, const std::vector<std::string>& content) {
+        std::ofstream out(dir_ + "/" + name);
+        for (const auto& l : content)
             out << l << '\n';
+        return dir_ + "/" + name;
+    };
+    auto damaged = lines;
+    damaged[3][10] = damaged[3][10] == 'A' ? 'B' : 'A';
+    auto gap = lines;            // line 1 is the extended address record, 2 the data at 0000
+    gap.erase(gap.begin() + 4);  // the record at 0030: the one at 0040 is now line 5
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {write("damaged.hex", damaged), "line 4: the record's checksum is wrong"},
+        {write("gap.hex", gap),
+         "line 5: a gap in the data: no bytes from address 0030 to 003F (the unit takes its "
+         "blocks in sequence)"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Cli({"--port", dir_ + "/no-such-port", "flash", "--image", c.path, "--yes"});
+        EXPECT_EQ(r.code, 1) << c.path;
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        EXPECT_TRUE(Has(r.err, "nothing written")) << r.err;
     }
-    const auto damaged =
-        Cli({"--port", dir_ + "/no-such-port", "flash", "--image", dir_ + "/damaged.hex", "--yes"});
-    EXPECT_EQ(damaged.code, 1);
-    EXPECT_TRUE(Has(damaged.err, "line 4: the record's checksum is wrong")) << damaged.err;
 }
 
 TEST_F(FlashCommand, WritesAHexFileOverTheCableWithProgress) {
@@ -170,7 +214,7 @@ TEST_F(FlashCommand, BuiltinImageForTheHardwareKindAndCtrlCStopsTheWrite) {
     {
         // Hardware variant 1 with M memory: the image built in as number 3.
         TSimProcess sim(With(kQuickUnit, {"--typepan", "010000", "--transcript", Transcript()}));
-        TProcess cli(T3CLI_PATH, {"--port", sim.path, "flash", "--yes"});
+        TProcess cli(T3CLI_PATH, {"--port", sim.path, "flash", "--yes", "--allow-stand-in"});
         ASSERT_TRUE(cli.PumpUntil([&] { return Has(cli.err, "Идет загрузка новой версии"); },
                                   std::chrono::seconds(60)))
             << cli.err;
@@ -193,7 +237,7 @@ TEST_F(FlashCommand, AHardwareKindWithoutAnImageIsRefused) {
     TCliResult r{};
     {
         TSimProcess sim(kQuickUnit);  // variant 0 with AT memory: image 1 is "empty"
-        r = Cli({"--port", sim.path, "flash", "--yes"});
+        r = Cli({"--port", sim.path, "flash", "--yes", "--allow-stand-in"});
     }
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Has(r.err, "no built-in image for this unit's hardware kind")) << r.err;

@@ -1,24 +1,20 @@
 // The flashing thread against the in-process stand-in over a pty: every
-// line it sends, the bank sums, the resume after a lost call, the stop.
+// line it sends, the bank sums, the resume after a lost call, the stop; and
+// both drivers against an acknowledgement that comes late.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "FlashRig.h"
 #include "firmware/BootProtocol.h"
 #include "firmware/FlashProgress.h"
+#include "firmware/HexPreview.h"
+#include "firmware/ServiceFlash.h"
 #include "firmware/UpdateThread.h"
 #include "tests/session/SessionFixture.h"
 
 namespace {
-
-// "+W0008:…" -> "+W0008".
-std::vector<std::string> Heads(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-        out.push_back(l.rfind("+W", 0) == 0 ? l.substr(0, 6) : l);
-    return out;
-}
 
 bool Has(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
@@ -161,7 +157,8 @@ TEST(FlashThread, CableSessionAlwaysStartsAtRowOneWithErase) {
     TSessionSetup setup;
     setup.sim = FastUnit();
     TSession s(setup);
-    s.bridge.resume = TFlashResume{321, 2, {1, 2, 3, 4}, true};  // left by an earlier GSM run
+    s.bridge.resume = TFlashResume{321, 2, {1, 2, 3, 4}, true, "earlier image",
+                                   ""};  // left by an earlier GSM run
     ASSERT_TRUE(s.ConnectAndWait());
     // The sequence has ended once the worker made its last window call.
     ASSERT_TRUE(s.DrainUntil([&] {
@@ -205,3 +202,55 @@ TEST(FlashThread, AnImageWithoutDataFailsBeforeAnyExchange) {
     EXPECT_EQ(view.Calls(), (std::vector<std::string>{"Running", "Failure"}));
     EXPECT_TRUE(rig.LinesAfterLast("CABLE CONNECT").empty());
 }
+
+// The last block's acknowledgement comes after its 15 s wait ended; its
+// retry is taken (by that late answer), and the retry's own answer arrives
+// while "EE" waits. The unit refuses "EE": no answer of a block may stand in
+// for its confirmation, so the write fails at the end command, for the
+// built-in image as for a hex file.
+class LateAcknowledgement : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LateAcknowledgement, OfTheLastBlockDoesNotConfirmARefusedEndCommand) {
+    const bool file = GetParam();
+    auto options = FastUnit();
+    options.faults = {"slow:15500@block:5", "slow:1000@block:6", "error:1500@cmd:EE*"};
+    TFlashRig rig(options);
+    ASSERT_TRUE(rig.CableConnect());
+    const auto image = ImagePrefix(48);  // six blocks, the last at 0028
+
+    if (file) {
+        std::string text;
+        for (std::size_t i = 1; i < image.size(); ++i)
+            text += image[i] + "\r\n";
+        std::istringstream in(text + ":00000001FF\r\n");
+        TRecordingServiceView view;
+        TServiceFlash service(rig.controller.get(), view);
+        EXPECT_FALSE(service.Write(ReadHexPreview(in).Rows));
+        EXPECT_FALSE(service.EndAcknowledged());
+        EXPECT_EQ(service.FailedStep(), TFlashStep::End);
+        ASSERT_FALSE(view.logged.empty());
+        EXPECT_EQ(view.logged.back(), ServiceText::FailedEnd);
+    } else {
+        TRecordingView view;
+        TUpdateThread run(*rig.controller, image, view, TUpdateThread::TClock::now(),
+                          QuickFinalWait());
+        run.Execute();
+        EXPECT_FALSE(run.Succeeded());
+        EXPECT_FALSE(run.EndAcknowledged());
+        EXPECT_EQ(run.FailedStep(), TFlashStep::End);
+        EXPECT_EQ(view.Count("Success"), 0);
+        EXPECT_EQ(view.Count("Failure"), 1);
+    }
+    const auto heads = Heads(rig.LinesAfterLast("CABLE CONNECT"));
+    ASSERT_GE(heads.size(), 11u) << ::testing::PrintToString(heads);
+    EXPECT_EQ(std::vector<std::string>(heads.begin() + 8, heads.begin() + 10),
+              (std::vector<std::string>{"+W0028", "+W0028"}))
+        << "the last block went again after its wait";
+    EXPECT_EQ(heads[10].substr(0, 3), "+EE");
+    EXPECT_FALSE(rig.sim.FlashedVersion().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LateAcknowledgement, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("HexFile") : std::string("BuiltinImage");
+                         });

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "firmware/FirmwareImages.h"
+#include "firmware/ServiceFlash.h"
 #include "firmware/UpdateThread.h"
 #include "firmware/UpdateView.h"
 #include "link/ComPortWorker.h"
@@ -110,6 +111,31 @@ class TRecordingView : public TUpdateView {
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
 };
+
+// Notes what the service procedure shows and logs.
+class TRecordingServiceView : public TServiceFlashView {
+  public:
+    void ProgressReset() override { calls.push_back("Reset"); }
+    void ProgressTotal(int parts) override { calls.push_back("Total " + std::to_string(parts)); }
+    void ProgressStep() override { calls.push_back("Step"); }
+    void ProgressFull() override { calls.push_back("Full"); }
+    void LogLine(const std::string& text) override { logged.push_back(text); }
+    void ProcessMessages() override { ++processed; }
+    void WaitWithProgress(int totalMs, int stepMs) override {
+        calls.push_back("Wait " + std::to_string(totalMs) + "/" + std::to_string(stepMs));
+    }
+    std::vector<std::string> calls;
+    std::vector<std::string> logged;
+    int processed = 0;
+};
+
+// "+W0008:…" -> "+W0008".
+inline std::vector<std::string> Heads(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        out.push_back(l.rfind("+W", 0) == 0 ? l.substr(0, 6) : l);
+    return out;
+}
 
 class TFlashRig {
   public:

@@ -1,34 +1,22 @@
 // The service procedure against the in-process stand-in over a pty: the
-// rows of the hex preview, their padding, the log, the failure lines and
-// the clean-up.
+// rows of the hex preview, their padding, the log, the failure lines, the
+// rows it refuses before anything goes out, the resume of a dropped write
+// and the clean-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
 #include "FlashRig.h"
+#include "firmware/BootBlock.h"
 #include "firmware/FlashProgress.h"
+#include "firmware/FlashResume.h"
 #include "firmware/HexPreview.h"
 #include "firmware/ServiceFlash.h"
+#include "firmware/UpdateThread.h"
 #include "session/Targets.h"
 
 namespace {
-
-class TRecordingServiceView : public TServiceFlashView {
-  public:
-    void ProgressReset() override { calls.push_back("Reset"); }
-    void ProgressTotal(int parts) override { calls.push_back("Total " + std::to_string(parts)); }
-    void ProgressStep() override { calls.push_back("Step"); }
-    void ProgressFull() override { calls.push_back("Full"); }
-    void LogLine(const std::string& text) override { logged.push_back(text); }
-    void ProcessMessages() override { ++processed; }
-    void WaitWithProgress(int totalMs, int stepMs) override {
-        calls.push_back("Wait " + std::to_string(totalMs) + "/" + std::to_string(stepMs));
-    }
-    std::vector<std::string> calls;
-    std::vector<std::string> logged;
-    int processed = 0;
-};
 
 // The preview of the built-in image's first data lines as a hex file.
 THexPreview PreviewOf(int dataLines) {
@@ -39,6 +27,22 @@ THexPreview PreviewOf(int dataLines) {
     file << ":00000001FF\r\n";
     std::istringstream in(file.str());
     return ReadHexPreview(in);
+}
+
+// `count` rows of sixteen bytes of their own, not the built-in image's,
+// keyed as the grid keys them.
+std::vector<THexRow> FileRows(int count) {
+    std::vector<THexRow> rows(static_cast<std::size_t>(count));
+    char buf[16];
+    for (int r = 0; r < count; ++r) {
+        std::snprintf(buf, sizeof buf, "%04X", r);
+        rows[static_cast<std::size_t>(r)].Key = buf;
+        for (int k = 0; k < 16; ++k) {
+            std::snprintf(buf, sizeof buf, "%02X", ((r * 16 + k) * 7 + 3) & 0xFF);
+            rows[static_cast<std::size_t>(r)].Pairs.push_back(buf);
+        }
+    }
+    return rows;
 }
 
 bool Logged(const std::vector<std::string>& log, const std::string& part) {
@@ -125,6 +129,126 @@ INSTANTIATE_TEST_SUITE_P(Steps, ServiceFlashFailure,
                                            FailureCase{"error@block:1*", ServiceText::FailedBlock},
                                            FailureCase{"error@cmd:EE*", ServiceText::FailedEnd}),
                          StepName);
+
+// An image the unit could not take in sequence from address 0 would leave
+// it erased: the procedure refuses it before "BL".
+TEST(ServiceFlash, RowsThatCannotGoIntoTheUnitAreRefusedBeforeAnythingIsSent) {
+    const auto good = PreviewOf(20).Rows;
+    std::vector<THexRow> noData(8);
+    noData[0].Key = "0000";  // how a file with data from 0x100 used to be previewed
+    auto skipped = good;
+    skipped[5].Key = "0006";
+    auto shortInside = good;
+    shortInside[3].Pairs.resize(12);
+    auto notHex = good;
+    notHex[7].Pairs[2] = "G1";
+    auto badRow = [](int row) {
+        std::string line = ServiceText::BadRow;
+        return line.replace(line.find("%1"), 2, std::to_string(row));
+    };
+    const struct {
+        const char* name;
+        std::vector<THexRow> rows;
+        std::string line;
+    } cases[] = {
+        {"no rows", {}, ServiceText::NoRowZero},
+        {"an end record only", std::vector<THexRow>(8), ServiceText::NoRowZero},
+        {"row 0000 without data", noData, ServiceText::NoRowZero},
+        {"a key out of sequence", skipped, badRow(6)},
+        {"a short row inside", shortInside, badRow(4)},
+        {"a pair that is not hex", notHex, badRow(8)},
+    };
+    TFlashRig rig(FastUnit());
+    ASSERT_TRUE(rig.CableConnect());
+    for (const auto& c : cases) {
+        TRecordingServiceView view;
+        TServiceFlash service(rig.controller.get(), view);
+        EXPECT_FALSE(service.Write(c.rows)) << c.name;
+        EXPECT_EQ(service.FailedStep(), TFlashStep::NoImage) << c.name;
+        EXPECT_EQ(view.logged, std::vector<std::string>{c.line}) << c.name;
+        EXPECT_FALSE(service.FlashTouched()) << c.name;
+    }
+    EXPECT_TRUE(rig.LinesAfterLast("CABLE CONNECT").empty()) << "nothing went to the unit";
+}
+
+// A service write dropped after ten blocks over the modem, then a second
+// write: it goes on where the first stopped only with the same image into
+// the same unit; otherwise it starts again with "BE" and says why.
+struct ResumeCase {
+    const char* name;
+    bool builtin;     // the second write is the built-in image's, not the file
+    bool otherUnit;   // another IMEI answered the second call
+    const char* log;  // the line that says why the write starts again; null: it resumes
+};
+
+class ServiceFlashResume : public ::testing::TestWithParam<ResumeCase> {};
+
+TEST_P(ServiceFlashResume, ADroppedWriteGoesOnOnlyWithTheSameImageIntoTheSameUnit) {
+    const ResumeCase& c = GetParam();
+    auto options = FastUnit(true);
+    options.faults = {"drop@block:10"};
+    TFlashRig rig(options, "+79001234567");
+    ASSERT_TRUE(rig.Dial());
+    rig.bridge.resume.Allowed = true;  // a dialled session, as the connection sequence sets it
+    rig.controller->Imei = "356938035643809";
+    const auto rows = FileRows(160);  // twenty blocks
+
+    TRecordingServiceView first;
+    TServiceFlash broken(rig.controller.get(), first);
+    EXPECT_FALSE(broken.Write(rows));
+    EXPECT_TRUE(broken.LineFailure());
+    ASSERT_EQ(rig.bridge.resume.NextRow, 81);
+
+    ASSERT_TRUE(rig.Dial());
+    if (c.otherUnit)
+        rig.controller->Imei = "356938035643817";
+    const auto image = ImagePrefix(160);
+    bool ok = false;
+    std::vector<std::string> log;
+    if (c.builtin) {
+        TRecordingView view;
+        TUpdateThread run(*rig.controller, image, view, TUpdateThread::TClock::now(),
+                          QuickFinalWait());
+        run.Execute();
+        ok = run.Succeeded();
+        log = rig.LogLines();
+    } else {
+        TRecordingServiceView view;
+        TServiceFlash again(rig.controller.get(), view, {0, 0, 1});
+        ok = again.Write(rows);
+        log = view.logged;
+    }
+    EXPECT_TRUE(ok);
+    const auto heads = Heads(rig.LinesAfterLast("ATD"));
+    ASSERT_GE(heads.size(), 4u);
+    if (!c.log) {
+        EXPECT_EQ(std::vector<std::string>(heads.begin(), heads.begin() + 3),
+                  (std::vector<std::string>{"+BL", "+v", "+W0050"}));
+        EXPECT_EQ(std::count(heads.begin(), heads.end(), "+BE"), 0);
+    } else {
+        EXPECT_EQ(std::vector<std::string>(heads.begin(), heads.begin() + 4),
+                  (std::vector<std::string>{"+BL", "+v", "+BE", "+W0000"}));
+        EXPECT_TRUE(Logged(log, c.log)) << ::testing::PrintToString(log);
+    }
+    // The unit holds twenty blocks of the second write's image alone.
+    EXPECT_EQ(rig.sim.BootBlocksAccepted(), 20);
+    EXPECT_TRUE(rig.sim.FlashedVersion().has_value());
+    std::vector<std::string> blocks;
+    rig.sim.WithUnit([&](t3sim::Unit& u) { blocks = u.Boot()->Blocks(); });
+    ASSERT_EQ(blocks.size(), 20u);
+    for (int k : {0, 10, 19}) {
+        const std::string expected =
+            c.builtin ? ImageBlock(image, 1 + 8 * k).Payload : GridBlock(rows, 1 + 8 * k).Payload;
+        EXPECT_EQ(blocks[static_cast<std::size_t>(k)], expected) << "block " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondWrites, ServiceFlashResume,
+    ::testing::Values(ResumeCase{"SameFile", false, false, nullptr},
+                      ResumeCase{"BuiltinImage", true, false, ResumeText::OtherImage},
+                      ResumeCase{"SameFileIntoAnotherUnit", false, true, ResumeText::OtherUnit}),
+    [](const ::testing::TestParamInfo<ResumeCase>& p) { return std::string(p.param.name); });
 
 TEST(ServiceFlash, WithoutAPathOnlyTheCleanUpRunsAndWithoutASessionOnlyTheBar) {
     TFlashRig rig(FastUnit());

@@ -8,11 +8,14 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "FlashRig.h"
 #include "firmware/BootProtocol.h"
 #include "firmware/FlashProgress.h"
+#include "firmware/HexPreview.h"
 #include "firmware/UpdateDialog.h"
 
 namespace {
@@ -22,23 +25,39 @@ class TFakeForm : public TUpdateDialogForm {
     void SetUnitVersion(const std::string& t) override { Note("UnitVersion " + t); }
     void SetOfferedVersion(const std::string& t) override { Note("OfferedVersion " + t); }
     void ShowOffer(bool shown) override { Note("ShowOffer " + std::to_string(shown)); }
+    void SetOfferCaption(const std::string& t) override { Note("OfferCaption " + t); }
     void SetMessage(const std::string& t, TMessageColour c) override {
         static const char* const colours[] = {"black", "green", "red"};
         Note("Message " + t + "|" + colours[static_cast<int>(c)]);
     }
+    void SetNote(const std::string& t) override { Note("Note " + t); }
     void ShowTimes(bool shown) override { Note("ShowTimes " + std::to_string(shown)); }
     void SetElapsed(const std::string&) override { Note("Elapsed"); }
     void SetRemaining(const std::string&) override { Note("Remaining"); }
     void SetProgress(int complete, int total) override {
         Note("Progress " + std::to_string(complete) + "/" + std::to_string(total));
     }
+    void ShowUpdateButton(bool shown) override { Note("ShowUpdate " + std::to_string(shown)); }
     void EnableUpdateButton(bool on) override { Note("UpdateButton " + std::to_string(on)); }
     void FocusUpdateButton() override { Note("FocusUpdateButton"); }
     void EnableExitButton(bool on) override { Note("ExitButton " + std::to_string(on)); }
     void SetExitCaption(const std::string& t) override { Note("ExitCaption " + t); }
     void CloseDialog() override { Note("CloseDialog"); }
+    TController* SessionController() override { return controller; }
     void LockMainWindow(bool locked) override { Note("LockMainWindow " + std::to_string(locked)); }
     void SetStatusVersion(const std::string& t) override { Note("StatusVersion " + t); }
+    void SetServiceProgress(int complete, int total) override {
+        std::lock_guard<std::mutex> lock(callsMutex_);
+        serviceProgress = {complete, total};
+    }
+    void LogLine(const std::string& t) override { Note("Log " + t); }
+    // The session's worker, played by a thread of its own.
+    bool RunOnSessionWorker(const std::function<void(TController&)>& task) override {
+        if (!controller || worker.joinable())
+            return false;
+        worker = std::thread([this, task] { task(*controller); });
+        return true;
+    }
     void StopSessionWorker() override {
         Note("StopSessionWorker");
         if (stopWorkerFails)
@@ -95,6 +114,9 @@ class TFakeForm : public TUpdateDialogForm {
     std::size_t Mark() const { return Calls().size(); }
 
     bool stopWorkerFails = false;
+    TController* controller = nullptr;
+    std::thread worker;
+    std::pair<int, int> serviceProgress{0, 0};
 
   private:
     struct TItem {
@@ -129,13 +151,18 @@ struct TDialogRig {
         EXPECT_TRUE(rig.CableConnect());
         rig.controller->HardwareVariant = 1;
         rig.controller->FlashType = 1;
+        form.controller = rig.controller.get();
     }
     static TFirmwareImages Images(int dataLines) {
         auto image = ImagePrefix(dataLines);
         image[0] = kNewer;
         return TFirmwareImages({{{"empty"}, {"empty"}, image}});
     }
-    ~TDialogRig() { dialog.Shutdown(); }
+    ~TDialogRig() {
+        dialog.Shutdown();
+        if (form.worker.joinable())
+            form.worker.join();
+    }
 
     TFlashRig rig;
     TFakeForm form;
@@ -152,6 +179,25 @@ std::ptrdiff_t IndexOf(const Calls& calls, const std::string& call) {
 
 const Calls kLeaveAndReconnect = {"ExitButton 0", "StatusVersion ",    "LockMainWindow 0",
                                   "CloseDialog",  "DisconnectSession", "PressConnect"};
+
+const std::string kDecline = "ExitCaption Выйти без перепрошивки";
+const std::string kIncomplete = "Note " + std::string(TUpdateDialog::IncompleteText);
+
+// What the dialog shows once a run stopped by "Прервать" has ended.
+Calls Stopped(bool touched) {
+    return {"Message Перепрошивка прервана!|red", touched ? kIncomplete : "Note ", "UpdateButton 0",
+            kDecline, "ExitButton 1"};
+}
+
+// The rows of the file dialog's grid for the built-in image's first lines.
+std::vector<THexRow> RowsOf(int dataLines) {
+    std::string text;
+    for (const auto& l : ImagePrefix(dataLines))
+        if (l[0] == ':')
+            text += l + "\r\n";
+    std::istringstream in(text + ":00000001FF\r\n");
+    return ReadHexPreview(in).Rows;
+}
 
 }  // namespace
 
@@ -174,15 +220,39 @@ TEST(UpdateDialog, OfferCheckChoosesByHardwareKindAndComparesVersions) {
     EXPECT_FALSE(d.dialog.OfferCheck(&c)) << "version not read";
 }
 
+// A build without a real image carries the stand-in: a unit of build 81 is
+// offered it only when it is the simulated unit, and told what it is.
+TEST(UpdateDialog, TheStandInIsOfferedToTheSimulatedUnitOnlyAndSaysWhatItIs) {
+    TFlashRig rig(FastUnit());
+    rig.controller->HardwareVariant = 1;
+    rig.controller->FlashType = 1;
+    rig.controller->BuildNumber = 81;
+    TFakeForm form;
+    form.controller = rig.controller.get();
+    TUpdateDialog dialog(form, TFirmwareImages({{{"empty"}, {"empty"}, ImagePrefix(8)}}, true));
+    EXPECT_FALSE(dialog.OfferCheck(rig.controller.get())) << "a real unit";
+    // Were it shown all the same, it would not write.
+    dialog.UpdateClicked(rig.controller.get());
+    EXPECT_EQ(dialog.State(), 3) << "not started";
+    EXPECT_FALSE(dialog.Flashing());
+    EXPECT_TRUE(rig.sim.Lines().empty());
+
+    EXPECT_TRUE(dialog.OfferCheck(rig.controller.get(), true)) << "the simulated unit";
+    dialog.Shown(rig.controller.get());
+    EXPECT_TRUE(Contains(form.Calls(), "Note " + std::string(TUpdateDialog::StandInText)));
+    dialog.Shutdown();
+}
+
 TEST(UpdateDialog, DecliningTheOfferUnlocksTheWindowAndKeepsTheSession) {
     TDialogRig d(8);
     ASSERT_TRUE(d.dialog.OfferCheck(d.rig.controller.get()));
     d.dialog.Shown(d.rig.controller.get());
-    EXPECT_EQ(
-        d.form.Calls(),
-        (Calls{"LockMainWindow 1", "UpdateButton 1", "FocusUpdateButton", "ExitButton 1",
-               "ExitCaption Выйти без перепрошивки", "ShowTimes 0", "Progress 0/100", "ShowOffer 1",
-               "Message |black", "UnitVersion REV 07.600.082", "OfferedVersion " + kNewer}));
+    EXPECT_EQ(d.form.Calls(),
+              (Calls{"LockMainWindow 1", "ShowUpdate 1", "UpdateButton 1", "FocusUpdateButton",
+                     "ExitButton 1", kDecline, "ShowTimes 0", "Progress 0/100",
+                     "OfferCaption Доступна следующая версия для перепрошивки:", "ShowOffer 1",
+                     "Message |black", "Note ", "UnitVersion REV 07.600.082",
+                     "OfferedVersion " + kNewer}));
     const auto mark = d.form.Mark();
     d.dialog.ExitClicked();
     EXPECT_EQ(d.form.CallsFrom(mark), (Calls{"LockMainWindow 0", "CloseDialog"}));
@@ -197,8 +267,8 @@ TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
     d.dialog.UpdateClicked(d.rig.controller.get());
     EXPECT_EQ(d.dialog.State(), 1);
     EXPECT_EQ(d.form.CallsFrom(mark),
-              (Calls{"UpdateButton 0", "ExitButton 1", "ExitCaption Выйти без перепрошивки",
-                     "Message |black", "ShowTimes 1", "StopSessionWorker"}));
+              (Calls{"UpdateButton 0", "ExitButton 1", "ExitCaption Прервать", "Message |black",
+                     "ShowTimes 1", "StopSessionWorker"}));
     ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
     EXPECT_EQ(d.dialog.State(), 3);
 
@@ -222,7 +292,7 @@ TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
     EXPECT_EQ(d.dialog.State(), 3) << "the connect handler skips the connection dialog";
 }
 
-TEST(UpdateDialog, FailureShowsTheErrorAndExitReconnectsThroughTheDialog) {
+TEST(UpdateDialog, FailureSaysTheFirmwareIsIncompleteAndExitReconnectsThroughTheDialog) {
     TDialogRig d(20, {"error@block:0*"});
     d.dialog.OfferCheck(d.rig.controller.get());
     d.dialog.Shown(d.rig.controller.get());
@@ -230,16 +300,16 @@ TEST(UpdateDialog, FailureShowsTheErrorAndExitReconnectsThroughTheDialog) {
     ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
     EXPECT_EQ(d.dialog.State(), 2);
     const Calls calls = d.form.Calls();
-    const Calls tail(calls.end() - 3, calls.end());
-    EXPECT_EQ(tail, (Calls{"Message В процессе перепрошивки возникли ошибки!|red", "UpdateButton 0",
-                           "ExitButton 1"}));
+    const Calls tail(calls.end() - 5, calls.end());
+    EXPECT_EQ(tail, (Calls{"Message В процессе перепрошивки возникли ошибки!|red", kIncomplete,
+                           "UpdateButton 0", kDecline, "ExitButton 1"}));
 
     const auto mark = d.form.Mark();
     d.dialog.ExitClicked();
     EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
 }
 
-TEST(UpdateDialog, ExitDuringTheRunStopsItAndNoUpdateFollows) {
+TEST(UpdateDialog, CancelDuringTheRunStopsItAndTheDialogSaysWhatTheUnitHolds) {
     TDialogRig d(200);
     d.dialog.OfferCheck(d.rig.controller.get());
     d.dialog.Shown(d.rig.controller.get());
@@ -250,28 +320,34 @@ TEST(UpdateDialog, ExitDuringTheRunStopsItAndNoUpdateFollows) {
                            [](const std::string& l) { return l.rfind("+W0008", 0) == 0; });
     }));
     EXPECT_EQ(d.dialog.State(), 2);
-    const auto mark = d.form.Mark();
-    d.dialog.ExitClicked();
+    auto mark = d.form.Mark();
+    d.dialog.ExitClicked();  // "Прервать"
     EXPECT_FALSE(d.dialog.Flashing());
-    EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
+    EXPECT_EQ(d.form.CallsFrom(mark), Stopped(true));
     const auto lines = d.rig.LinesAfterLast("+W0008");
     EXPECT_LE(lines.size(), 1u) << "at most the block already on its way";
     EXPECT_FALSE(d.rig.sim.FlashedVersion().has_value());
+
+    mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
 }
 
-TEST(UpdateDialog, ExitInStateOneStillLeavesTheDialog) {
+TEST(UpdateDialog, CancelInStateOneStopsBeforeTheFlashIsTouched) {
     TDialogRig d(20);
     d.dialog.OfferCheck(d.rig.controller.get());
     d.dialog.Shown(d.rig.controller.get());
     d.dialog.UpdateClicked(d.rig.controller.get());
     // Nothing served yet: the thread's first update waits for the window.
     EXPECT_EQ(d.dialog.State(), 1);
-    const auto mark = d.form.Mark();
+    auto mark = d.form.Mark();
     d.dialog.ExitClicked();
-    EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
-    EXPECT_EQ(d.dialog.State(), 1);
+    EXPECT_EQ(d.form.CallsFrom(mark), Stopped(false));
     const auto lines = d.rig.LinesAfterLast("CABLE CONNECT");
     EXPECT_TRUE(lines.empty() || lines == Calls{"+BL"}) << "nothing past the boot loader's entry";
+    mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_EQ(d.form.CallsFrom(mark), kLeaveAndReconnect);
 }
 
 TEST(UpdateDialog, AStartThatFailsEndsInStateThree) {
@@ -286,7 +362,8 @@ TEST(UpdateDialog, AStartThatFailsEndsInStateThree) {
         auto mark = d.form.Mark();
         d.dialog.UpdateClicked(d.rig.controller.get());
         const Calls calls = d.form.CallsFrom(mark);
-        EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"UpdateButton 0", "ExitButton 1"}));
+        EXPECT_EQ(Calls(calls.end() - 3, calls.end()),
+                  (Calls{"UpdateButton 0", kDecline, "ExitButton 1"}));
         EXPECT_EQ(d.dialog.State(), 3);
         EXPECT_FALSE(d.dialog.Flashing());
         mark = d.form.Mark();
@@ -295,4 +372,44 @@ TEST(UpdateDialog, AStartThatFailsEndsInStateThree) {
                   (Calls{"LockMainWindow 0", "StatusVersion ", "CloseDialog", "DisconnectSession",
                          "PressConnect"}));
     }
+}
+
+// The service write runs on the session's worker and shows itself in the
+// dialog as a run of the flashing thread does; it ends with a message, and
+// after success the exit reconnects so the unit's new version is read.
+TEST(UpdateDialog, TheServiceWriteShowsItsRunAndEndsWithAMessage) {
+    TDialogRig d(8);
+    d.dialog.ServiceWrite(d.rig.controller.get(), RowsOf(20), "image.hex", {450, 150, 1});
+    EXPECT_TRUE(d.dialog.Flashing());
+    const Calls start = d.form.Calls();
+    for (const std::string& call :
+         {std::string("LockMainWindow 1"), std::string("ShowUpdate 0"),
+          std::string("ExitCaption Прервать"), std::string("OfferCaption Файл прошивки:"),
+          std::string("OfferedVersion image.hex"), std::string("UnitVersion REV 07.600.082")})
+        EXPECT_TRUE(Contains(start, call)) << call;
+    ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
+    d.form.worker.join();
+    EXPECT_EQ(d.dialog.State(), 3);
+    const Calls run = d.form.Calls();
+    EXPECT_LT(IndexOf(run, "Message " + std::string(BootText::StageErase) + "|black"),
+              IndexOf(run, "Message " + std::string(BootText::StageLoad) + "|black"));
+    EXPECT_LT(IndexOf(run, "ExitButton 0"),
+              IndexOf(run, "Message " + std::string(BootText::StageEnd) + "|black"))
+        << "no cancel during the end command";
+    EXPECT_TRUE(Contains(run, "Elapsed"));
+    const Calls tail(run.end() - 6, run.end());
+    EXPECT_EQ(tail,
+              (Calls{"StatusVersion ", "ShowOffer 0", "ExitCaption Завершить перепрошивку",
+                     "ExitButton 1", "Message Перепрошивка успешно завершена!|green", "Note "}));
+    const int total = ServiceParts(21);
+    EXPECT_EQ(d.form.serviceProgress, std::make_pair(total, total)) << "the status bar's bar";
+    EXPECT_EQ(d.rig.sim.BootBlocksAccepted(), 3);
+    EXPECT_TRUE(d.rig.sim.FlashedVersion().has_value());
+
+    const auto mark = d.form.Mark();
+    d.dialog.ExitClicked();
+    EXPECT_EQ(d.form.CallsFrom(mark),
+              (Calls{"ExitButton 0", "StatusVersion ", "LockMainWindow 0", "CloseDialog",
+                     "ShowUpdate 1", "DisconnectSession", "PressConnect"}));
+    EXPECT_FALSE(d.rig.controller->DisconnectOnExit.load());
 }

@@ -36,6 +36,9 @@ class TRecordingWindow : public TUpdateWindow {
         notes << QStringLiteral("status ") + text;
     }
     void StopSessionWorker() override { notes << QStringLiteral("stop worker"); }
+    bool RunOnSessionWorker(const std::function<void(TController&)>&) override { return false; }
+    void SetServiceProgress(int, int) override {}
+    void LogLine(const QString&) override {}
     void DisconnectSession() override { notes << QStringLiteral("disconnect"); }
     void PressConnect() override { notes << QStringLiteral("connect"); }
     void UpdateDialogShown(bool shown) override { visible = shown; }
@@ -77,7 +80,7 @@ T* Child(QWidget* parent, const char* name) {
 // the progress and the buttons with their captions.
 QString Screen(QWidget* dialog) {
     QStringList lines;
-    for (const char* name : {"Label2", "lbOldName", "Label1", "lbNewName", "lbError",
+    for (const char* name : {"Label2", "lbOldName", "Label1", "lbNewName", "lbError", "lbNote",
                              "lbTimeAfterHead", "lbTimeAfter", "lbTimeLostHead", "lbTimeLost"}) {
         auto* l = Child<QLabel>(dialog, name);
         QString line = QString::fromLatin1(name) + QStringLiteral(" \"") + l->text() + '"';
@@ -146,6 +149,7 @@ TEST(UpdateForm, OfferShowsBothVersionsAndLocksTheWindowAndDeclineKeepsTheSessio
                              "Label1 \"Доступна следующая версия для перепрошивки:\"\n"
                              "lbNewName \"REV 07.600.090\"\n"
                              "lbError \"\" clBlack\n"
+                             "lbNote \"\" hidden\n"
                              "lbTimeAfterHead \"Времени прошло:\" hidden\n"
                              "lbTimeAfter \"\" hidden\n"
                              "lbTimeLostHead \"Времени осталось:\" hidden\n"
@@ -192,6 +196,7 @@ TEST(UpdateForm, ARunShowsProgressStagesAndTimesThenSuccessAndExitReconnects) {
                                        "lbNewName \"REV 07.600.090\" hidden\n"
                                        "lbError \"Перепрошивка успешно завершена!\" "
                                        "clGreen\n"
+                                       "lbNote \"\" hidden\n"
                                        "lbTimeAfterHead \"Времени прошло:\"\n")))
         << screen.toStdString();
     const QString total = QString::number(FlashThreadParts(21));
@@ -238,7 +243,7 @@ TEST(UpdateForm, AFailedRunSaysSoInRedAndExitReconnectsThroughTheDialog) {
     EXPECT_EQ(s.dialog.Rules().State(), 2) << "the connect handler shows the connection dialog";
 }
 
-TEST(UpdateForm, ExitDuringARunStopsItAndTheDialogCanBeDestroyedAtOnce) {
+TEST(UpdateForm, CancelDuringARunStopsItSaysWhatTheUnitHoldsAndTheDialogCanBeDestroyedAtOnce) {
     auto s = std::make_unique<TDialogSession>(400);
     s->Offer();
     Child<QPushButton>(&s->dialog, "btnUpdateVer")->click();
@@ -246,9 +251,18 @@ TEST(UpdateForm, ExitDuringARunStopsItAndTheDialogCanBeDestroyedAtOnce) {
         return std::find(s->dialog.messages.begin(), s->dialog.messages.end(),
                          BootText::StageLoad) != s->dialog.messages.end();
     }));
-    Child<QPushButton>(&s->dialog, "btnExit")->click();
+    auto* exit = Child<QPushButton>(&s->dialog, "btnExit");
+    EXPECT_EQ(exit->text(), QStringLiteral("Прервать"));
+    exit->click();
     EXPECT_FALSE(s->dialog.Rules().Flashing());
     EXPECT_FALSE(s->rig.sim.FlashedVersion().has_value());
+    EXPECT_TRUE(s->dialog.isVisible()) << "it stays to say what the unit holds";
+    const QString screen = Screen(&s->dialog);
+    EXPECT_TRUE(
+        screen.contains(QStringLiteral("lbError \"Перепрошивка прервана!\" clRed\n"
+                                       "lbNote \"Прошивка панели неполна: ")))
+        << screen.toStdString();
+    EXPECT_EQ(exit->text(), QStringLiteral("Выйти без перепрошивки"));
     // Started again and destroyed while it runs: the thread is stopped and
     // waited for, with its window calls served.
     s->dialog.Present();
@@ -347,7 +361,7 @@ TEST_F(FileDialog, BrowsingShowsTheFileSrecCatWroteAndOkHandsItsRowsOn) {
     EXPECT_EQ(rows[12].Pairs[8], "");
 }
 
-TEST_F(FileDialog, ADamagedChecksumOrAMissingEndIsRefusedNamingTheLine) {
+TEST_F(FileDialog, ADamagedChecksumAMissingEndOrDataNotFromZeroAreRefusedNamingTheLine) {
     const QString good = SrecCat(200);
     QStringList lines = ReadLines(good);
     QString& record = lines[4];
@@ -383,6 +397,31 @@ TEST_F(FileDialog, ADamagedChecksumOrAMissingEndIsRefusedNamingTheLine) {
     EXPECT_TRUE(notes[0].endsWith(
         QStringLiteral("Файл кончается на строке %1, без записи конца файла.").arg(lines.size())))
         << notes[0].toStdString();
+
+    // Data from 0x100 would have the unit erased for nothing at address 0.
+    lines = ReadLines(good);
+    for (QString& l : lines)
+        if (l.mid(7, 2) == QLatin1String("00") && l.size() > 11) {
+            // Shift each data record's address by 0x100 and mend its checksum.
+            bool ok = false;
+            const int address = l.mid(3, 4).toInt(&ok, 16) + 0x100;
+            l.replace(3, 4, QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper());
+            int sum = 0;
+            for (int i = 1; i + 2 < l.size(); i += 2)
+                sum += l.mid(i, 2).toInt(&ok, 16);
+            l.replace(l.size() - 2, 2,
+                      QStringLiteral("%1")
+                          .arg((0x100 - (sum & 0xFF)) & 0xFF, 2, 16, QLatin1Char('0'))
+                          .toUpper());
+        }
+    const QString shifted = dir.filePath(QStringLiteral("shifted.hex"));
+    WriteLines(shifted, lines);
+    Browse(shifted);
+    EXPECT_EQ(GridCell(grid, 1, 1), QString()) << "no rows of a refused file";
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(dialogs.Take().last().endsWith(
+        QStringLiteral("Строка 2: данные начинаются с адреса 0100, а не с 0000.")));
 
     // The good file again: accepted.
     Child<QLineEdit>(&form, "etPath")->setText(good);

@@ -33,6 +33,23 @@ TEST(Cp1251, ConvertsBothWaysAndMarksWhatItCannotCarry) {
     EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
 }
 
+TEST(Cp1251, ExactConversionStopsAtWhatItCannotCarry) {
+    std::string out;
+    std::size_t at = 99;
+    std::uint32_t bad = 99;
+    ASSERT_TRUE(Utf8ToCp1251Exact("Пр ё№ €", out, at, bad));
+    EXPECT_EQ(out, "\xCF\xF0 \xB8\xB9 \x88");
+    EXPECT_FALSE(Utf8ToCp1251Exact("ab✓c", out, at, bad));
+    EXPECT_EQ(at, 2u);
+    EXPECT_EQ(bad, 0x2713u);
+    EXPECT_FALSE(Utf8ToCp1251Exact(std::string("ok\xC3", 3), out, at, bad));
+    EXPECT_EQ(at, 2u);
+    EXPECT_EQ(bad, 0u);
+    EXPECT_TRUE(IsUtf8("Пр ✓"));
+    // Windows-1251 Cyrillic is not UTF-8.
+    EXPECT_FALSE(IsUtf8("\xCF\xF0\xE8"));
+}
+
 TEST(CommSettings, DefaultsAtCreation) {
     TXComm c;
     EXPECT_FALSE(c.Opened());

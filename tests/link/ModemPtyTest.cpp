@@ -91,8 +91,12 @@ TEST_F(ModemTest, AnswerMatchingRules) {
         bool matched;
     };
     const Case cases[] = {
-        {"\r\nOKAY\r\n", "OK", true},  // a substring anywhere
+        // "OK" ends an answer as a line of its own or last on its line; any
+        // other word anywhere.
+        {"\r\nOKAY\r\n", "OK", false},
+        {"\r\nok\r\n", "OK", true},
         {"\r\nconnect\r\n", "CONNECT", true},
+        {"\r\nCONNECT 9600/RLP\r\n", "CONNECT", true},
         {"\r\nREADY", "OK", false},
         {"+object>17\r\n", "", true},  // empty: up to a CR LF
         {"+object>17", "", false},
@@ -141,6 +145,48 @@ TEST_F(ModemTest, AnAnswerInPiecesIsCollectedWhole) {
         EXPECT_LT(MsSince(t0), 2000) << expected;  // ended by the answer, not the time-out
     }
     EXPECT_EQ(engine.ErrorCount(), 1);
+}
+
+TEST_F(ModemTest, AnOkOrErrorInsideAValueDoesNotEndTheWait) {
+    // Each answer comes in pieces cut where the old wait stopped: right
+    // after an "OK" (or "ERROR") inside the value, or after a value line
+    // that ends in "OK". The wait returns the whole answer, as a match.
+    struct Case {
+        std::string sent;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"+GAPN", {"GAPN>NET.OK", "TEL\r\nOK\r\n"}},
+        {"+gprspswd", {"gprspswd>abOK", "cd\r\nOK\r\n"}},
+        {"+gprspswd", {"gprspswd>abOK\r\n", "OK\r\n"}},
+        {"+gprspswd", {"gprspswd>OK\r\n", "O", "K\r\n"}},
+        {"+gprsname", {"gprsname>myERROR", "\r\nOK\r\n"}},
+        {"+IPadr", {"IPadr>a>OK", ".b>ERROR\r\n", "OK\r\n"}},
+        {"+GAPN", {"GAPN>NET.OK", "TEL OK\r\n"}},  // one line: its last "OK"
+        // The echo of a write holds the value.
+        {"+gprspswdabOK", {"+gprspswdabOK\r\n", "OK\r\n"}},
+        {"+gprsnamemyERROR", {"+gprsnamemyERR", "OR\r\n", "OK\r\n"}},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        for (const std::string& piece : c.pieces)
+            expected += piece;
+        SCOPED_TRACE(expected);
+        std::thread unit([&] {
+            peer.ReadUntil("\r\n", 2000);
+            for (const std::string& piece : c.pieces) {
+                peer.Write(piece);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+        });
+        std::string answer;
+        const auto t0 = Clock::now();
+        EXPECT_TRUE(engine.SendCommand(c.sent, answer, "OK", 1, 3000, false));
+        unit.join();
+        EXPECT_EQ(answer, expected);
+        EXPECT_LT(MsSince(t0), 2000);  // ended by the answer, not the time-out
+        EXPECT_EQ(engine.ErrorCount(), 0);
+    }
 }
 
 TEST_F(ModemTest, NoAttemptsSendsNothing) {

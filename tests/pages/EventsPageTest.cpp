@@ -129,7 +129,13 @@ TEST_F(EventsPage, StartsAsTheFormDescribesIt) {
     EXPECT_EQ(Items(C<QComboBox>("cb1")), (QStringList{NotUsed, GsmData, Sms, Voice}));
     EXPECT_TRUE(C<QGroupBox>("gbSMS")->isHidden());
     EXPECT_TRUE(C<QGroupBox>("gbSleepMode")->isHidden());
-    EXPECT_EQ(C<QLineEdit>("etPhone1")->maxLength(), 30);
+    // The alarm numbers: typing stops at 30, a longer stored number stays whole.
+    auto* phone = C<QLineEdit>("etPhone1");
+    QTest::keyClicks(phone, QString(33, QLatin1Char('7')));
+    EXPECT_EQ(phone->text(), QString(30, QLatin1Char('7')));
+    phone->setText(QString(33, QLatin1Char('8')));
+    EXPECT_EQ(phone->text().size(), 33);
+    phone->clear();
     EXPECT_EQ(C<QComboBox>("cb1")->maxVisibleItems(), 10);
     EXPECT_EQ(Items(C<QComboBox>("cbTimeBtn")),
               (QStringList{"1", "1,5", "2", "2,5", "3", "3,5", "4", "4,5", "5"}));
@@ -550,7 +556,7 @@ TEST_F(EventsPage, SettingsFileRoundTripRestoresEveryControl) {
         {
             TIniFile ini(tmp.Path());
             SaveBoth(f, ini);
-            ASSERT_TRUE(ini.Save(true));
+            ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
         }
         TPageSetFixture other;
         GprsSwitch(other)->setChecked(!side.gprs);

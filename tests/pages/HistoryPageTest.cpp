@@ -550,10 +550,12 @@ bool LineBetween(const QImage& image, const QPointF& a, const QPointF& b) {
 }  // namespace
 
 TEST(TrackView, SegmentBreaksAreDrawnAsGaps) {
-    // 0-1 and 3-4 and 6-7 are runs; record 2 is missing, slot 5 has no fix.
-    const std::vector<TTrackPoint> points = {Fix(0, 0.00), Fix(1, 0.01),         Fix(3, 0.02),
-                                             Fix(4, 0.03), Fix(5, 0.035, false), Fix(6, 0.04),
-                                             Fix(7, 0.05)};
+    // 0-1 and 3-4 and 6-7 are runs; record 2 is missing, slot 5 has no fix;
+    // record 8 comes 31 minutes after 7, past the default gap.
+    std::vector<TTrackPoint> points = {Fix(0, 0.00), Fix(1, 0.01),         Fix(3, 0.02),
+                                       Fix(4, 0.03), Fix(5, 0.035, false), Fix(6, 0.04),
+                                       Fix(7, 0.05), Fix(8, 0.06)};
+    points.back().fields.dateTime = points[6].fields.dateTime + 31 * 60;
     TTrackView view;
     view.resize(760, 300);
     view.SetTrack(points);
@@ -563,7 +565,7 @@ TEST(TrackView, SegmentBreaksAreDrawnAsGaps) {
         bool joined;
     };
     for (const TPair& pair : {TPair{0, 1, true}, TPair{1, 3, false}, TPair{3, 4, true},
-                              TPair{4, 6, false}, TPair{6, 7, true}}) {
+                              TPair{4, 6, false}, TPair{6, 7, true}, TPair{7, 8, false}}) {
         const auto a = view.PointPosition(pair.from);
         const auto b = view.PointPosition(pair.to);
         ASSERT_TRUE(a && b);
@@ -614,7 +616,7 @@ TEST_F(THistoryPageTest, TrackPictureIsSavedAsPngAndSvgWithTheScaleBarAndTheNort
     for (int a = 10; a <= 41; ++a)
         if (a < 21 || a > 24)
             points.push_back(TrackPointOf({a, ring.RecordHex(a), true}));
-    const auto segments = TrackSegments(points);
+    const auto segments = TrackSegments(points, DefaultSegmentGapSeconds);
     ASSERT_GT(segments.size(), 1u) << "the page's track has gaps";
 
     QTemporaryDir dir;

@@ -26,7 +26,9 @@
 #include "pages/TrackView.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
+#include "sim/HistoryRing.h"
 #include "sim/Simulator.h"
+#include "sim/Unit.h"
 #include "tests/export/Readers.h"
 #include "tests/support/QtTestKit.h"
 
@@ -251,6 +253,37 @@ TEST(HistoryWindow, WholeHistoryDownloadCancelledGoesOnAndIsSavedAsATrack) {
     // The busy marks came and went.
     w.window->DrainNow();
     EXPECT_TRUE(w.window->findChild<QAction*>(QStringLiteral("tbtnReadAll"))->isEnabled());
+}
+
+TEST(HistoryWindow, RecordsTheUnitOverwroteDuringTheDownloadAreSaidBeforeTheTrackIsSaved) {
+    t3sim::Options options;
+    options.history = 1000;
+    options.wrapped = true;
+    THistoryWindow w(options);
+    ASSERT_TRUE(w.Connect());
+    w.dialogs.execHandlers[QStringLiteral("dlgHistoryDownload")] =
+        RunDialog([](TdlgHistoryDownload& d) {
+            d.CancelButton()->click();
+            return true;
+        });
+    w.Button("btnHistoryDownload")->click();
+    ASSERT_FALSE(w.page->Download()->Finished());
+    // Meanwhile the unit writes 50 records over its oldest, not read yet.
+    w.sim->WithUnit([](t3sim::Unit& u) {
+        for (int i = 0; i < 50; ++i)
+            u.History()->WriteNext();
+    });
+    w.dialogs.execHandlers[QStringLiteral("dlgHistoryDownload")] = RunDialog({});
+    w.dialogs.Take();
+    w.Button("btnHistoryDownload")->click();  // no file chosen: nothing written
+    EXPECT_TRUE(w.page->Download()->Finished());
+    EXPECT_EQ(w.dialogs.Take(),
+              (QStringList{QStringLiteral("exec dlgHistoryDownload"),
+                           QStringLiteral("message T3config: Скачано записей: 65504, перезаписано "
+                                          "блоком во время скачивания: 50, из них сохранено: 0"),
+                           QStringLiteral("save Сохранить скачанную историю")}));
+    // The newest last.
+    EXPECT_EQ(w.page->Download()->Slots().back().address, 1049);
 }
 
 TEST(HistoryWindow, DownloadBrokenOffByALostCallGoesOnOverTheNextCall) {

@@ -61,7 +61,7 @@ TEST(IniFile, SectionsAndKeysComeInTheFilesOrderThenInWritingOrder) {
     EXPECT_TRUE(ini.Keys(QStringLiteral("none")).isEmpty());
 }
 
-TEST(IniFile, SaveIsAtomicOwnerOnlyForNewFilesAndKeepsAnExistingMode) {
+TEST(IniFile, SaveIsAtomicAndTheAccessDecidesTheMode) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("current.ini"));
     {
@@ -69,7 +69,7 @@ TEST(IniFile, SaveIsAtomicOwnerOnlyForNewFilesAndKeepsAnExistingMode) {
         ini.WriteString(QStringLiteral("formGPRS"), QStringLiteral("etPswd"),
                         QStringLiteral("секрет"));
         ini.WriteBool(QStringLiteral("Connect"), QStringLiteral("WaitCREG"), true);
-        ASSERT_TRUE(ini.Save(true));
+        ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
     }
     EXPECT_EQ(ModeOf(path), 0600u);
     const QByteArray bytes = ReadAll(path);
@@ -79,22 +79,24 @@ TEST(IniFile, SaveIsAtomicOwnerOnlyForNewFilesAndKeepsAnExistingMode) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("current.ini")})
         << "no temporary file is left behind";
 
-    // A file the user made readable keeps its mode; one not marked owner-only
-    // is created with the umask's mode.
+    // A mode the user gave the file is kept, unless the file is private:
+    // then it is taken back to owner-only.
     ::chmod(path.toLocal8Bit().constData(), 0640);
     {
         TIniFile ini(path);
         ini.WriteInteger(QStringLiteral("Connect"), QStringLiteral("PhonesN"), 2);
-        ASSERT_TRUE(ini.Save(true));
+        ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
+        EXPECT_EQ(ModeOf(path), 0640u);
+        ASSERT_TRUE(ini.Save(TFileAccess::Private));
+        EXPECT_EQ(ModeOf(path), 0600u);
     }
-    EXPECT_EQ(ModeOf(path), 0640u);
     EXPECT_TRUE(ReadAll(path).endsWith("WaitCREG=1\nPhonesN=2\n"));
 
     const QString other = dir.filePath(QStringLiteral("plain.ini"));
     const mode_t old = ::umask(022);
     TIniFile plain(other);
     plain.WriteString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-    ASSERT_TRUE(plain.Save(false));
+    ASSERT_TRUE(plain.Save(TFileAccess::Shared));
     ::umask(old);
     EXPECT_EQ(ModeOf(other), 0644u);
 }
@@ -105,7 +107,7 @@ TEST(IniFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     TIniFile ini(sub);
     ini.WriteString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
     QString error;
-    EXPECT_FALSE(ini.Save(true, &error));
+    EXPECT_FALSE(ini.Save(TFileAccess::NewPrivate, &error));
     EXPECT_FALSE(error.isEmpty());
 
     // A folder in the file's place cannot be read as a file.

@@ -111,7 +111,7 @@ TEST(PageBase, SettingsFileRoundTripRestoresEveryKindExactly) {
     {
         TIniFile ini(tmp.Path());
         saved.SaveToIni(ini);
-        ASSERT_TRUE(ini.Save(true));
+        ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
     }
     TformTest loaded;
     loaded.LoadDefaults();  // something else on every control first
@@ -197,7 +197,7 @@ TEST(PageBase, SectionsAndKeysMatchWithoutLetterCase) {
         EXPECT_TRUE(page.ui.cbCheck->isChecked());
         page.ui.etText->setText(QStringLiteral("new"));
         page.SaveToIni(ini);
-        ASSERT_TRUE(ini.Save(true));
+        ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
     }
     QFile f(tmp.Path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

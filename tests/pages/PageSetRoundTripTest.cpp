@@ -3,6 +3,7 @@
 // generically, so a page that lands later is covered as it lands.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+
 #include <map>
 #include <set>
 
@@ -119,7 +121,7 @@ void SaveAll(const TPageSetFixture& set, const QString& path) {
     TIniFile ini(path);
     for (TformIncl* p : set.pages)
         p->SaveToIni(ini);
-    ASSERT_TRUE(ini.Save(true));
+    ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
 }
 
 void LoadAll(const TPageSetFixture& set, const QString& path) {
@@ -169,4 +171,28 @@ TEST(PageSet, SettingsFileRestoresEveryControlOfEveryPage) {
         SCOPED_TRACE(p->objectName().toStdString());
         EXPECT_EQ(started.at(p->objectName()), saved.at(p->objectName()));
     }
+}
+
+TEST(PageSet, ASettingsFileWithTheGprsPasswordsIsMadeOwnerOnly) {
+    TTempFiles files;
+    TPageSetFixture set;
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        ::stat(path.toLocal8Bit().constData(), &st);
+        return st.st_mode & 0777;
+    };
+    const QString common = files.Path(QStringLiteral("common.ini"));
+    const QString all = files.Path(QStringLiteral("all.ini"));
+    ASSERT_TRUE(SaveSettingsFile({set.pages[0]}, common));
+    ASSERT_TRUE(SaveSettingsFile(set.pages, all));
+    EXPECT_EQ(mode(common), 0600u);
+    EXPECT_EQ(mode(all), 0600u);
+    // Made readable by its owner: a file without the passwords stays so,
+    // one with them does not.
+    for (const QString& path : {common, all})
+        ::chmod(path.toLocal8Bit().constData(), 0644);
+    ASSERT_TRUE(SaveSettingsFile({set.pages[0]}, common));
+    ASSERT_TRUE(SaveSettingsFile({set.pages[0]}, all));
+    EXPECT_EQ(mode(common), 0644u);
+    EXPECT_EQ(mode(all), 0600u) << "the GPRS section the file holds is kept, and so is secret";
 }

@@ -140,7 +140,7 @@ TEST(PhonesPage, NumbersLiveInTheirOwnSection) {
     {
         TIniFile ini(files.Path());
         page.SaveToIni(ini);
-        ASSERT_TRUE(ini.Save(true));
+        ASSERT_TRUE(ini.Save(TFileAccess::NewPrivate));
     }
     const QByteArray bytes = files.Read();
     EXPECT_TRUE(

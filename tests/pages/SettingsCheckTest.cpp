@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <string>
 
 #include "PagesTestKit.h"
 #include "pages/PageSet.h"
@@ -31,6 +32,13 @@ struct TBadValue {
 };
 
 class BadValue : public ::testing::TestWithParam<TBadValue> {};
+
+// As long as a text may be: what one command line to the unit carries.
+const std::string kLongestText(255, 'a');
+const std::string kTooLongText(256, 'a');
+const std::string kTooLongPhone(256, '7');
+constexpr const char* kTooLong =
+    "is longer than the 255 characters one command line to the unit carries";
 
 }  // namespace
 
@@ -76,9 +84,47 @@ INSTANTIATE_TEST_SUITE_P(
         TBadValue{"formCommon", "etObjNum", "12a", "is no whole number"},
         TBadValue{"formCommon", "etObjNum", "0050", ""},
         TBadValue{"formCommon", "etObjNum", "", ""},  // checked once the page is in use
-        TBadValue{"formCommon", "etLat", "-5", ""},
+        // What the unit's fields hold: four decimal digits, four and two
+        // hex digits, a port.
+        TBadValue{"formCommon", "etObjNum", "70000",
+                  "lies outside 0 to 9999, which the unit's field holds"},
+        TBadValue{"formCommon", "etObjNum", "-5",
+                  "lies outside 0 to 9999, which the unit's field holds"},
+        TBadValue{"formCommon", "etLat", "-5",
+                  "lies outside 0 to 65535, which the unit's field holds"},
+        TBadValue{"formCommon", "etLon", "65535", ""},
+        TBadValue{"formCommon", "etPI", "-1", "is below 0, the least the unit's field holds"},
         TBadValue{"formGPRS", "etPort", "50 00", "is no whole number"},
-        TBadValue{"formGPRS", "etIp", "not a number", ""},  // a text field
+        TBadValue{"formGPRS", "etPort", "0",
+                  "lies outside 1 to 65535, which the unit's field holds"},
+        TBadValue{"formGPRS", "etPort", "99999999",
+                  "lies outside 1 to 65535, which the unit's field holds"},
+        TBadValue{"formPhones", "etTime", "255",
+                  "lies outside 1 to 254, which the unit's field holds"},
+        // Texts: no longer than a command line carries (a field's own
+        // length limits typing only), the field's form, no control characters.
+        TBadValue{"formGPRS", "etIp", "not a name", "is neither an IPv4 address nor a host name"},
+        TBadValue{"formGPRS", "etIp", "999.1.1.1",
+                  "is no IPv4 address (four numbers 0 to 255 between dots)"},
+        TBadValue{"formGPRS", "etIp", "10.0.0",
+                  "is no IPv4 address (four numbers 0 to 255 between dots)"},
+        TBadValue{"formGPRS", "etIp", "192.0.2.255", ""},
+        TBadValue{"formGPRS", "etIp", "gw-1.example", ""},
+        TBadValue{"formGPRS", "etIp", "-gw.example", "is neither an IPv4 address nor a host name"},
+        TBadValue{"formGPRS", "etAccessPoint", "internet.operator.example.com.extras", ""},
+        TBadValue{"formGPRS", "etAccessPoint", kLongestText.c_str(), ""},
+        TBadValue{"formGPRS", "etAccessPoint", kTooLongText.c_str(), kTooLong},
+        TBadValue{"formGPRS", "etPswd", "s3cret-pw", ""},
+        TBadValue{"formGPRS", "etLoginGPRS", "a\tb",
+                  "holds a control character, which no command line carries"},
+        TBadValue{"formEvents", "etPhone1", "+7 900 123",
+                  "is no phone number (digits, with a + in front at most)"},
+        TBadValue{"formEvents", "etPhone2", "+79001234567", ""},
+        TBadValue{"EnPhones", "EnPhone3", "8900-123",
+                  "is no phone number (digits, with a + in front at most)"},
+        TBadValue{"formEvents", "etPhone1", "+12345678901234567890123456789012", ""},
+        TBadValue{"EnPhones", "EnPhone10", "+1234567890123456789012345678901", ""},
+        TBadValue{"EnPhones", "EnPhone10", kTooLongPhone.c_str(), kTooLong},
         TBadValue{"formGPRS", "cbGPRS", "yes", "is no whole number (1 or 0)"},
         TBadValue{"formGPRS", "cbGPRS", "-1", ""},
         TBadValue{"formGPRS", "cbMRst", "11", "is no item of the list (0 to 10)"},

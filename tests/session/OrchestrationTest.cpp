@@ -69,6 +69,10 @@ const Lines BusyOff = {
     "menu mnuConnection=true",   "menu mnuSettings=true",        "menu mnuHelp=true",
     "menu mnuPanel=true",        "Application/Cursor=crDefault"};
 
+// The Cancel button of the window, offered while a read or write of settings runs.
+const Lines CancelOn = {"formMain/tbtnCancel=true"};
+const Lines CancelOff = {"formMain/tbtnCancel=false"};
+
 Lines Concat(std::initializer_list<Lines> parts) {
     Lines out;
     for (const auto& p : parts)
@@ -100,9 +104,14 @@ TEST(Orchestration, ReadPageWrapsTheReaderInBusyMarks) {
     o.controller.SetCurrentPage("formCommon");
     o.controller.ReadPage();
     EXPECT_EQ(ran, Lines{"read"});
-    EXPECT_EQ(
-        o.Controls(),
-        Concat({BusyOn, {"formCommon/lbObjNum=clBlue", "formCommon/lbLatit=clRed"}, BusyOff}));
+    // One page read to its end: no message.
+    EXPECT_EQ(o.Controls(), Concat({CancelOn,
+                                    BusyOn,
+                                    {"formCommon/lbObjNum=clBlue", "formCommon/lbLatit=clRed"},
+                                    BusyOff,
+                                    CancelOff}));
+    EXPECT_EQ(o.controller.SettingsOutcome().End, TSettingsOutcome::TEnd::Finished);
+    EXPECT_EQ(o.controller.SettingsOutcome().Done, Lines{"formCommon"});
 }
 
 TEST(Orchestration, PageWithoutOperationOnlyFlashesTheBusyMarks) {
@@ -114,19 +123,42 @@ TEST(Orchestration, PageWithoutOperationOnlyFlashesTheBusyMarks) {
     o.controller.ReadPage();
     o.controller.WritePage();
     EXPECT_TRUE(ran.empty());
-    EXPECT_EQ(o.Controls(), Concat({BusyOn, BusyOff, BusyOn, BusyOff}));
+    EXPECT_EQ(o.Controls(),
+              Concat({CancelOn, BusyOn, BusyOff, CancelOff, CancelOn, BusyOn, BusyOff, CancelOff}));
 }
 
-TEST(Orchestration, ModemErrorIsLoggedAndPassedOnOtherErrorsJustPassOn) {
+// A failure is passed on (it ends the session) after a message that says
+// what ended the command and what it did not do; the log gets the modem's
+// errors.
+TEST(Orchestration, AFailedPageCommandSaysSoAndPassesTheErrorOn) {
     TOffline o;
     o.controller.RegisterPage(
         "formCommon", [](TController&) { throw TModemException("ОШИБКА! X"); },
         [](TController&) { throw EConvertError("'x' is not a valid integer value"); });
     o.controller.SetCurrentPage("formCommon");
     EXPECT_THROW(o.controller.ReadPage(), TModemException);
-    EXPECT_EQ(o.Controls(), Concat({BusyOn, {"log ОШИБКА! X"}, BusyOff}));
+    EXPECT_EQ(o.Controls(),
+              Concat({CancelOn,
+                      BusyOn,
+                      {"log ОШИБКА! X"},
+                      BusyOff,
+                      CancelOff,
+                      {"message Чтение настроек прервано: ОШИБКА! X\nПрочитаны: —\nНе прочитаны: "
+                       "Общие"}}));
+    EXPECT_TRUE(o.controller.SettingsOutcome().LineFailure);
     EXPECT_THROW(o.controller.WritePage(), EConvertError);
-    EXPECT_EQ(o.Controls(), Concat({BusyOn, BusyOff}));
+    EXPECT_EQ(o.Controls(), Concat({CancelOn,
+                                    BusyOn,
+                                    BusyOff,
+                                    CancelOff,
+                                    {"message Запись настроек прервана: Значение на странице не "
+                                     "число: 'x' is not a valid integer value\nЗаписаны: —\nНе "
+                                     "записаны: Общие"}}));
+    const TSettingsOutcome outcome = o.controller.SettingsOutcome();
+    EXPECT_EQ(outcome.End, TSettingsOutcome::TEnd::Failed);
+    EXPECT_FALSE(outcome.LineFailure);
+    EXPECT_TRUE(outcome.Write);
+    EXPECT_EQ(outcome.NotDone, Lines{"formCommon"});
 }
 
 TEST(Orchestration, ReadAllShowsAndReadsEveryPageInWindowOrder) {
@@ -146,8 +178,10 @@ TEST(Orchestration, ReadAllShowsAndReadsEveryPageInWindowOrder) {
               (Lines{"formCommon/=Show", "formGPRS/=Show", "formGPS/=Show", "formEvents/=Show",
                      "formFlags/=Show", "formHistory/=Show", "formPhones/=Show"}));
     // Ends: busy off, tree on, completion message.
-    const Lines tail(shown.end() - 16, shown.end());
-    EXPECT_EQ(tail, Concat({BusyOff, {"formMain/tv1=true", "message Чтение настроек завершено"}}));
+    const Lines tail(shown.end() - 17, shown.end());
+    EXPECT_EQ(
+        tail,
+        Concat({CancelOff, BusyOff, {"formMain/tv1=true", "message Чтение настроек завершено"}}));
 }
 
 TEST(Orchestration, WriteAllSkipsFlagsAndHistory) {
@@ -195,7 +229,9 @@ TEST(Orchestration, EveryPageOfReadAllAndWriteAllReadsTheControlsOfItsOwnStep) {
     }
 }
 
-TEST(Orchestration, AbortStopsReadAllAfterTheCurrentPageAndStillReports) {
+// A stop ends the session under the command: no page after it is read, and
+// no message claims anything.
+TEST(Orchestration, AbortStopsReadAllAfterTheCurrentPageWithoutAMessage) {
     TOffline o;
     Lines ran;
     RegisterAll(o.controller, ran);
@@ -207,18 +243,58 @@ TEST(Orchestration, AbortStopsReadAllAfterTheCurrentPageAndStillReports) {
                               {});
     o.controller.ReadAll();
     EXPECT_EQ(ran, (Lines{"read formCommon", "read formGPRS"}));
-    EXPECT_EQ(o.Controls().back(), "message Чтение настроек завершено");
+    EXPECT_EQ(o.Controls().back(), "formMain/tv1=true");
+    const TSettingsOutcome outcome = o.controller.SettingsOutcome();
+    EXPECT_EQ(outcome.End, TSettingsOutcome::TEnd::Stopped);
+    EXPECT_EQ(outcome.Done, Lines{"formCommon"});
 }
 
-TEST(Orchestration, ErrorInsideWriteAllEndsTheLoopAfterTheCompletionMessage) {
+TEST(Orchestration, ErrorInsideWriteAllEndsTheLoopAndTheMessageSaysWhatWasWritten) {
     TOffline o;
     Lines ran;
     RegisterAll(o.controller, ran);
+    o.controller.RegisterPage("formGPS", {}, {});
     o.controller.RegisterPage("formGPRS", {},
                               [](TController&) { throw TModemException("ОШИБКА! Y"); });
     EXPECT_THROW(o.controller.WriteAll(), TModemException);
     EXPECT_EQ(ran, Lines{"write formCommon"});
-    EXPECT_EQ(o.Controls().back(), "message Запись настроек завершена");
+    EXPECT_EQ(o.Controls().back(),
+              "message Запись настроек прервана: ОШИБКА! Y\nЗаписаны: Общие\nНе записаны: GPRS, "
+              "Настройка событий, выходов, Инженерные номера");
+}
+
+// Cancel stops the command before its next exchange, says which pages were
+// done, and leaves the session: nothing is passed on, and the next command
+// runs whole. A cancel that came between two commands is not for the next.
+TEST(Orchestration, CancelStopsReadAllBeforeTheNextExchangeAndTheSessionGoesOn) {
+    TOffline o;
+    Lines ran;
+    RegisterAll(o.controller, ran);
+    o.controller.RegisterPage("formGPS", {}, {});
+    o.controller.RegisterPage("formEvents",
+                              [&](TController& c) {
+                                  ran.push_back("read formEvents");
+                                  c.CancelSettings();
+                                  std::string value;
+                                  // Raises before the closed port is touched.
+                                  c.Device().QueryValue("zact", value);
+                                  ran.push_back("after the cancel");
+                              },
+                              {});
+    EXPECT_NO_THROW(o.controller.ReadAll());
+    EXPECT_EQ(ran, (Lines{"read formCommon", "read formGPRS", "read formEvents"}));
+    EXPECT_EQ(o.Controls().back(),
+              "message Чтение настроек отменено\nПрочитаны: Общие, GPRS\nНе прочитаны: Настройка "
+              "событий, выходов, Флаги, История, Инженерные номера");
+    EXPECT_EQ(o.controller.SettingsOutcome().End, TSettingsOutcome::TEnd::Cancelled);
+
+    ran.clear();
+    RegisterAll(o.controller, ran);
+    o.controller.RegisterPage("formGPS", {}, {});
+    o.controller.CancelSettings();
+    o.controller.ReadAll();
+    EXPECT_EQ(ran.size(), 6u);
+    EXPECT_EQ(o.Controls().back(), "message Чтение настроек завершено");
 }
 
 TEST(Orchestration, BadHistoryPointerIsLoggedAndNothingIsSent) {

@@ -115,6 +115,12 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
                                "--flashed-version",
                                "--erase-delay",
                                "--frozen",
+                               "--replay",
+                               "--strict",
+                               "--speed",
+                               "--gps-date",
+                               "--almanac-date",
+                               "--gps-unhealthy",
                                "--verbose"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 
@@ -124,8 +130,16 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
         {"--build", "82", "--version", "REV 07.600.082"},
         {"--fault", "boom@after:1"},
         {"--creg", "maybe"},
+        {"--dial-to", "555=maybe"},
+        {"--dial-to", "connect"},
         {"--latency"},
         {"--set", "noequals"},
+        {"--strict"},
+        {"--replay", "log.txt", "--speed", "0"},
+        {"--replay", "log.txt", "--strict", "--speed", "-1"},
+        {"--replay", "log.txt", "--history", "10"},
+        {"--gps-date", "2024-02-30"},
+        {"--gps-unhealthy", "0,33"},
     };
     for (const auto& args : bad) {
         Child c = Spawn(args);

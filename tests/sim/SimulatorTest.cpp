@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "sim/Simulator.h"
 #include "tests/sim/PtyClient.h"
@@ -181,6 +182,25 @@ TEST(Modem, RegistrationStatesAndDialOutcomes) {
     }
 }
 
+TEST(Modem, ANumberOfThePoolEndsItsOwnWay) {
+    Options o = Modem();
+    o.dialTo = {{"5550002", t3sim::DialOutcome::Busy}, {"5550003", t3sim::DialOutcome::NoAnswer}};
+    Simulator sim(o);
+    ASSERT_TRUE(sim.Start());
+    PtyClient c(sim.DevicePath());
+    EXPECT_NE(c.Exchange("AT+CBST=7,0,1").find("OK"), std::string::npos);
+    c.ReadFor(30);
+    for (const auto& [number, result] : {std::pair{"5550002", "BUSY"}, {"5550003", "NO ANSWER"}}) {
+        c.Send(std::string("ATD ") + number + "\r\n");
+        EXPECT_NE(c.ReadUntil(std::string(result) + "\r\n").find(result), std::string::npos)
+            << number;
+        c.ReadFor(30);
+    }
+    c.Send("ATD 5550001\r\n");  // not listed: as --dial says
+    EXPECT_NE(c.ReadUntil("CONNECT 9600\r\n").find("CONNECT 9600"), std::string::npos);
+    EXPECT_EQ(sim.Modem().numbers, (std::vector<std::string>{"5550002", "5550003", "5550001"}));
+}
+
 TEST(Modem, RegistersAfterSearchingAndNeedsTheDataBearer) {
     Options o = Modem();
     o.registerAfter = 2;
@@ -261,6 +281,86 @@ TEST(Faults, EachKindOnTheCable) {
         EXPECT_EQ(f.client->Exchange("+imei"), "ERROR\r\n");
         f.sim.ClearFaults();
         EXPECT_EQ(f.client->Exchange("+imei"), "imei>356938035643809\r\nOK\r\n");
+    }
+}
+
+TEST(Faults, AnswerCutShortWithAndWithoutTheLineLost) {
+    // "+read00000009" answers 10 lines of 61 bytes and OK; 100 bytes go out.
+    const std::string full = [] {
+        CableFixture f([] {
+            Options o = Fast();
+            o.history = 10;
+            return o;
+        }());
+        return f.client->Exchange("+read00000009");
+    }();
+    ASSERT_EQ(full.size(), 10u * 61 + 4);
+    {  // cut: the rest never comes, the line stays
+        Options o = Fast();
+        o.history = 10;
+        CableFixture f(o);
+        ASSERT_TRUE(f.sim.AddFault("cut:100@cmd:read"));
+        f.client->Send("+read00000009\r\n");
+        EXPECT_EQ(f.client->ReadFor(300), full.substr(0, 100));
+        EXPECT_EQ(f.client->Exchange("+point"), "point>000A\r\nOK\r\n");
+    }
+    {  // drop on the cable: the bytes can still be read, then the line is gone
+        Options o = Fast();
+        o.history = 10;
+        CableFixture f(o);
+        ASSERT_TRUE(f.sim.AddFault("drop:100@cmd:read"));
+        f.client->Send("+read00000009\r\n");
+        EXPECT_EQ(f.client->ReadUntil(full.substr(0, 100), 2000), full.substr(0, 100));
+        EXPECT_TRUE(f.client->HungUp());
+    }
+    {  // drop through the modem: NO CARRIER right after them
+        Options o = Modem();
+        o.history = 10;
+        Simulator sim(o);
+        ASSERT_TRUE(sim.Start());
+        PtyClient c(sim.DevicePath());
+        Dial(c);
+        ASSERT_TRUE(sim.AddFault("drop:100@cmd:read"));
+        c.Send("+read00000009\r\n");
+        EXPECT_EQ(c.ReadUntil("NO CARRIER\r\n"), full.substr(0, 100) + "\r\nNO CARRIER\r\n");
+        EXPECT_FALSE(sim.Modem().offHook);
+    }
+}
+
+TEST(History, UnitWritesARecordEveryNLinesItTakesAndItsTrackGoesOn) {
+    Options o = Fast();
+    o.history = 10;
+    o.recordEvery = 3;
+    CableFixture f(o);  // CABLE CONNECT is the first line
+    EXPECT_EQ(f.client->Exchange("+point"), "point>000A\r\nOK\r\n");
+    EXPECT_EQ(f.client->Exchange("+point"), "point>000A\r\nOK\r\n");  // written after line 3
+    EXPECT_EQ(f.client->Exchange("+point"), "point>000B\r\nOK\r\n");
+    for (int i = 0; i < 3; ++i)
+        f.client->Exchange("+v");
+    EXPECT_EQ(f.client->Exchange("+point"), "point>000C\r\nOK\r\n");
+    // The new records carry on from the track: a checksum that holds and a
+    // later time than the record before.
+    const std::string answer = f.client->Exchange("+read0009000B");
+    std::istringstream in(answer);
+    std::string line;
+    std::vector<std::string> records;
+    while (std::getline(in, line))
+        if (line.size() > 5 && line[4] == '>')
+            records.push_back(line.substr(5, 54));
+    ASSERT_EQ(records.size(), 3u) << answer;
+    auto time = [](const std::string& r) {  // DDMMYY, HHMMSS as decimal integers
+        const long date = std::stol(r.substr(16, 6), nullptr, 16);
+        const long t = std::stol(r.substr(22, 6), nullptr, 16);
+        return (date % 100 * 10000 + date / 100 % 100 * 100 + date / 10000) * 1000000 + t;
+    };
+    for (int i = 0; i < 3; ++i) {
+        unsigned sum = static_cast<unsigned>(9 + i);
+        for (std::size_t k = 0; k < 54; k += 2)
+            sum += static_cast<unsigned>(std::stoul(records[i].substr(k, 2), nullptr, 16));
+        EXPECT_EQ(sum & 0xFF, 0u) << i;
+        if (i > 0) {
+            EXPECT_GT(time(records[i]), time(records[i - 1])) << i;
+        }
     }
 }
 

@@ -195,13 +195,14 @@ TEST(FaultSpec, Grammar) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"silence@after:3", true}, {"error@cmd:object", true},
-        {"garbage@cmd:v*", true},  {"slow:1500@after:0", true},
-        {"drop@block:40", true},   {"close@cmd:CABLE CONNECT", true},
-        {"slow@after:1", false},   {"slow:x@after:1", false},
-        {"boom@after:1", false},   {"error", false},
-        {"error@cmd:", false},     {"error@after:-1", false},
-        {"error@block:", false},   {"error@when:3", false},
+        {"silence@after:3", true},    {"error@cmd:object", true},
+        {"garbage@cmd:v*", true},     {"slow:1500@after:0", true},
+        {"drop@block:40", true},      {"close@cmd:CABLE CONNECT", true},
+        {"slow@after:1", false},      {"slow:x@after:1", false},
+        {"boom@after:1", false},      {"error", false},
+        {"error@cmd:", false},        {"error@after:-1", false},
+        {"error@block:", false},      {"error@when:3", false},
+        {"error:1500@cmd:EE*", true}, {"error:@cmd:EE", false},
     };
     for (const auto& c : cases) {
         std::string error;
