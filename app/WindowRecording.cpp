@@ -371,12 +371,16 @@ void TWindowRecording::ServiceFlashWritten(const QString& path, int rows,
     r.source = QStringLiteral("file");
     r.image = path;
     r.identity = QString::fromStdString(service.ImageId());
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        r.fileSha256 = Sha256Hex(file.readAll());
     r.blocks = (rows + 7) / 8;
     r.written = service.BlocksAcknowledged();
     r.resumedAtRow = service.StartRow();
     r.done = service.EndAcknowledged();
     r.lineFailure = service.LineFailure();
-    r.cancelled = stopped && !r.done;
+    // "Прервать" stops the service write between blocks without a stop request.
+    r.cancelled = (stopped || service.FailedStep() == TFlashStep::Cancelled) && !r.done;
     r.failedStep = QString::fromLatin1(FlashStepCode(service.FailedStep()));
     r.error = QString::fromStdString(service.Error());
     FirmwareWritten(r);

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -15,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "cli/CliRegistry.h"
 #include "cli/CliEvents.h"
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -306,12 +308,17 @@ void RecordFlash(TCliContext& ctx, const std::vector<std::string>& lines, const 
     r.image = QString::fromStdString(path.empty() ? (lines.empty() ? std::string() : lines.front())
                                                   : path);
     r.identity = QString::fromStdString(image);
+    if (!path.empty()) {
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::ReadOnly))
+            r.fileSha256 = Sha256Hex(file.readAll());
+    }
     r.blocks = blocks;
     r.written = acknowledged;
     r.resumedAtRow = startRow;
     r.done = outcome.endAcknowledged;
     r.lineFailure = outcome.lineFailure;
-    r.cancelled = interrupted;
+    r.cancelled = interrupted || outcome.failedStep == TFlashStep::Cancelled;
     r.failedStep = QString::fromLatin1(FlashStepCode(outcome.failedStep));
     r.error = QString::fromStdString(outcome.error);
     RecordEvent(ctx, FlashEvent(r));

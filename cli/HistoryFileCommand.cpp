@@ -13,8 +13,8 @@
 #include <iostream>
 #include <memory>
 
-#include "cli/CliRecording.h"
 #include "cli/CliEvents.h"
+#include "cli/CliRecording.h"
 #include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"

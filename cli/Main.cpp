@@ -4,8 +4,8 @@
 #include <memory>
 #include <streambuf>
 
-#include "cli/CliRegistry.h"
 #include "cli/CliEvents.h"
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -332,9 +332,9 @@ class TLineTee : public std::streambuf {
 };
 
 const std::vector<TOptionSpec> GlobalOptions = {
-    {"port", true},        {"verbose", false}, {"phone", true},    {"no-wait-reg", false},
-    {"reg-timeout", true}, {"json", false},    {"events-fd", true},
-    {"registry", true},    {"no-registry", false}};
+    {"port", true},         {"verbose", false},    {"phone", true},
+    {"no-wait-reg", false}, {"reg-timeout", true}, {"json", false},
+    {"events-fd", true},    {"registry", true},    {"no-registry", false}};
 
 // --json among the options before the command (known before they are
 // parsed, so that a mistake in them is reported as JSON too), or among the

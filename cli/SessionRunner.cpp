@@ -2,8 +2,8 @@
 
 #include <signal.h>
 
-#include "cli/CliRegistry.h"
 #include "cli/CliEvents.h"
+#include "cli/CliRegistry.h"
 #include "cli/Options.h"
 #include "cli/StderrLog.h"
 #include "link/ComPortWorker.h"

@@ -18,6 +18,8 @@ inline const char* FlashStepCode(TFlashStep step) {
             return "block";
         case TFlashStep::End:
             return "end";
+        case TFlashStep::Cancelled:
+            return "cancelled";
     }
     return "";
 }

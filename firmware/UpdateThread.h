@@ -134,7 +134,7 @@ class TUpdateThread {
     std::atomic<TFlashStep> failedStep_{TFlashStep::None};
     std::atomic<int> startRow_{1};
     std::atomic<int> blocksAcknowledged_{0};
-    std::string imageId_;  // under errorMutex_
+    std::string imageId_;                    // under errorMutex_
     TFlashStep current_ = TFlashStep::None;  // the step in progress, for an error
     mutable std::mutex errorMutex_;
     std::string error_;

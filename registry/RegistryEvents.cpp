@@ -92,6 +92,8 @@ TRegistryEvent FlashEvent(const TFlashRecord& r) {
     d.insert(QStringLiteral("source"), r.source);
     d.insert(QStringLiteral("image"), r.image);
     d.insert(QStringLiteral("identity"), r.identity);
+    if (!r.fileSha256.isEmpty())
+        d.insert(QStringLiteral("fileSha256"), r.fileSha256);
     d.insert(QStringLiteral("blocks"), r.blocks);
     d.insert(QStringLiteral("written"), r.written);
     d.insert(QStringLiteral("resumed"), r.resumedAtRow > 1);

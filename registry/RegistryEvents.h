@@ -49,7 +49,8 @@ TRegistryEvent SettingsEvent(const TSettingsRecord& r);
 struct TFlashRecord {
     QString source;        // "built-in" or "file"
     QString image;         // the built-in image's version line, or the file's path
-    QString identity;      // SHA-256 of what was written (the image's lines, or the file)
+    QString identity;      // SHA-256 of the image's blocks, as a resume is tied to it
+    QString fileSha256;    // a file's own SHA-256 (as sha256sum prints it), else empty
     int blocks = 0;        // blocks of the image
     int written = 0;       // blocks the unit acknowledged in this run
     int resumedAtRow = 1;  // 1: from the start, with an erase

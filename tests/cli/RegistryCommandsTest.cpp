@@ -234,11 +234,14 @@ TEST_F(RegistryCommands, AFirmwareWriteIsRecordedWithItsImageAndBlocks) {
     EXPECT_EQ(flash["result"], "done");
     EXPECT_EQ(flash["detail"]["source"], "file");
     EXPECT_EQ(flash["detail"]["image"], image);
-    EXPECT_EQ(flash["detail"]["identity"],
+    EXPECT_EQ(flash["detail"]["fileSha256"],
               QCryptographicHash::hash(QByteArray::fromStdString(hex), QCryptographicHash::Sha256)
                   .toHex()
                   .toStdString())
         << "the file's own SHA-256, as sha256sum prints it";
+    // The image's identity is that of its blocks, which a resume is tied to.
+    EXPECT_EQ(flash["detail"]["identity"].get<std::string>().size(), 64u);
+    EXPECT_NE(flash["detail"]["identity"], flash["detail"]["fileSha256"]);
     EXPECT_EQ(flash["detail"]["blocks"], 3);
     EXPECT_EQ(flash["detail"]["written"], 3);
     EXPECT_EQ(flash["detail"]["resumed"], false);
