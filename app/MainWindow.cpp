@@ -194,7 +194,8 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     simulator_->SetUnit(
         deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("Build")).toInt(),
         deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("TypePan")));
-    recording_ = std::make_unique<TWindowRecording>(*this, paths_.CurrentIni(), paths_.DataDir());
+    recording_ = std::make_unique<TWindowRecording>(*this, paths_.CurrentIni(), paths_.DataDir(),
+                                                    paths_.ConfigDir());
 
     BuildActions();
     BuildMenus();

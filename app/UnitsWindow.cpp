@@ -471,6 +471,11 @@ void TformUnits::UpdateButtons() {
     btnWrite_->setEnabled(configurations == 1 && window_.Connected() && !busy);
 }
 
+QString TformUnits::UnknownSecretsText(const TRecordedConfiguration& c) {
+    return tr("Пароли GPRS этой записи неизвестны: она сделана с другим ключом реестра (%1).")
+        .arg(c.unknownSecrets.join(QStringLiteral(", ")));
+}
+
 void TformUnits::ShowConfiguration() {
     const auto configs = SelectedConfigurations();
     if (configs.size() != 1)
@@ -486,9 +491,16 @@ void TformUnits::ShowConfiguration() {
     auto* close = new QPushButton(tr("Закрыть"));
     connect(close, &QPushButton::clicked, &dlg, &QDialog::accept);
     auto* layout = new QVBoxLayout(&dlg);
-    auto* note = new QLabel(c.complete ? tr("Пароли GPRS скрыты.")
-                                       : tr("Запись неполная: не все параметры прочитаны или "
-                                            "записаны. Пароли GPRS скрыты."));
+    QString noteText = c.complete ? tr("Пароли GPRS скрыты.")
+                                  : tr("Запись неполная: не все параметры прочитаны или "
+                                       "записаны. Пароли GPRS скрыты.");
+    if (!c.unknownSecrets.isEmpty()) {
+        noteText += QLatin1Char('\n') + UnknownSecretsText(c);
+        for (const QString& name : c.unknownSecrets)
+            text->appendPlainText(tr("%1: неизвестен").arg(name));
+    }
+    auto* note = new QLabel(noteText);
+    note->setObjectName(QStringLiteral("lbConfigurationNote"));
     layout->addWidget(note);
     layout->addWidget(text, 1);
     layout->addWidget(close, 0, Qt::AlignRight);
@@ -572,6 +584,11 @@ void TformUnits::SaveConfiguration() {
         dialogs_.Error(
             this, tr("Не удалось сохранить файл настроек %1: %2").arg(path, file.errorString()),
             Caption);
+    else if (!c.unknownSecrets.isEmpty())
+        dialogs_.Message(
+            this,
+            UnknownSecretsText(c) + QLatin1Char('\n') + tr("В файл %1 они не записаны.").arg(path),
+            Caption);
 }
 
 void TformUnits::WriteConfiguration() {
@@ -588,6 +605,15 @@ void TformUnits::WriteConfiguration() {
     if (!c.complete)
         question += QLatin1Char('\n') + tr("Запись неполная: не все её параметры были прочитаны "
                                            "или записаны.");
+    // Without the passwords the GPRS page would go out with whatever it
+    // holds now: the record is not written back at all.
+    if (!c.unknownSecrets.isEmpty()) {
+        dialogs_.Error(
+            this,
+            UnknownSecretsText(c) + QLatin1Char('\n') + tr("Конфигурация не записана в блок."),
+            Caption);
+        return;
+    }
     if (dialogs_.Question(this, question, Caption, TDialogs::Yes | TDialogs::No) != TDialogs::Yes)
         return;
     QString error;

@@ -56,6 +56,8 @@ class TformUnits : public QDialog {
   private:
     // A settings record the timeline's selection names.
     std::vector<TRecordedConfiguration> SelectedConfigurations();
+    // What the window says of passwords sealed under another key.
+    QString UnknownSecretsText(const TRecordedConfiguration& c);
     void ApplyFilter();
     void LoadTimeline();
     void UpdateButtons();

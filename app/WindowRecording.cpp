@@ -91,7 +91,7 @@ const char* const Program = "t3config " T3_VERSION;
 }  // namespace
 
 TWindowRecording::TWindowRecording(TformMain& window, const QString& currentIni,
-                                   const QString& dataDir)
+                                   const QString& dataDir, const QString& configDir)
     : window_(window) {
     const TRegistrySettings settings = ReadRegistrySettings(currentIni);
     QString error;
@@ -99,6 +99,7 @@ TWindowRecording::TWindowRecording(TformMain& window, const QString& currentIni,
         where_ = TRegistryLocation{};
         window_.LogLine(QStringLiteral("Реестр блоков не используется: %1").arg(error));
     }
+    where_.keyFile = RegistryKeyFile(settings, configDir);
     if (where_.Enabled())
         recorder_ = std::make_unique<TSessionRecorder>(
             where_, [this](const TRegistryNotice& n) { OnNotice(n); }, settings.timing);

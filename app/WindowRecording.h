@@ -36,8 +36,10 @@ class TWindowRecording : public QObject {
 
   public:
     // The registry from [Registry] Url in `currentIni`, else registry.sqlite
-    // in `dataDir`.
-    TWindowRecording(TformMain& window, const QString& currentIni, const QString& dataDir);
+    // in `dataDir`; the passwords' key from [Registry] KeyFile, else
+    // registry.key in `configDir`.
+    TWindowRecording(TformMain& window, const QString& currentIni, const QString& dataDir,
+                     const QString& configDir);
     ~TWindowRecording() override;
 
     const TRegistryLocation& Location() const { return where_; }

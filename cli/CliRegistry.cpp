@@ -50,6 +50,7 @@ TCliRegistry::TCliRegistry(TCliContext& ctx) : ctx_(ctx) {
         Say("registry: " + Std(paths.CurrentIni()) + ": " + Std(error) + "; nothing is recorded");
         where_ = TRegistryLocation{};
     }
+    where_.keyFile = RegistryKeyFile(settings, paths.ConfigDir());
     if (where_.Enabled())
         app_ = CliQtApplication();
     if (where_.Enabled())

@@ -139,6 +139,18 @@ int Configuration(TCliContext& ctx, TUnitRegistry& registry, const QString& imei
         out.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(out);
     ctx.err << "unit " << Std(imei) << ": configuration recorded " << Local(c.at) << " ("
             << Std(c.kind) << ": " << Std(c.pages.join(QStringLiteral(", "))) << ")\n";
+    // Passwords sealed under another registry key are not known here: never
+    // shown or saved as anything else.
+    std::vector<std::string> unknown;
+    for (const QString& name : c.unknownSecrets) {
+        unknown.push_back(Std(name));
+        ctx.err << "unit " << Std(imei) << ": " << Std(name)
+                << " unknown (sealed with another registry key), left out"
+                << (out.empty() ? std::string()
+                                : " of " + out + "; write refuses the file without it")
+                << '\n';
+    }
+    ctx.report["unknownSecrets"] = unknown;
     if (out.empty()) {
         if (!ctx.json)
             ctx.out << Std(SettingsForDisplay(c.settings, parsed.Has("show-secrets")));

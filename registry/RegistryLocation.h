@@ -25,6 +25,10 @@ struct TRegistryLocation {
     // checked against a short list and a plain character set.
     QStringList options;
 
+    // The key the GPRS passwords are sealed with (TRegistryKey), made on
+    // first need; not part of where the registry is.
+    QString keyFile;
+
     bool Enabled() const { return kind != TKind::None; }
     // For messages: "SQLite /home/x/.local/share/t3config/registry.sqlite",
     // "PostgreSQL t3@db.example:5432/t3registry".

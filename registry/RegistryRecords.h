@@ -144,5 +144,8 @@ struct TRecordedConfiguration {
     QString kind;
     QStringList pages;
     bool complete = false;
+    // The file as recorded, the passwords opened; those the key could not
+    // open are left out and named here ("formGPRS/etPswd").
     QByteArray settings;
+    QStringList unknownSecrets;
 };

@@ -5,6 +5,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <iterator>
+#include <utility>
+#include <vector>
+
+#include "registry/SealedSettings.h"
 
 namespace t3schema {
 
@@ -68,6 +72,9 @@ const char* const Version2[] = {
     "CREATE INDEX units_by_last_session ON units (last_session)",
 };
 
+// Version 3 changes values, not tables: done in code.
+const char* const* const Version3 = nullptr;
+
 struct TStep {
     const char* const* statements;
     int count;
@@ -76,6 +83,7 @@ struct TStep {
 const TStep Steps[] = {
     {Version1, static_cast<int>(std::size(Version1))},
     {Version2, static_cast<int>(std::size(Version2))},
+    {Version3, 0},
 };
 static_assert(std::size(Steps) == Current, "one step for each version");
 
@@ -115,9 +123,47 @@ bool ReadVersion(QSqlDatabase& db, bool postgres, int& version, QString& error) 
     return true;
 }
 
+// Every recorded settings file that still holds a password in the clear.
+bool SealStoredSecrets(QSqlDatabase& db, const TSealSettings& seal, QString& error) {
+    std::vector<std::pair<QString, QByteArray>> plain;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT event_uid, settings FROM configurations"))) {
+            error = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+            const QByteArray settings = q.value(1).toByteArray();
+            if (HasPlainSecrets(settings))
+                plain.emplace_back(q.value(0).toString(), settings);
+        }
+    }
+    for (auto& [uid, settings] : plain) {
+        QString why;
+        if (!seal || !seal(settings, why)) {
+            error = QStringLiteral(
+                        "the GPRS passwords of the recorded configurations cannot be "
+                        "sealed (%1)")
+                        .arg(why.isEmpty() ? QStringLiteral("no key") : why);
+            return false;
+        }
+        QSqlQuery u(db);
+        u.prepare(QStringLiteral("UPDATE configurations SET settings = ? WHERE event_uid = ?"));
+        u.addBindValue(settings);
+        u.addBindValue(uid);
+        if (!u.exec()) {
+            error = u.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-TMigration Migrate(QSqlDatabase& db, bool postgres, int target, int& found, QString& error) {
+TMigration Migrate(QSqlDatabase& db, bool postgres, int target, int& found, QString& error,
+                   const TSealSettings& seal) {
     error.clear();
     found = 0;
     // Two programs opening a new registry at once must not both build it:
@@ -145,6 +191,10 @@ TMigration Migrate(QSqlDatabase& db, bool postgres, int target, int& found, QStr
     const QString blob = postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     for (int version = found + 1; version <= target && version <= Current; ++version) {
         const TStep& step = Steps[version - 1];
+        if (version == 3 && !SealStoredSecrets(db, seal, error)) {
+            error = QStringLiteral("schema version %1: %2").arg(version).arg(error);
+            return fail();
+        }
         for (int i = 0; i < step.count; ++i) {
             QString sql = QString::fromLatin1(step.statements[i]);
             sql.replace(QStringLiteral("{blob}"), blob);

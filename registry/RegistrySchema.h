@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
 class QSqlDatabase;
 
@@ -12,9 +14,15 @@ class QSqlDatabase;
 //   1  units, sessions, events, configurations
 //   2  sessions.host: which machine ran the session (for a registry that
 //      several workshop machines share)
+//   3  the GPRS passwords in configurations.settings sealed (no table
+//      changes; the stored text of each value becomes "enc1:...")
 namespace t3schema {
 
-inline constexpr int Current = 2;
+inline constexpr int Current = 3;
+
+// Seals the passwords of one recorded settings file in place; false with
+// `error` when it cannot (no key), which fails the step.
+using TSealSettings = std::function<bool(QByteArray& settings, QString& error)>;
 
 enum class TMigration {
     Done,    // the database is at `target` now
@@ -24,6 +32,7 @@ enum class TMigration {
 
 // Brings the database to `target` (Current unless a test asks for an older
 // one). `found` is the version it had.
-TMigration Migrate(QSqlDatabase& db, bool postgres, int target, int& found, QString& error);
+TMigration Migrate(QSqlDatabase& db, bool postgres, int target, int& found, QString& error,
+                   const TSealSettings& seal);
 
 }  // namespace t3schema

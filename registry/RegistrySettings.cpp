@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "link/Cp1251.h"
+#include "registry/RegistryKey.h"
 
 TRegistrySettings ReadRegistrySettings(const QString& currentIni) {
     TRegistrySettings out;
@@ -24,5 +25,11 @@ TRegistrySettings ReadRegistrySettings(const QString& currentIni) {
     };
     out.timing.registry.lockWaitMs = number("LockWait", out.timing.registry.lockWaitMs);
     out.timing.endWaitMs = number("WaitAtEnd", out.timing.endWaitMs);
+    out.keyFile =
+        QString::fromStdString(Cp1251ToUtf8(ini.GetValue("Registry", "KeyFile", ""))).trimmed();
     return out;
+}
+
+QString RegistryKeyFile(const TRegistrySettings& settings, const QString& configDir) {
+    return settings.keyFile.isEmpty() ? TRegistryKey::DefaultPath(configDir) : settings.keyFile;
 }

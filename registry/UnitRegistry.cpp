@@ -18,6 +18,7 @@
 #include <map>
 
 #include "registry/RegistrySchema.h"
+#include "registry/SealedSettings.h"
 #include "registry/SettingsDifferences.h"
 
 namespace {
@@ -276,8 +277,15 @@ bool TUnitRegistry::Open(const TRegistryLocation& where, const TRegistryOptions&
         }
         int found = 0;
         QString text;
+        // Passwords an older registry kept in the clear are sealed on the way.
+        auto seal = [this](QByteArray& settings, QString& why) {
+            const TRegistryKey* key = Key(true, why);
+            if (key)
+                settings = SealSettingsSecrets(settings, *key);
+            return key != nullptr;
+        };
         const auto result = t3schema::Migrate(
-            db, postgres, schemaTarget < 0 ? t3schema::Current : schemaTarget, found, text);
+            db, postgres, schemaTarget < 0 ? t3schema::Current : schemaTarget, found, text, seal);
         if (result != t3schema::TMigration::Done) {
             if (result == t3schema::TMigration::Newer) {
                 error = {TRegistryError::TKind::Newer, text};
@@ -304,6 +312,24 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
     if (!open_) {
         error = {TRegistryError::TKind::Unavailable, QStringLiteral("the registry is not open")};
         return false;
+    }
+    // A password is sealed before anything is written; without a key the
+    // record is refused rather than kept in the clear.
+    QByteArray stored;
+    if (r.kind == TRegistryRecord::TKind::Event && r.event.hasSettings) {
+        stored = r.event.settings;
+        if (HasPlainSecrets(stored)) {
+            QString why;
+            const TRegistryKey* key = Key(true, why);
+            if (!key) {
+                error = {TRegistryError::TKind::Failed,
+                         QStringLiteral("the GPRS passwords cannot be sealed (%1); the record "
+                                        "is not kept")
+                             .arg(why)};
+                return false;
+            }
+            stored = SealSettingsSecrets(stored, *key);
+        }
     }
     const bool postgres = Postgres();
     QSqlDatabase db = Db(name_);
@@ -397,6 +423,9 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
                 // compares with the last record that held it.
                 std::vector<QByteArray> earlier;
                 QString previousUid;
+                QStringList unknown;
+                QString why;
+                const TRegistryKey* key = Key(false, why);
                 if (!r.imei.isEmpty()) {
                     TStatement prev(name_,
                                     QStringLiteral("SELECT event_uid, settings FROM "
@@ -407,12 +436,15 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
                     while (ok && prev.Query().next()) {
                         if (previousUid.isEmpty())
                             previousUid = prev.Query().value(0).toString();
-                        earlier.push_back(prev.Query().value(1).toByteArray());
+                        earlier.push_back(OpenSettingsSecrets(prev.Query().value(1).toByteArray(),
+                                                              key, &unknown));
                     }
                     prev.Query().finish();
                 }
                 bool compared = false;
-                QStringList state;
+                // A password an earlier record holds under another key is
+                // not compared: whether it changed is not known.
+                QStringList state = unknown;
                 for (const auto& v : e.detail.value(QStringLiteral("pageState")).toArray())
                     state << v.toString();
                 const auto differences = DiffSettings(earlier, e.settings, &compared, state);
@@ -426,7 +458,7 @@ bool TUnitRegistry::Write(const TRegistryRecord& r, TRegistryError& error) {
                                                         "changes) VALUES (?, ?, ?, ?, ?, ?, ?) "
                                                         "ON CONFLICT (event_uid) DO NOTHING"));
                 config << e.uid << Text(r.imei) << at << Text(e.pages.join(QLatin1Char(',')))
-                       << (e.complete ? 1 : 0) << QVariant(e.settings) << Json(changes);
+                       << (e.complete ? 1 : 0) << QVariant(stored) << Json(changes);
                 ok = ok && run(config);
                 const QString object = SettingsObjectNumber(e.settings);
                 if (ok && e.complete && !object.isEmpty() && !r.imei.isEmpty()) {
@@ -626,6 +658,7 @@ bool TUnitRegistry::Configuration(const QString& eventUid, TRecordedConfiguratio
     if (!q.Query().next())
         return false;
     ReadConfiguration(q.Query(), out);
+    OpenSecrets(out);
     return true;
 }
 
@@ -644,5 +677,20 @@ bool TUnitRegistry::ConfigurationAt(const QString& imei, const QDateTime& at,
     if (!q.Query().next())
         return false;
     ReadConfiguration(q.Query(), out);
+    OpenSecrets(out);
     return true;
+}
+
+const TRegistryKey* TUnitRegistry::Key(bool create, QString& error) {
+    if (key_.Valid())
+        return &key_;
+    if (!key_.Load(where_.keyFile, create, error))
+        return nullptr;
+    return &key_;
+}
+
+void TUnitRegistry::OpenSecrets(TRecordedConfiguration& out) {
+    QString why;
+    const TRegistryKey* key = Key(false, why);
+    out.settings = OpenSettingsSecrets(out.settings, key, &out.unknownSecrets);
 }

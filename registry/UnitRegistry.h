@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "registry/RegistryKey.h"
 #include "registry/RegistryLocation.h"
 #include "registry/RegistryRecords.h"
 
@@ -73,10 +74,15 @@ class TUnitRegistry {
 
   private:
     bool Postgres() const { return where_.kind == TRegistryLocation::TKind::Postgres; }
+    // The passwords' key: null with `error` when there is none (made only
+    // with `create`, for a record that holds a password).
+    const TRegistryKey* Key(bool create, QString& error);
+    void OpenSecrets(TRecordedConfiguration& out);
 
     TRegistryLocation where_;
     QString name_;
     bool open_ = false;
+    TRegistryKey key_;
 };
 
 // Registry times: UTC, milliseconds, sortable as text.
