@@ -5,6 +5,7 @@
 // PostgreSQL server named on the command line; a locked registry that lets
 // the command run and says what it did not record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -304,4 +305,84 @@ TEST_F(RegistryCommands, ALockedRegistryLetsTheCommandRunAndSaysWhatWentUnrecord
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(Has(r.err, "registry")) << r.err;
     EXPECT_EQ(Json(Cli({"--json", "units"}))["units"].size(), 0u);
+}
+
+// Every text the registry's tables hold, for a look for a password in it.
+std::string AllStoredText(const std::string& path) {
+    std::string all;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "peek");
+        db.setDatabaseName(QString::fromStdString(path));
+        EXPECT_TRUE(db.open());
+        for (const char* sql :
+             {"SELECT settings || changes FROM configurations", "SELECT detail FROM events"}) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql)));
+            while (q.next())
+                all += q.value(0).toByteArray().toStdString() + '\n';
+        }
+    }
+    QSqlDatabase::removeDatabase("peek");
+    return all;
+}
+
+TEST_F(RegistryCommands, PasswordsAreSealedAtRestAndUnknownWithoutTheirKey) {
+    auto unit = Unit();
+    const std::string read = Path("read.ini");
+    ASSERT_EQ(On(*unit, {"read", "all", "--out", read}).code, 0);
+    QByteArray first = ReadBytes(read);
+    ASSERT_TRUE(first.contains("etPswdGPRS=\n") && first.contains("etPswd=\n")) << first.data();
+    first.replace("etPswdGPRS=\n", "etPswdGPRS=apnSecret7\n")
+        .replace("etPswd=\n", "etPswd=srvSecret8\n");
+    const std::string withPasswords = Path("with.ini");
+    WriteSettingsFile(withPasswords, first);
+    auto r = On(*unit, {"write", "all", "--in", withPasswords, "--no-backup"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_EQ(unit->Params().at("gprspswd"), "apnSecret7");
+    QByteArray other = first;
+    other.replace("apnSecret7", "apnOther").replace("srvSecret8", "srvOther");
+    const std::string otherFile = Path("other.ini");
+    WriteSettingsFile(otherFile, other);
+    ASSERT_EQ(On(*unit, {"write", "all", "--in", otherFile, "--no-backup"}).code, 0);
+
+    const std::string stored = AllStoredText(DefaultRegistry());
+    EXPECT_FALSE(Has(stored, "Secret7") || Has(stored, "Secret8") || Has(stored, "Other"))
+        << stored;
+    EXPECT_TRUE(Has(stored, "etPswdGPRS=enc1:")) << stored;
+    struct stat st {};
+    const std::string key =
+        qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/t3config/registry.key";
+    ASSERT_EQ(::stat(key.c_str(), &st), 0) << "made on first need";
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // With the key: the first write's passwords come back and go back in.
+    r = Cli({"--json", "unit", Imei});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string firstWriteAt = Json(r)["sessions"][1]["events"][0]["at"];
+    const std::string restored = Path("restored.ini");
+    r = Cli({"unit", Imei, "--config", "--at", firstWriteAt, "--out", restored});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(ReadBytes(restored).contains("etPswdGPRS=apnSecret7\n"));
+    r = On(*unit, {"write", "all", "--in", restored, "--no-backup"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(unit->Params().at("gprspswd"), "apnSecret7");
+    EXPECT_EQ(unit->Params().at("servpswd"), "srvSecret8");
+
+    // Another machine's key: the passwords are unknown, said, left out of
+    // the file, and the write refuses the file rather than guess them.
+    ProgramSettings("[Registry]\nKeyFile=" + QByteArray::fromStdString(Path("other.key")) + "\n");
+    const std::string blind = Path("blind.ini");
+    r = Cli({"unit", Imei, "--config", "--out", blind});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "formGPRS/etPswdGPRS unknown")) << r.err;
+    EXPECT_TRUE(Has(r.err, "formGPRS/etPswd unknown")) << r.err;
+    const QByteArray blindBytes = ReadBytes(blind);
+    EXPECT_FALSE(blindBytes.contains("etPswdGPRS=") || blindBytes.contains("enc1:"))
+        << blindBytes.data();
+    EXPECT_TRUE(blindBytes.contains("etObjNum="));
+    r = On(*unit, {"write", "all", "--in", blind, "--no-backup"});
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_EQ(unit->Params().at("gprspswd"), "apnSecret7") << "nothing was sent";
+    r = Cli({"unit", Imei, "--config"});
+    EXPECT_FALSE(Has(r.out, "enc1:")) << r.out;
 }

@@ -36,9 +36,12 @@ class TRegistryBackend : public ::testing::TestWithParam<TBackend> {
         } else {
             location_ = TRegistryLocation::Sqlite(dir_.filePath(QStringLiteral("registry.sqlite")));
         }
+        location_.keyFile = dir_.filePath(QStringLiteral("registry.key"));
     }
 
     const TRegistryLocation& Location() const { return location_; }
+    // Another key for the passwords (another machine's, or none).
+    void UseKeyFile(const QString& path) { location_.keyFile = path; }
     TPgServer& Server() { return *pg_; }
     bool Postgres() const { return GetParam() == TBackend::Postgres; }
     QString Dir() const { return dir_.path(); }

@@ -311,3 +311,66 @@ TEST(SqliteRegistry, TheFileIsTheOwnersAloneAndWritesAheadOfItsLog) {
     ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
 }
+
+TEST_P(RegistryStore, PlainPasswordsOfAnOlderRegistryAreSealedByItsMigration) {
+    {
+        auto v2 = OpenRegistry(2);
+        Sql(*v2, QStringLiteral("INSERT INTO events (uid, session_uid, imei, at, seq, kind, "
+                                "result, detail) VALUES ('old-e1', 'old', '") +
+                     Imei1 +
+                     QStringLiteral("', '2024-05-01T08:01:00.000Z', 1, 'read', 'done', '{}')"));
+        Sql(*v2, QStringLiteral("INSERT INTO configurations (event_uid, imei, at, pages, "
+                                "complete, settings, changes) VALUES ('old-e1', '") +
+                     Imei1 +
+                     QStringLiteral("', '2024-05-01T08:01:00.000Z', 'formGPRS', 1, '[formGPRS]"
+                                    "\r\netPswdGPRS=secret1\r\netApn=internet\r\n', '{}')"));
+    }
+    auto r = OpenRegistry();
+    EXPECT_EQ(Sql(*r, QStringLiteral("SELECT version FROM registry_schema")).toInt(), 3);
+    const QByteArray stored =
+        Sql(*r, QStringLiteral("SELECT settings FROM configurations")).toByteArray();
+    EXPECT_FALSE(stored.contains("secret1")) << stored.data();
+    EXPECT_TRUE(stored.contains("etPswdGPRS=enc1:")) << stored.data();
+    TRecordedConfiguration c;
+    TRegistryError error;
+    ASSERT_TRUE(r->Configuration(QStringLiteral("old-e1"), c, error)) << error.text.toStdString();
+    EXPECT_EQ(c.settings, QByteArray("[formGPRS]\r\netPswdGPRS=secret1\r\netApn=internet\r\n"))
+        << "every other byte as it was";
+    EXPECT_TRUE(c.unknownSecrets.isEmpty());
+}
+
+TEST_P(RegistryStore, APasswordIsNeverStoredPlainAndUnknownUnderAnotherKey) {
+    {
+        // No key can be made: the record with a password is refused, the rest kept.
+        UseKeyFile(QStringLiteral("/proc/no-such-folder/registry.key"));
+        auto r = OpenRegistry();
+        TRegistryError error;
+        ASSERT_TRUE(r->Write(Start("s1", Imei1, 0, "REV 07.600.082"), error));
+        EXPECT_FALSE(
+            r->Write(Event("s1", Imei1, 1, 1, t3event::Read, t3result::Done, SettingsA), error));
+        EXPECT_EQ(error.kind, TRegistryError::TKind::Failed);
+        EXPECT_TRUE(error.text.contains(QLatin1String("cannot be sealed")))
+            << error.text.toStdString();
+        EXPECT_EQ(Sql(*r, QStringLiteral("SELECT COUNT(*) FROM configurations")).toInt(), 0);
+    }
+    UseKeyFile(Dir() + QStringLiteral("/one.key"));
+    {
+        auto r = OpenRegistry();
+        WriteAll(*r, {Event("s1", Imei1, 2, 2, t3event::Read, t3result::Done, SettingsA)});
+    }
+    UseKeyFile(Dir() + QStringLiteral("/another.key"));
+    auto r = OpenRegistry();
+    TRecordedConfiguration c;
+    TRegistryError error;
+    ASSERT_TRUE(r->ConfigurationAt(Imei1, At(10), c, error)) << error.text.toStdString();
+    EXPECT_EQ(c.unknownSecrets, QStringList{QStringLiteral("formGPRS/etPswdGPRS")});
+    EXPECT_FALSE(c.settings.contains("etPswdGPRS")) << c.settings.data();
+    EXPECT_TRUE(c.settings.contains("etApn=internet\n"));
+    // A later record is compared without a password it cannot know.
+    WriteAll(*r, {Event("s1", Imei1, 3, 3, t3event::Read, t3result::Done, SettingsA)});
+    TUnitTimeline t;
+    ASSERT_TRUE(r->Timeline(Imei1, t, error));
+    ASSERT_EQ(t.sessions.size(), 1u);
+    ASSERT_EQ(t.sessions[0].events.size(), 2u);
+    EXPECT_TRUE(t.sessions[0].events[1].changes.empty());
+}
