@@ -733,13 +733,17 @@ void TformMain::LoadSettings() {
     const QString path = dialogs_.OpenFileName(
         this, tr("Загрузить настройки"), LastFolder(QStringLiteral("Settings")),
         tr("Файл настроек (*.ini)") + QStringLiteral(";;") + tr("Все файлы (*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadSettingsFile(path);
+}
+
+bool TformMain::LoadSettingsFile(const QString& path) {
     RememberFolder(QStringLiteral("Settings"), path);
     const TSettingsFileText text = ReadSettingsFile(path);
     if (!text.ini) {
-        dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
-        return;
+        dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1: %2").arg(path, text.error),
+                       AppCaption);
+        return false;
     }
     // An editor left open would later put its text over the loaded value,
     // and the pages' present values stand in for keys the file lacks.
@@ -780,7 +784,7 @@ void TformMain::LoadSettings() {
             tr("Файл настроек %1 не загружен, страницы не могут взять эти значения:").arg(path) +
                 u'\n' + lines.join(u'\n'),
             AppCaption);
-        return;
+        return false;
     }
     LoadPages(pages_, *text.ini);
     if (!load.normalised.empty()) {
@@ -793,6 +797,7 @@ void TformMain::LoadSettings() {
                              lines.join(u'\n'),
                          AppCaption);
     }
+    return true;
 }
 
 void TformMain::ClearLog() {

@@ -90,6 +90,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void DefaultsOfAll();
     void SaveSettings();
     void LoadSettings();
+    // The settings file into the pages, checked as LoadSettings checks the
+    // file the dialog gives; false when it was refused (the box says why).
+    bool LoadSettingsFile(const QString& path);
     void ClearLog();
     void SaveLog();
     void About();
