@@ -674,7 +674,7 @@ Not written: %2</translation>
     </message>
     <message>
         <source>Прошивка панели неполна: панель ждёт в загрузчике новой записи. Через модем запись продолжится с места обрыва, по кабелю начнётся сначала.</source>
-        <translation>The unit's firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
+        <translation>The unit&apos;s firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
     </message>
     <message>
         <source>Это не прошивка, а её заменитель для пробы обновления на симуляторе.</source>
@@ -1836,6 +1836,22 @@ Selected: %1</translation>
     <message>
         <source>Записано</source>
         <translation>Written</translation>
+    </message>
+    <message>
+        <source>Пароли GPRS этой записи неизвестны: она сделана с другим ключом реестра (%1).</source>
+        <translation>The GPRS passwords of this record are unknown: it was made with another registry key (%1).</translation>
+    </message>
+    <message>
+        <source>%1: неизвестен</source>
+        <translation>%1: unknown</translation>
+    </message>
+    <message>
+        <source>В файл %1 они не записаны.</source>
+        <translation>They are not written into %1.</translation>
+    </message>
+    <message>
+        <source>Конфигурация не записана в блок.</source>
+        <translation>The configuration was not written into the unit.</translation>
     </message>
 </context>
 <context>

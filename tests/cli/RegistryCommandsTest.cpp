@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
@@ -385,4 +386,30 @@ TEST_F(RegistryCommands, PasswordsAreSealedAtRestAndUnknownWithoutTheirKey) {
     EXPECT_EQ(unit->Params().at("gprspswd"), "apnSecret7") << "nothing was sent";
     r = Cli({"unit", Imei, "--config"});
     EXPECT_FALSE(Has(r.out, "enc1:")) << r.out;
+}
+
+TEST_F(RegistryCommands, AFleetRunsChildrenRecordIntoTheRegistryTheRunWasGiven) {
+    std::vector<std::unique_ptr<t3sim::Simulator>> units;
+    std::string ports;
+    for (const char* imei : {"356938035643811", "356938035643812"}) {
+        t3sim::Options o;
+        o.latencyMs = 2;
+        o.imei = imei;
+        units.push_back(std::make_unique<t3sim::Simulator>(o));
+        std::string error;
+        ASSERT_TRUE(units.back()->Start(&error)) << error;
+        ports += (ports.empty() ? "" : ",") + units.back()->DevicePath();
+    }
+    const std::string registry = "sqlite:" + Path("fleet.sqlite");
+    auto r = Cli({"--registry", registry, "fleet", "--ports", ports, "info"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    r = Cli({"--registry", registry, "--json", "units"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json doc = Json(r);
+    ASSERT_EQ(doc["units"].size(), 2u) << r.out;
+    std::set<std::string> imeis{doc["units"][0]["imei"], doc["units"][1]["imei"]};
+    EXPECT_EQ(imeis, (std::set<std::string>{"356938035643811", "356938035643812"}));
+    // Nothing went to the default registry.
+    struct stat st {};
+    EXPECT_NE(::stat(DefaultRegistry().c_str(), &st), 0);
 }
