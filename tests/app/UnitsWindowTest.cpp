@@ -418,3 +418,66 @@ TEST(Pictures, DISABLED_UnitsWindow) {
     QDir().mkpath(out);
     ASSERT_TRUE(units.grab().save(out + QStringLiteral("/units-window.png")));
 }
+
+TEST_F(UnitsWindow, PasswordsSealedUnderAnotherKeyAreShownAsUnknownAndNotSaved) {
+    {
+        // Another machine's registry key sealed them.
+        TRegistryLocation where = TRegistryLocation::Sqlite(RegistryPath());
+        where.keyFile = dir_.filePath(QStringLiteral("bench-1.key"));
+        TUnitRegistry r;
+        TRegistryError error;
+        ASSERT_TRUE(r.Open(where, TRegistryOptions{}, error)) << error.text.toStdString();
+        TRegistryRecord rec;
+        rec.kind = TRegistryRecord::TKind::Start;
+        rec.sessionUid = QStringLiteral("s1");
+        rec.imei = QStringLiteral("356938035643809");
+        rec.start.started = At(14, 9, 0);
+        rec.start.imei = rec.imei;
+        ASSERT_TRUE(r.Write(rec, error)) << error.text.toStdString();
+        rec.kind = TRegistryRecord::TKind::Event;
+        rec.seq = 1;
+        rec.event.uid = QStringLiteral("s1-read");
+        rec.event.at = At(14, 9, 1);
+        rec.event.kind = QString::fromLatin1(t3event::Read);
+        rec.event.result = QString::fromLatin1(t3result::Done);
+        rec.event.hasSettings = true;
+        rec.event.complete = true;
+        rec.event.pages = QStringList{QStringLiteral("formGPRS")};
+        rec.event.settings = "[formGPRS]\netApn=internet\netPswdGPRS=apnSecret7\n";
+        ASSERT_TRUE(r.Write(rec, error)) << error.text.toStdString();
+    }
+    auto w = Window();
+    TformUnits& units = OpenUnits(*w);
+    units.SelectUnit(QStringLiteral("356938035643809"));
+    ASSERT_TRUE(WaitUntil([&] { return units.Timeline()->topLevelItemCount() == 1; }));
+    QTreeWidget* timeline = units.Timeline();
+    ASSERT_EQ(timeline->topLevelItem(0)->childCount(), 1) << Dump(*timeline, true).toStdString();
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {},
+                      timeline->visualItemRect(timeline->topLevelItem(0)->child(0)).center());
+
+    QString text;
+    QString note;
+    dialogs_.execHandlers[QStringLiteral("dlgShowConfiguration")] = [&](QDialog& d) {
+        text = d.findChild<QPlainTextEdit*>(QStringLiteral("memoConfiguration"))->toPlainText();
+        note = d.findChild<QLabel*>(QStringLiteral("lbConfigurationNote"))->text();
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(units.findChild<QPushButton*>(QStringLiteral("btnShow")), Qt::LeftButton);
+    EXPECT_EQ(text,
+              QStringLiteral("[formGPRS]\netApn=internet\n\nformGPRS/etPswdGPRS: неизвестен"));
+    EXPECT_TRUE(note.contains(QStringLiteral("другим ключом реестра"))) << note.toStdString();
+
+    const QString saved = dir_.filePath(QStringLiteral("saved.ini"));
+    dialogs_.paths.push_back(saved);
+    dialogs_.Take();
+    QTest::mouseClick(units.findChild<QPushButton*>(QStringLiteral("btnSaveConfig")),
+                      Qt::LeftButton);
+    QFile savedFile(saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedFile.readAll(), QByteArray("[formGPRS]\netApn=internet\n"));
+    const QStringList said = dialogs_.Take();
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.back().startsWith(QStringLiteral("message ")) &&
+                said.back().contains(QStringLiteral("не записаны")))
+        << said.join(QLatin1Char('\n')).toStdString();
+}
