@@ -60,6 +60,8 @@ double Median(std::vector<double> v) {
 int ReadFigure(int latency, int runs, const std::vector<TformIncl*>& pages) {
     t3sim::Options options;
     options.latencyMs = latency;
+    // Passwords set, so that what is recorded is sealed as in the field.
+    options.presets = {{"gprspswd", "apnSecret7"}, {"servpswd", "srvSecret8"}};
     t3sim::Simulator sim(options);
     std::string error;
     if (!sim.Start(&error)) {
@@ -75,7 +77,8 @@ int ReadFigure(int latency, int runs, const std::vector<TformIncl*>& pages) {
     controller.Imei = "356938035643809";
     controller.VersionText = "REV 07.600.082";
     QTemporaryDir dir;
-    const auto where = TRegistryLocation::Sqlite(dir.filePath(QStringLiteral("registry.sqlite")));
+    auto where = TRegistryLocation::Sqlite(dir.filePath(QStringLiteral("registry.sqlite")));
+    where.keyFile = dir.filePath(QStringLiteral("registry.key"));
 
     std::printf("read all pages, stand-in latency %d ms, %d runs of each\n", latency, runs);
     std::printf("%4s %12s %12s %14s %12s\n", "run", "alone", "recorded", "on the session",
