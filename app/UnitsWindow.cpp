@@ -544,9 +544,11 @@ void TformUnits::CompareConfigurations() {
     }
     const QString older = LocalTime(configs[0].at);
     const QString newer = LocalTime(configs[1].at);
-    ShowDifferences(
-        tr("Конфигурации от %1 и %2").arg(older, newer), older, newer,
-        DiffSettings(configs[0].settings, configs[1].settings, PagesStateKeys(window_.Pages())));
+    ShowDifferences(tr("Конфигурации от %1 и %2").arg(older, newer), older, newer,
+                    // A password one of them does not know is not compared.
+                    DiffSettings(configs[0].settings, configs[1].settings,
+                                 PagesStateKeys(window_.Pages()) + configs[0].unknownSecrets +
+                                     configs[1].unknownSecrets));
 }
 
 void TformUnits::CompareWithUnit() {
@@ -665,7 +667,8 @@ void TformUnits::OnSettingsRecorded(const QString& kind, const QByteArray& setti
             const QString when = LocalTime(awaited_.at);
             ShowDifferences(
                 tr("Блок на линии и конфигурация от %1").arg(when), tr("Блок"), when,
-                DiffSettings(settings, awaited_.settings, PagesStateKeys(window_.Pages())));
+                DiffSettings(settings, awaited_.settings,
+                             PagesStateKeys(window_.Pages()) + awaited_.unknownSecrets));
             if (!complete)
                 dialogs_.Warning(this, tr("Не все параметры блока прочитаны."), Caption);
             return;
@@ -685,7 +688,8 @@ void TformUnits::OnSettingsRecorded(const QString& kind, const QByteArray& setti
             // Over what the write sent: the sections of the pages it writes.
             std::vector<TSettingsDifference> wrong;
             for (const auto& d :
-                 DiffSettings(settings, awaited_.settings, PagesStateKeys(window_.Pages())))
+                 DiffSettings(settings, awaited_.settings,
+                              PagesStateKeys(window_.Pages()) + awaited_.unknownSecrets))
                 if (writtenSections_.contains(d.section, Qt::CaseInsensitive))
                     wrong.push_back(d);
             if (wrong.empty() && complete) {
