@@ -48,9 +48,7 @@
 #include "firmware/FlashStepCode.h"
 #include "firmware/FormUpdateInsertion.h"
 #include "link/AtomicFile.h"
-#include "link/ComPortWorker.h"
 #include "link/Cp1251.h"
-#include "link/ModemWorker.h"
 #include "pages/ControlKinds.h"
 #include "pages/DeploymentDefaults.h"
 #include "pages/Dialogs.h"
@@ -62,9 +60,9 @@
 #include "pages/SessionTexts.h"
 #include "pages/SettingsFile.h"
 #include "session/Controller.h"
-#include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
+#include "session/SessionLink.h"
 #include "session/Targets.h"
 
 namespace {
@@ -245,7 +243,7 @@ TformMain::~TformMain() {
     if (!closing_) {
         closing_ = true;
         SaveCurrentIni();
-        if (worker_ || controller_ || portWorker_)
+        if (link_)
             Disconnect();
     }
     recording_->Finish();
@@ -1044,27 +1042,25 @@ void TformMain::SetPanelText(int panel, const QString& text) {
 // Connecting and disconnecting
 
 bool TformMain::OpenLink(const QString& device, const QString& phone, bool waitRegistration) {
-    logWriter_ = std::make_unique<TLogMemoWriter>(*queue_);
+    TLinkSettings settings;
+    settings.device = device.toStdString();
+    settings.phone = phone.toStdString();
+    settings.waitRegistration = waitRegistration;
     try {
-        portWorker_ =
-            std::make_unique<TComPortWorker>(device.toStdString(), true, logWriter_.get(), false);
-        portWorker_->ReopenPort();
-        modem_ = std::make_unique<TModemWorker>(portWorker_.get(), false, logWriter_.get(),
-                                                phone.toStdString(), waitRegistration);
+        link_ = std::make_unique<TSessionLink>(*queue_, *bridge_, settings);
     } catch (const std::exception& e) {
-        modem_.reset();
-        portWorker_.reset();
-        logWriter_.reset();
         dialogs_.Error(this, PortOpenMessage(e, device), AppCaption);
         return false;
     }
+    controller_ = &link_->Controller();
+    worker_ = &link_->Worker();
     return true;
 }
 
 void TformMain::FreeLink() {
-    modem_.reset();
-    portWorker_.reset();
-    logWriter_.reset();
+    worker_ = nullptr;
+    controller_ = nullptr;
+    link_.reset();
 }
 
 void TformMain::WaitForWorker() {
@@ -1149,11 +1145,9 @@ void TformMain::Connect() {
                          : TdlgConnect::IsSimulator(portText) ? TdlgConnect::SimulatorEntry()
                                                               : portText);
             SetPanelText(t3target::PanelPhone, phone);
-            controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
             recording_->Attach(*controller_);
-            worker_ = std::make_unique<TMainThread>(*controller_, *bridge_);
             splash_->Reset();
-            worker_->Start();
+            link_->Start();
             if (dialogs_.Exec(*splash_) == QDialog::Accepted) {
                 connected_ = true;
                 SetSessionCommandsEnabled(true);
@@ -1161,8 +1155,6 @@ void TformMain::Connect() {
             } else {
                 worker_->Stop();
                 WaitForWorker();
-                worker_.reset();
-                controller_.reset();
                 FreeLink();
                 // Port and phone stay; a unit the attempt got as far as is
                 // not shown as if it were connected.
@@ -1209,13 +1201,12 @@ void TformMain::Disconnect() {
             LogLine(QStringLiteral("Сеанс связи прерван: ") + QString::fromStdString(error));
         endError = error;
         endLineFailure = worker_->LineFailure();
-        worker_.reset();
+        worker_ = nullptr;
     }
     // What the teardown queued (its own Disconnect press among it) is
     // applied now, while it can only be ignored, not at the next connection.
     DrainNow();
     recording_->SessionEnded(endError, endLineFailure);
-    controller_.reset();
     FreeLink();
     const bool wasConnected = connected_;
     connected_ = false;
@@ -1275,7 +1266,7 @@ void TformMain::closeEvent(QCloseEvent* event) {
         // Settings first, so they are kept even if the teardown hangs on a
         // dead line.
         SaveCurrentIni();
-        if (worker_ || controller_ || portWorker_)
+        if (link_)
             Disconnect();
         SaveWindowState();
     }
@@ -1357,7 +1348,7 @@ void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>&
         // Nothing to write: the procedure's clean-up alone, which ends the session.
         serviceRunning_ = true;
         TServiceView view(*this);
-        TServiceFlash(controller_.get(), view, serviceTiming_).CleanUp();
+        TServiceFlash(controller_, view, serviceTiming_).CleanUp();
         serviceRunning_ = false;
         if (disconnectPending_) {
             disconnectPending_ = false;

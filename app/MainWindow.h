@@ -32,21 +32,19 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TBuiltinSimulator;
-class TComPortWorker;
 class TController;
 class TDeploymentDefaults;
 class TFormAbout;
 class TformFleet;
-class TLogMemoWriter;
 class TMainThread;
 class TMainUpdateSide;
-class TModemWorker;
 class TOutArray;
 class TOutputApplier;
 class TWindowOutput;
 class TWindowRecording;
 class TformUnits;
 class TQtWindowBridge;
+class TSessionLink;
 class TdlgConnect;
 class TdlgSplash;
 class TformIncl;
@@ -177,8 +175,8 @@ class TformMain : public QMainWindow, public TPageHost {
     // The panel's text as at start ("Версия прошивки:", or empty).
     void ResetPanel(int panel);
     bool Connected() const { return connected_; }
-    TController* Controller() const { return controller_.get(); }
-    TMainThread* Worker() const { return worker_.get(); }
+    TController* Controller() const { return controller_; }
+    TMainThread* Worker() const { return worker_; }
     TFlashResume& FlashResume() { return resume_; }
     TdlgSplash& Splash() { return *splash_; }
     QPlainTextEdit& Log() { return *memo_; }
@@ -248,12 +246,12 @@ class TformMain : public QMainWindow, public TPageHost {
     std::unique_ptr<TWindowRecording> recording_;
     TformUnits* units_ = nullptr;
 
-    // Per connection, created in this order and freed in reverse.
-    std::unique_ptr<TLogMemoWriter> logWriter_;
-    std::unique_ptr<TComPortWorker> portWorker_;
-    std::unique_ptr<TModemWorker> modem_;
-    std::unique_ptr<TController> controller_;
-    std::unique_ptr<TMainThread> worker_;
+    // Per connection. controller_ and worker_ are the link's, set while it
+    // stands; worker_ goes first on Disconnect, while the teardown's output
+    // is still applied.
+    std::unique_ptr<TSessionLink> link_;
+    TController* controller_ = nullptr;
+    TMainThread* worker_ = nullptr;
 
     TFlashResume resume_;
     TUpdateDialogSide* updateSide_ = nullptr;

@@ -3,8 +3,10 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/StderrLog.h"
-#include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
+#include "session/HeadlessWindow.h"
+#include "session/OutArray.h"
+#include "session/SessionLink.h"
 
 // at TEXT: one send-and-wait exchange with a modem, by hand.
 int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
@@ -24,9 +26,16 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (ctx.verbose)
         log = std::make_unique<TStreamLogWriter>(ctx.err);
     // The line settings of the whole program: 19200 bit/s, 8N1, no flow control.
-    TComPortWorker port(ctx.port, true, log.get(), false);
-    port.ReopenPort();
-    TModemWorker modem(&port, false, log.get(), "", false);
+    // Only the modem engine is used: no session runs on the link.
+    TLinkSettings settings;
+    settings.device = ctx.port;
+    settings.waitRegistration = false;
+    settings.log = log.get();
+    settings.unlogged = !log;
+    TOutArray queue;
+    THeadlessWindow window;
+    TSessionLink link(queue, window, settings);
+    TModemWorker& modem = link.Modem();
     std::string answer;
     const bool matched =
         modem.SendCommand(parsed.positionals[0], answer, expect, attempts, timeoutMs, true);
