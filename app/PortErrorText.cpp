@@ -1,14 +1,40 @@
 #include "app/PortErrorText.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <cerrno>
 
 #include "link/XComErr.h"
 
+TPortKind PortKindOf(const QString& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return TPortKind::Other;
+    // The slaves of Unix 98 pseudo-terminals have the majors 136 to 143.
+    const unsigned int major = ::major(st.st_rdev);
+    return major >= 136 && major <= 143 ? TPortKind::PseudoTerminal : TPortKind::Serial;
+}
+
 QString PortOpenAdvice(int systemError, const QString& device) {
+    return PortOpenAdvice(systemError, device, PortKindOf(device));
+}
+
+QString PortOpenAdvice(int systemError, const QString& device, TPortKind kind) {
     switch (systemError) {
         case EACCES:
         case EPERM:
+            if (kind == TPortKind::PseudoTerminal)
+                return QCoreApplication::translate(
+                           "PortErrorText",
+                           "Нет прав на открытие %1: псевдотерминал открывает только его "
+                           "владелец, пользователь, запустивший программу на другом его конце.")
+                    .arg(device);
+            if (kind == TPortKind::Other)
+                return QCoreApplication::translate("PortErrorText", "Нет прав на открытие %1.")
+                    .arg(device);
             return QCoreApplication::translate(
                        "PortErrorText",
                        "Нет прав на открытие порта %1. Последовательные порты доступны "

@@ -27,6 +27,14 @@ and log in again.</translation>
         <source>Ошибка при открытии Com порта! %1</source>
         <translation>Cannot open the serial port! %1</translation>
     </message>
+    <message>
+        <source>Нет прав на открытие %1: псевдотерминал открывает только его владелец, пользователь, запустивший программу на другом его конце.</source>
+        <translation>You have no permission to open %1: a pseudo-terminal opens only for its owner, the user who started the program at its other end.</translation>
+    </message>
+    <message>
+        <source>Нет прав на открытие %1.</source>
+        <translation>You have no permission to open %1.</translation>
+    </message>
 </context>
 <context>
     <name>RevealButton</name>
@@ -822,20 +830,20 @@ Not written: %2</translation>
         <translation>Wait for GSM network registration?</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Com-&amp;порт:</source>
         <translation>&amp;Port:</translation>
     </message>
     <message>
         <source>&amp;Номер телефона:</source>
         <translation>P&amp;hone number:</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Журнал как блок: </source>
@@ -918,12 +926,12 @@ Not written: %2</translation>
         <translation>Connection status</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1498,6 +1506,34 @@ Selected: %1</translation>
         <translation>Units…</translation>
     </message>
     <message>
+        <source>Изменения на этой странице не записаны в устройство</source>
+        <translation>Changes on this page have not been written to the unit</translation>
+    </message>
+    <message>
+        <source>Не записаны в устройство изменения на страницах: %1.</source>
+        <translation>Changes not written to the unit on the pages: %1.</translation>
+    </message>
+    <message>
+        <source>Разорвать соединение и выйти?</source>
+        <translation>Break the connection and quit?</translation>
+    </message>
+    <message>
+        <source>Идёт перепрошивка панели. Прервать её и выйти?</source>
+        <translation>The unit&apos;s firmware is being written. Stop the write and quit?</translation>
+    </message>
+    <message>
+        <source>Идёт работа с парком. Остановить её и выйти?</source>
+        <translation>A fleet run is going. Stop it and quit?</translation>
+    </message>
+    <message>
+        <source>Отключиться всё равно?</source>
+        <translation>Disconnect anyway?</translation>
+    </message>
+    <message>
+        <source>Прочитать настройки из устройства вместо них?</source>
+        <translation>Read the settings from the unit instead?</translation>
+    </message>
+    <message>
         <source>Файл настроек %1 не загружен, страницы не могут взять эти значения:</source>
         <translation>Settings file %1 was not loaded; the pages cannot take these values:</translation>
     </message>
@@ -1900,14 +1936,6 @@ Selected: %1</translation>
         <translation>Choose the firmware file</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Открыть</source>
         <translation>Open</translation>
     </message>
@@ -1920,6 +1948,14 @@ Selected: %1</translation>
 %2</source>
         <translation>Firmware file %1 cannot be written into the unit.
 %2</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -2134,6 +2170,22 @@ Selected: %1</translation>
     <message>
         <source>Отправлять SMS в GPRS</source>
         <translation>Send SMS in GPRS mode</translation>
+    </message>
+    <message>
+        <source>Номер телефона 1 для тревожных сообщений</source>
+        <translation>Phone number 1 for alarm messages</translation>
+    </message>
+    <message>
+        <source>Как отправлять тревожные сообщения на номер 1</source>
+        <translation>How alarm messages go to number 1</translation>
+    </message>
+    <message>
+        <source>Номер телефона 2 для тревожных сообщений</source>
+        <translation>Phone number 2 for alarm messages</translation>
+    </message>
+    <message>
+        <source>Как отправлять тревожные сообщения на номер 2</source>
+        <translation>How alarm messages go to number 2</translation>
     </message>
 </context>
 <context>
@@ -2409,6 +2461,10 @@ Selected: %1</translation>
     <message>
         <source>Включена на время (мин.)</source>
         <translation>On for a time (min)</translation>
+    </message>
+    <message>
+        <source>На сколько минут включается диспетчерская связь</source>
+        <translation>For how many minutes the dispatcher link is on</translation>
     </message>
 </context>
 </TS>
