@@ -261,7 +261,7 @@ bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> c
     if (load.Refused()) {
         QStringList lines;
         for (const TValueProblem& p : load.problems) {
-            const bool secret = IsSecretSetting(QString::fromLatin1(t3target::PageGprs), p.key);
+            const bool secret = IsGprsPassword(QString::fromLatin1(t3target::PageGprs), p.key);
             const QString value =
                 secret && !p.value.isEmpty() ? QStringLiteral("********") : p.value;
             lines << QStringLiteral("[%1] %2%3: %4")

@@ -2,6 +2,7 @@
 // file, through the window's pages: the file's own value, and beside it
 // what the page makes of it where that differs. --format table prints the
 // window's comparison table ("Сравнить с файлом…").
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
@@ -66,6 +67,10 @@ int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     s.ClearOutput();
     code = s.ReadBack(pages);
     const auto unread = s.Failed();
+    // What the unit holds, read: the registry keeps it as any read.
+    const bool whole = code == ExitOk && unread.empty();
+    RecordSettings(ctx, t3event::Read, s.Pages().Pages(pages), pages, FailedNames(unread), whole,
+                   whole ? t3result::Done : t3result::Incomplete);
     const TSettingsComparison comparison =
         CompareWithFile(HeldSettings(s.Pages().Pages(pages)), sent, *ini, s.Pages().All());
 

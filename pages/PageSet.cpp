@@ -84,7 +84,7 @@ bool SaveSettingsFile(const std::vector<TformIncl*>& pages, const QString& path,
     return ini.Save(SettingsFileAccess(ini), error);
 }
 
-bool IsSecretSetting(const QString& page, const QString& key) {
+bool IsGprsPassword(const QString& page, const QString& key) {
     return page.compare(QLatin1String(t3target::PageGprs), Qt::CaseInsensitive) == 0 &&
            (key == QLatin1String("etPswdGPRS") || key == QLatin1String("etPswd"));
 }

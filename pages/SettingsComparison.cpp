@@ -186,7 +186,7 @@ TSettingsComparison CompareWithFile(const std::vector<THeldSetting>& unit,
         r.unitShown = u.shown;
         r.made = m.setting.value;
         r.madeShown = m.shown;
-        r.secret = IsSecretSetting(s.page, s.key);
+        r.secret = IsGprsPassword(s.page, s.key);
         const bool inFile = file.ValueExists(s.section, s.key);
         if (inFile) {
             r.file = file.ReadString(s.section, s.key, {});
