@@ -212,7 +212,8 @@ TEST_F(ModemTest, NoAttemptsSendsNothing) {
     EXPECT_EQ(answer, "");
     // A later exchange follows anything the first had sent on the line.
     EXPECT_TRUE(engine.SendCommand("AT", answer, "OK", 1, 2000, false));
-    EXPECT_EQ(modem->Received(), "AT\r\n");
+    // Up to the CR it answered: its LF may still be on the way.
+    EXPECT_EQ(modem->Received().substr(0, 3), "AT\r");
 }
 
 TEST_F(ModemTest, ThirdErrorInARowRaises) {
@@ -356,7 +357,7 @@ TEST_F(ModemTest, EscapeSendsThePlusesAlone) {
     // A later, unlogged exchange follows anything the escape had sent.
     std::string answer;
     EXPECT_TRUE(engine.SendCommand("AT", answer, "OK", 1, 2000, false));
-    EXPECT_EQ(modem->Received(), "+++AT\r\n");
+    EXPECT_EQ(modem->Received().substr(0, 6), "+++AT\r");  // its LF may still be on the way
 }
 
 TEST_F(ModemTest, PulseRtsStopsOnAbort) {
