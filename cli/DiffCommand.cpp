@@ -9,8 +9,8 @@
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
 #include "cli/WriteReport.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
 #include "cli/WriteReport.h"
-#include "pages/AppPaths.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/Targets.h"
+#include "ui/AppPaths.h"
+#include "ui/IniFile.h"
 
 namespace {
 

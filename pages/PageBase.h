@@ -81,7 +81,7 @@ class TformIncl : public QWidget {
     QString Section() const { return objectName(); }
 
     // On QEvent::LanguageChange: Retranslate, then the texts that came as
-    // data shown anew (pages/SessionTexts.h).
+    // data shown anew (ui/SessionTexts.h).
     void changeEvent(QEvent* event) override;
     // The page's captions in the language in force: its form's
     // retranslateUi and the captions the page sets from code. Values,

@@ -28,7 +28,6 @@
 #include "pages/ControlKinds.h"
 #include "pages/FormHistory.h"
 #include "pages/HistoryDownloadDialog.h"
-#include "pages/IniFile.h"
 #include "pages/TrackCharts.h"
 #include "pages/TrackPicture.h"
 #include "pages/TrackView.h"
@@ -38,6 +37,7 @@
 #include "sim/HistoryRing.h"
 #include "tests/export/Readers.h"
 #include "tests/support/PageTestHost.h"
+#include "ui/IniFile.h"
 
 namespace {
 
