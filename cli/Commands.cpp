@@ -5,6 +5,7 @@
 #include <streambuf>
 
 #include "cli/CliEvents.h"
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -179,6 +180,24 @@ const std::vector<TCliCommand>& CliCommands() {
          "      acknowledged, when it is the same image into the same unit.\n"
          "      Exit 0 only when the unit confirmed the end command.\n",
          RunFlashCommand},
+        {"units", "[--json]",
+         "      Lists the units the registry knows, the one serviced last first:\n"
+         "      IMEI, object number, firmware version, the last session's start\n"
+         "      (local time) and how it ended. Needs no --port.\n",
+         RunUnitsCommand},
+        {"unit", "IMEI [--json] | IMEI --config [--at TIME] [--out FILE.ini] [--show-secrets]",
+         "      Prints what the registry holds of one unit, oldest first: each\n"
+         "      session (link, port, program, login, how it ended) and what it\n"
+         "      did (settings read, backups, writes with their read-back, firmware,\n"
+         "      history, GPS data), with what each settings record changed. With\n"
+         "      --config the unit's configuration as last recorded (a read, a\n"
+         "      backup or a write that went in whole), or as it stood at TIME\n"
+         "      (2024-05-01, \"2024-05-01 14:30\", local time unless it ends in Z\n"
+         "      or an offset; a date alone means its end): into FILE as a\n"
+         "      settings file, byte for byte as recorded (write --in FILE puts it\n"
+         "      back), or shown with the two GPRS passwords masked. Exit 1 when\n"
+         "      there is none. Needs no --port.\n",
+         RunUnitCommand},
         {"fleet",
          "--ports P1,P2,... | --ports-glob PATTERN | --modems M1,M2,... --phones FILE\n"
          "          [--redial N] [--report FILE.csv|.json] [--resume REPORT] [--events]\n"
@@ -218,9 +237,10 @@ namespace {
 
 void PrintUsage(std::ostream& s) {
     s << "Usage: t3cli --port DEVICE [--phone NUMBER] [--no-wait-reg] [--reg-timeout SEC]\n"
-         "             [--verbose] [--json] COMMAND [ARGUMENTS]\n"
-         "       t3cli [--no-wait-reg] [--reg-timeout SEC] [--json] fleet LINES... COMMAND\n"
-         "             [ARGUMENTS]\n"
+         "             [--verbose] [--json] [--registry URL | --no-registry]\n"
+         "             COMMAND [ARGUMENTS]\n"
+         "       t3cli [--no-wait-reg] [--reg-timeout SEC] [--json]\n"
+         "             [--registry URL | --no-registry] fleet LINES... COMMAND [ARGUMENTS]\n"
          "       t3cli --help\n"
          "\n"
          "Commands:\n";
@@ -242,6 +262,13 @@ void PrintUsage(std::ostream& s) {
          "  --json         print one JSON document on standard output instead of the\n"
          "                 command's lines, also when it fails (the shapes are in the\n"
          "                 README); messages still go to standard error too\n"
+         "  --registry URL record the session in this unit registry instead of the\n"
+         "                 one in the settings ([Registry] Url) or the default\n"
+         "                 $XDG_DATA_HOME/t3config/registry.sqlite:\n"
+         "                 postgresql://[user@]host[:port]/database[?service=NAME...]\n"
+         "                 (the password only from ~/.pgpass, PGPASSFILE or a service\n"
+         "                 file, never in the URL), or sqlite:PATH\n"
+         "  --no-registry  record nothing in the unit registry\n"
          "  --events-fd FD write the command's progress (connection steps, the unit\n"
          "                 reached, pages, blocks, records) as JSON lines on FD, 3 or\n"
          "                 above, for a program that runs t3cli (fleet does)\n"
@@ -305,18 +332,28 @@ class TLineTee : public std::streambuf {
 };
 
 const std::vector<TOptionSpec> GlobalOptions = {
-    {"port", true},        {"verbose", false}, {"phone", true},    {"no-wait-reg", false},
-    {"reg-timeout", true}, {"json", false},    {"events-fd", true}};
+    {"port", true},         {"verbose", false},    {"phone", true},
+    {"no-wait-reg", false}, {"reg-timeout", true}, {"json", false},
+    {"events-fd", true},    {"registry", true},    {"no-registry", false}};
 
 // --json among the options before the command (known before they are
-// parsed, so that a mistake in them is reported as JSON too).
+// parsed, so that a mistake in them is reported as JSON too), or among the
+// arguments of the registry's commands, which take it there too.
 bool WantsJson(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json")
             return true;
-        if (a == "--" || a.rfind("--", 0) != 0)
+        if (a == "--")
             return false;
+        if (a.rfind("--", 0) != 0) {
+            if (a != "units" && a != "unit")
+                return false;
+            for (std::size_t j = i + 1; j < args.size() && args[j] != "--"; ++j)
+                if (args[j] == "--json")
+                    return true;
+            return false;
+        }
         for (const TOptionSpec& o : GlobalOptions)
             if (o.takesValue && a == std::string("--") + o.name)
                 ++i;
@@ -347,6 +384,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::unique_ptr<TFdEvents> events;
     int code = ExitOk;
     std::string error;
+    std::unique_ptr<TCliRegistry> registry;
     try {
         size_t next = 0;
         const TParsedArgs global = ParseArgs(args, 0, GlobalOptions, true, &next);
@@ -369,6 +407,10 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             events = std::make_unique<TFdEvents>(fd);
             ctx.events = events.get();
         }
+        ctx.registryUrl = global.Value("registry", "");
+        ctx.noRegistry = global.Has("no-registry");
+        registry = std::make_unique<TCliRegistry>(ctx);
+        ctx.registry = registry.get();
         code = command->run(
             ctx, std::vector<std::string>(args.begin() + static_cast<long>(next) + 1, args.end()));
     } catch (const TUsageError& e) {
@@ -391,6 +433,11 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         messages << "t3cli: " << e.what() << '\n';
         code = ExitFailure;
     }
+    // What the registry still has to write, and what it could not, before
+    // the report: its messages belong to the command.
+    if (registry)
+        registry->Finish();
+    ctx.registry = nullptr;
     if (json) {
         messages << std::flush;
         nlohmann::ordered_json report = nlohmann::ordered_json::object();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class TCliRegistry;
 class TCliEvents;
 
 // Exit codes of t3cli.
@@ -35,6 +36,11 @@ struct TCliContext {
     // messages of a report.
     std::ostream* progress = nullptr;
     std::ostream& Progress() { return progress ? *progress : err; }
+    // The unit registry: --registry URL, --no-registry, and what records in
+    // it (null in tests that run a command without the tool around it).
+    std::string registryUrl = {};
+    bool noRegistry = false;
+    TCliRegistry* registry = nullptr;
     // --events-fd: the command's progress for a program that runs it.
     TCliEvents* events = nullptr;
 };
@@ -66,6 +72,8 @@ int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunUnitsCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunUnitCommand(TCliContext& ctx, const std::vector<std::string>& args);
 int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args);
 
 // The whole tool, for main() and for tests.

@@ -225,6 +225,11 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     if (ctx.regTimeoutSec > 0)
         command.globals.insert(command.globals.end(),
                                {"--reg-timeout", std::to_string(ctx.regTimeoutSec)});
+    // Each child records its own session, into the registry this run was given.
+    if (ctx.noRegistry)
+        command.globals.push_back("--no-registry");
+    else if (!ctx.registryUrl.empty())
+        command.globals.insert(command.globals.end(), {"--registry", ctx.registryUrl});
 
     TLocalUnitList list(units);
     TCliUnitJob job(OwnProgramPath(), command);

@@ -2,6 +2,7 @@
 // or with --out saved into a settings file as the window saves one.
 #include <unistd.h>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -61,15 +62,21 @@ int ReadIntoFile(TCliContext& ctx, const std::vector<std::string>& pages, bool a
                 << " is left as it was\n";
         code = ExitNoMatch;
     }
+    // Every parameter read, and the line still up.
+    const bool whole = code == ExitOk;
+    bool saved = false;
     if (code == ExitOk) {
         QString error;
         if (SaveSettingsFile(s.Pages().Pages(read), QString::fromStdString(path), &error)) {
             ctx.report["saved"] = true;
+            saved = true;
         } else {
             ctx.err << "t3cli: cannot save " << path << ": " << error.toStdString() << '\n';
             code = ExitFailure;
         }
     }
+    RecordSettings(ctx, t3event::Read, s.Pages().Pages(read), read, FailedNames(failed), whole,
+                   whole ? t3result::Done : t3result::Incomplete, saved ? path : std::string());
     return s.Disconnect(code);
 }
 
@@ -147,6 +154,19 @@ int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         progress);
     // What was read before a failure is still worth showing.
     print(true);
+    {
+        // The values were printed, not put into a settings file: the
+        // registry keeps which pages were read and what failed.
+        const bool whole = code == ExitOk && !output.AnyFailed();
+        TSettingsRecord r;
+        r.kind = QString::fromLatin1(t3event::Read);
+        for (const auto& page : PagesRead(all, pages))
+            r.pages << QString::fromStdString(page);
+        r.failed = FailedNames(output.Failed());
+        r.complete = whole;
+        r.result = QString::fromLatin1(whole ? t3result::Done : t3result::Incomplete);
+        RecordSettingsBytes(ctx, r);
+    }
     ctx.report["pages"] = PagesRead(all, pages);
     ctx.report["values"] = ValuesReport(output.Values());
     ctx.report["failed"] = FailedReport(output.Failed());
