@@ -3,7 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include "pages/AppPaths.h"
+#include "ui/AppPaths.h"
 
 namespace {
 

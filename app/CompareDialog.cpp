@@ -17,18 +17,18 @@
 
 #include "app/MainWindow.h"
 #include "app/UnwrittenChanges.h"
-#include "pages/Dialogs.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "pages/ScratchPages.h"
-#include "pages/SessionTexts.h"
 #include "pages/SettingsFile.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
 #include "session/SettingsOutcome.h"
 #include "session/Targets.h"
 #include "session/WriteSteps.h"
+#include "ui/Dialogs.h"
+#include "ui/IniFile.h"
+#include "ui/SessionTexts.h"
 
 namespace {
 

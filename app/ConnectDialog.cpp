@@ -15,9 +15,9 @@
 
 #include "link/Cp1251.h"
 #include "link/PortNames.h"
-#include "pages/Dialogs.h"
-#include "pages/IniFile.h"
 #include "sim/Replay.h"
+#include "ui/Dialogs.h"
+#include "ui/IniFile.h"
 
 namespace {
 

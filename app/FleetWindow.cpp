@@ -15,7 +15,7 @@
 
 #include "fleet/FleetInput.h"
 #include "fleet/FleetReport.h"
-#include "pages/Dialogs.h"
+#include "ui/Dialogs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <functional>
 
-#include "pages/DrawnIcon.h"
+#include "ui/DrawnIcon.h"
 
 namespace t3icons {
 namespace {

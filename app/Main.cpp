@@ -15,13 +15,13 @@
 #include "app/SignalTeardown.h"
 #include "app/SplashDialog.h"
 #include "app/UnattendedDialogs.h"
-#include "pages/AppPaths.h"
-#include "pages/Dialogs.h"
-#include "pages/IniFile.h"
-#include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
+#include "ui/AppPaths.h"
+#include "ui/Dialogs.h"
+#include "ui/IniFile.h"
+#include "ui/Language.h"
 
 namespace {
 

@@ -40,34 +40,34 @@
 #include "app/ConnectDialog.h"
 #include "app/FleetWindow.h"
 #include "app/Icons.h"
-#include "app/OutputApplier.h"
+#include "app/MainUpdateSide.h"
 #include "app/PortErrorText.h"
 #include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
 #include "app/UnitsWindow.h"
 #include "app/UnwrittenChanges.h"
-#include "app/UpdateSide.h"
+#include "app/WindowOutput.h"
 #include "app/WindowRecording.h"
 #include "firmware/FlashStepCode.h"
-#include "firmware/FormUpdateInsertion.h"
+#include "firmware/ui/FormUpdateInsertion.h"
 #include "link/AtomicFile.h"
 #include "link/Cp1251.h"
 #include "pages/ControlKinds.h"
-#include "pages/DeploymentDefaults.h"
-#include "pages/Dialogs.h"
-#include "pages/IniFile.h"
-#include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "pages/ScratchPages.h"
-#include "pages/SessionTexts.h"
 #include "pages/SettingsFile.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
 #include "session/SessionLink.h"
 #include "session/Targets.h"
+#include "ui/DeploymentDefaults.h"
+#include "ui/Dialogs.h"
+#include "ui/IniFile.h"
+#include "ui/Language.h"
+#include "ui/SessionTexts.h"
 
 namespace {
 
@@ -1511,7 +1511,7 @@ bool TformMain::eventFilter(QObject* watched, QEvent* event) {
 void TformMain::LogLine(const QString& text) {
     // Through the queue, so it stays in order with what the worker logged.
     // The window's own lines are Russian like the engine's: the log shows
-    // them translated and saves them as they are (pages/SessionTexts.cpp).
+    // them translated and saves them as they are (ui/SessionTexts.cpp).
     queue_->PutMemo(t3target::Log, text.toStdString(), true, true);
 }
 

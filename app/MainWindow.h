@@ -15,10 +15,10 @@
 #include "firmware/HexPreview.h"
 #include "firmware/ServiceFlash.h"
 #include "firmware/UpdateThread.h"
-#include "pages/AppPaths.h"
 #include "pages/PageHost.h"
 #include "session/PageSnapshot.h"
 #include "session/WindowBridge.h"
+#include "ui/AppPaths.h"
 
 class QAction;
 class QLabel;

@@ -3,11 +3,11 @@
 #include <QThread>
 
 #include "app/MainWindow.h"
-#include "pages/Dialogs.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
-#include "pages/SessionTexts.h"
 #include "session/Targets.h"
+#include "ui/Dialogs.h"
+#include "ui/SessionTexts.h"
 
 TQtWindowBridge::TQtWindowBridge(TformMain& window) : window_(window) {}
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "pages/SessionTexts.h"
+#include "ui/SessionTexts.h"
 
 TdlgSplash::TdlgSplash(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgSplash"));

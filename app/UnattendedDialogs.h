@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/Dialogs.h"
+#include "ui/Dialogs.h"
 
 // The boxes of a run nobody watches (a screenshot run): every box is
 // answered by its default button at once and its text goes to standard

@@ -20,8 +20,6 @@
 
 #include "app/MainWindow.h"
 #include "app/WindowRecording.h"
-#include "pages/Dialogs.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "pages/RecordedSettings.h"
@@ -29,6 +27,8 @@
 #include "registry/UnitRegistry.h"
 #include "session/Controller.h"
 #include "session/Targets.h"
+#include "ui/Dialogs.h"
+#include "ui/IniFile.h"
 
 namespace {
 

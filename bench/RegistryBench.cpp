@@ -35,7 +35,6 @@
 #include "app/MainWindow.h"
 #include "app/UnitsWindow.h"
 #include "bench/BenchSupport.h"
-#include "pages/Dialogs.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "pages/RecordedSettings.h"
@@ -43,6 +42,7 @@
 #include "registry/SessionRecorder.h"
 #include "registry/UnitRegistry.h"
 #include "sim/Simulator.h"
+#include "ui/Dialogs.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "app/MainWindow.h"
 #include "bench/BenchSupport.h"
 #include "firmware/HexPreview.h"
-#include "pages/AppPaths.h"
-#include "pages/Dialogs.h"
 #include "sim/Simulator.h"
+#include "ui/AppPaths.h"
+#include "ui/Dialogs.h"
 
 namespace {
 

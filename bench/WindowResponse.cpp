@@ -23,12 +23,12 @@
 
 #include "app/MainWindow.h"
 #include "firmware/FirmwareImages.h"
-#include "firmware/FormUpdateIns.h"
-#include "pages/AppPaths.h"
-#include "pages/Dialogs.h"
+#include "firmware/ui/FormUpdateIns.h"
 #include "pages/FormHistory.h"
 #include "session/MainThread.h"
 #include "sim/Simulator.h"
+#include "ui/AppPaths.h"
+#include "ui/Dialogs.h"
 
 namespace t3bench {
 namespace {

@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "pages/AppPaths.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "session/Targets.h"
+#include "ui/AppPaths.h"
 
 namespace {
 

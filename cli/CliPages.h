@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cli/SessionRunner.h"
-#include "pages/DeploymentDefaults.h"
-#include "pages/Dialogs.h"
 #include "pages/OutputApplier.h"
 #include "pages/PageHost.h"
 #include "pages/QuietPageHost.h"
+#include "ui/DeploymentDefaults.h"
+#include "ui/Dialogs.h"
 
 class QApplication;
 class QWidget;

@@ -12,12 +12,12 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
-#include "pages/AppPaths.h"
 #include "pages/RecordedSettings.h"
 #include "registry/RegistrySettings.h"
 #include "registry/SettingsDifferences.h"
 #include "registry/UnitRegistry.h"
 #include "session/Controller.h"
+#include "ui/AppPaths.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
 #include "cli/WriteReport.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/SettingsComparison.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "cli/Options.h"
 #include "cli/PageOutput.h"
 #include "device/ValueCodec.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/Targets.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
 #include "cli/WriteReport.h"
-#include "pages/AppPaths.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/RecordedSettings.h"
 #include "session/Controller.h"
 #include "session/Targets.h"
+#include "ui/AppPaths.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "pages/DeploymentDefaults.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "pages/ScratchPages.h"
 #include "pages/SettingsFile.h"
+#include "ui/DeploymentDefaults.h"
+#include "ui/IniFile.h"
 
 namespace {
 

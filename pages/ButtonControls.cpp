@@ -7,8 +7,8 @@
 #include <QButtonGroup>
 
 #include "pages/ControlAdapter.h"
-#include "pages/IniFile.h"
 #include "session/Targets.h"
+#include "ui/IniFile.h"
 
 using namespace t3kind;
 

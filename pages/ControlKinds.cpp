@@ -22,9 +22,9 @@
 #include "device/DevConstants.h"
 #include "device/ValueCodec.h"
 #include "pages/ControlAdapter.h"
-#include "pages/IniFile.h"
 #include "pages/Shape.h"
 #include "session/PageRules.h"
+#include "ui/IniFile.h"
 
 // What each kind does lives in its adapter (ControlAdapter.h); this file
 // tells the kinds apart and hands each operation to the kind's adapter.

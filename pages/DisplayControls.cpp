@@ -11,9 +11,9 @@
 
 #include "pages/ControlAdapter.h"
 #include "pages/PageBase.h"
-#include "pages/SessionTexts.h"
 #include "pages/Shape.h"
 #include "session/Targets.h"
+#include "ui/SessionTexts.h"
 
 using namespace t3kind;
 

@@ -2,10 +2,10 @@
 
 #include "device/FirmwareGate.h"
 #include "pages/ControlKinds.h"
-#include "pages/IniFile.h"
 #include "pages/InputController.h"
 #include "pages/TypingLimit.h"
 #include "session/Controller.h"
+#include "ui/IniFile.h"
 #include "ui_FormCommon.h"
 
 namespace {

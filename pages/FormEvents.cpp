@@ -12,14 +12,14 @@
 #include "device/FirmwareGate.h"
 #include "pages/ChannelIcons.h"
 #include "pages/ControlKinds.h"
-#include "pages/Dialogs.h"
-#include "pages/IniFile.h"
 #include "pages/PageHost.h"
-#include "pages/SessionTexts.h"
 #include "pages/TypingLimit.h"
 #include "session/Controller.h"
 #include "session/PageRules.h"
 #include "session/Targets.h"
+#include "ui/Dialogs.h"
+#include "ui/IniFile.h"
+#include "ui/SessionTexts.h"
 #include "ui_FormEvents.h"
 
 namespace {

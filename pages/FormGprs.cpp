@@ -5,11 +5,11 @@
 #include <QLineEdit>
 
 #include "pages/ControlKinds.h"
-#include "pages/DeploymentDefaults.h"
 #include "pages/PageHost.h"
 #include "pages/RevealButton.h"
 #include "pages/TypingLimit.h"
 #include "session/Targets.h"
+#include "ui/DeploymentDefaults.h"
 #include "ui_FormGprs.h"
 
 TformGPRS::TformGPRS(QWidget* parent) : TformIncl(parent), ui_(std::make_unique<Ui::formGPRS>()) {

@@ -11,11 +11,11 @@
 #include "device/AlmanacInfo.h"
 #include "device/FirmwareGate.h"
 #include "pages/ControlKinds.h"
-#include "pages/Dialogs.h"
-#include "pages/IniFile.h"
 #include "pages/PageHost.h"
 #include "session/Controller.h"
 #include "session/Targets.h"
+#include "ui/Dialogs.h"
+#include "ui/IniFile.h"
 #include "ui_FormGps.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "device/DevConstants.h"
 #include "pages/ControlKinds.h"
-#include "pages/IniFile.h"
 #include "pages/TypingLimit.h"
 #include "session/PageRules.h"
+#include "ui/IniFile.h"
 #include "ui_FormPhones.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "pages/SessionTexts.h"
+#include "ui/SessionTexts.h"
 
 TdlgHistoryDownload::TdlgHistoryDownload(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgHistoryDownload"));

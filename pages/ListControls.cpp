@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 
 #include "pages/ControlAdapter.h"
-#include "pages/IniFile.h"
-#include "pages/SessionTexts.h"
+#include "ui/IniFile.h"
+#include "ui/SessionTexts.h"
 
 using namespace t3kind;
 

@@ -9,8 +9,8 @@
 #include <QSpinBox>
 
 #include "pages/ControlKinds.h"
-#include "pages/IniFile.h"
-#include "pages/SessionTexts.h"
+#include "ui/IniFile.h"
+#include "ui/SessionTexts.h"
 
 TformIncl::TformIncl(QWidget* parent) : QWidget(parent) {
     setProperty("kind", QStringLiteral("form"));

@@ -92,7 +92,7 @@ class TformIncl : public QWidget {
     static QString CleanCaption(const QString& text);
 
     // On QEvent::LanguageChange: Retranslate, then the texts that came as
-    // data shown anew (pages/SessionTexts.h).
+    // data shown anew (ui/SessionTexts.h).
     void changeEvent(QEvent* event) override;
     // The page's captions in the language in force: its form's
     // retranslateUi and the captions the page sets from code. Values,

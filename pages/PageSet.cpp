@@ -10,8 +10,8 @@
 #include "pages/FormGps.h"
 #include "pages/FormHistory.h"
 #include "pages/FormPhones.h"
-#include "pages/IniFile.h"
 #include "session/Targets.h"
+#include "ui/IniFile.h"
 
 std::vector<TformIncl*> CreatePages(QWidget* parent) {
     std::vector<TformIncl*> pages = {new TformCommon(parent), new TformGPRS(parent),

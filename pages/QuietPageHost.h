@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "pages/Dialogs.h"
 #include "pages/PageHost.h"
 #include "pages/PageSet.h"
+#include "ui/Dialogs.h"
 
 class TQuietPageHost : public TPageHost, public TDialogs {
   public:

@@ -3,8 +3,8 @@
 #include <QTemporaryFile>
 #include <memory>
 
-#include "pages/IniFile.h"
 #include "pages/PageSet.h"
+#include "ui/IniFile.h"
 
 QByteArray PagesSettingsBytes(const std::vector<TformIncl*>& pages) {
     TIniFile ini{QString()};

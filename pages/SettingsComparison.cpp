@@ -8,13 +8,13 @@
 #include <tuple>
 
 #include "pages/ControlKinds.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
-#include "pages/SessionTexts.h"
 #include "pages/SettingsFile.h"
 #include "session/SettingsOutcome.h"
 #include "session/Targets.h"
 #include "session/WriteSteps.h"
+#include "ui/IniFile.h"
+#include "ui/SessionTexts.h"
 
 namespace {
 

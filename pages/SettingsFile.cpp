@@ -13,9 +13,9 @@
 
 #include "device/ValueCodec.h"
 #include "link/Cp1251.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "session/WriteSteps.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "device/ValueCodec.h"
 #include "pages/ControlAdapter.h"
-#include "pages/IniFile.h"
+#include "ui/IniFile.h"
 
 using namespace t3kind;
 

@@ -14,7 +14,7 @@
 #include "device/HistoryRow.h"
 #include "export/TrackFile.h"
 #include "link/AtomicFile.h"
-#include "pages/SessionTexts.h"
+#include "ui/SessionTexts.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
-#include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
+#include "app/WindowOutput.h"
 #include "pages/ControlKinds.h"
 #include "pages/PageBase.h"
 #include "session/OutArray.h"

@@ -16,8 +16,8 @@
 
 #include "app/ConnectDialog.h"
 #include "app/PortErrorText.h"
-#include "pages/IniFile.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 namespace {
 

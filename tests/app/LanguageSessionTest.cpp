@@ -11,12 +11,12 @@
 #include "app/MainWindow.h"
 #include "app/SplashDialog.h"
 #include "pages/ControlKinds.h"
-#include "pages/Language.h"
 #include "pages/PageBase.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/Language.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "app/MainWindow.h"
 #include "app/SplashDialog.h"
 #include "pages/ControlKinds.h"
-#include "pages/Language.h"
 #include "pages/PageBase.h"
-#include "pages/SessionTexts.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/Language.h"
+#include "ui/SessionTexts.h"
 
 namespace {
 

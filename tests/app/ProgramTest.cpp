@@ -13,9 +13,9 @@
 #include <algorithm>
 
 #include "app/CommandLine.h"
-#include "pages/IniFile.h"
 #include "sim/Simulator.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include "pages/Language.h"
-#include "pages/SessionTexts.h"
+#include "ui/Language.h"
+#include "ui/SessionTexts.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(Translations, LupdateOnTheSourcesFindsEveryTextTranslated) {
         {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
          QStringLiteral("-no-obsolete"), QStringLiteral("-source-language"), QStringLiteral("ru"),
          QStringLiteral("-I"), QStringLiteral("."), QStringLiteral("app"), QStringLiteral("pages"),
-         QStringLiteral("firmware"), QStringLiteral("-ts"), copy});
+         QStringLiteral("ui"), QStringLiteral("firmware"), QStringLiteral("-ts"), copy});
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 
@@ -148,7 +148,7 @@ TEST(Translations, EveryRussianTextTheEngineShowsIsKnown) {
         "device/ParamCodecs.cpp",        "device/ParamCodecs.h",
         "device/DevConstants.h",         "link/ModemWorker.cpp",
         "firmware/BootProtocol.h",       "firmware/ServiceFlash.h",
-        "firmware/UpdateDialog.h",       "firmware/HexPreview.cpp",
+        "firmware/UpdateRules.h",        "firmware/HexPreview.cpp",
         "link/AtomicFile.cpp",           "export/HistorySheet.cpp",
         "export/TrackFile.cpp",          "export/TrackGeometry.cpp",
     };
@@ -178,5 +178,5 @@ TEST(Translations, EveryRussianTextTheEngineShowsIsKnown) {
             }
         }
     }
-    EXPECT_EQ(unknown, QStringList()) << "add them to pages/SessionTexts.cpp";
+    EXPECT_EQ(unknown, QStringList()) << "add them to ui/SessionTexts.cpp";
 }

@@ -22,11 +22,11 @@
 
 #include "app/MainWindow.h"
 #include "app/UnitsWindow.h"
-#include "pages/AppPaths.h"
 #include "pages/PageBase.h"
 #include "registry/UnitRegistry.h"
 #include "sim/Simulator.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/AppPaths.h"
 
 namespace {
 

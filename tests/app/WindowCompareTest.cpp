@@ -17,7 +17,6 @@
 #include "app/CompareDialog.h"
 #include "app/MainWindow.h"
 #include "app/UnwrittenChanges.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "session/MainThread.h"
@@ -25,6 +24,7 @@
 #include "session/WriteSteps.h"
 #include "sim/Simulator.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 namespace {
 

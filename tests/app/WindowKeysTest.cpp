@@ -24,14 +24,14 @@
 #include <algorithm>
 
 #include "app/MainWindow.h"
-#include "app/OutputApplier.h"
 #include "app/UnwrittenChanges.h"
+#include "app/WindowOutput.h"
 #include "firmware/ServiceFlash.h"
 #include "pages/FormHistory.h"
-#include "pages/Language.h"
 #include "session/MainThread.h"
 #include "sim/Simulator.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/Language.h"
 
 namespace {
 

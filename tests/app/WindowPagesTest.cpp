@@ -21,10 +21,9 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
-#include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
 #include "app/UnwrittenChanges.h"
-#include "pages/IniFile.h"
+#include "app/WindowOutput.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
@@ -32,6 +31,7 @@
 #include "sim/Simulator.h"
 #include "sim/Unit.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -26,14 +26,14 @@
 
 #include "app/ConnectDialog.h"
 #include "app/MainWindow.h"
-#include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
-#include "pages/IniFile.h"
+#include "app/WindowOutput.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
 #include "sim/Simulator.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 namespace {
 

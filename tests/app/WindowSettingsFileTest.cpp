@@ -10,10 +10,10 @@
 #include <QTest>
 
 #include "app/MainWindow.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 namespace {
 

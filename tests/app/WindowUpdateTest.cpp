@@ -22,10 +22,10 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "firmware/FormUpdateIns.h"
-#include "firmware/FormUpdateInsertion.h"
 #include "firmware/ServiceFlash.h"
-#include "firmware/UpdateDialog.h"
+#include "firmware/UpdateRules.h"
+#include "firmware/ui/FormUpdateIns.h"
+#include "firmware/ui/FormUpdateInsertion.h"
 #include "pages/PageBase.h"
 #include "registry/UnitRegistry.h"
 #include "session/Controller.h"

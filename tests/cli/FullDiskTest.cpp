@@ -13,14 +13,14 @@
 #include <QTest>
 
 #include "app/MainWindow.h"
-#include "pages/Language.h"
-#include "pages/SessionTexts.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
 #include "tests/support/QtTestKit.h"
 #include "tests/support/SmallDisk.h"
+#include "ui/Language.h"
+#include "ui/SessionTexts.h"
 
 using namespace t3proc;
 

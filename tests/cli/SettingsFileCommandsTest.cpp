@@ -16,13 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MainWindow.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
 #include "tests/support/PageTestHost.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 using namespace t3proc;
 

@@ -16,12 +16,12 @@
 #include <thread>
 
 #include "link/Cp1251.h"
-#include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "pages/PageSet.h"
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
 #include "tests/support/PageTestHost.h"
+#include "ui/IniFile.h"
 
 using namespace t3proc;
 

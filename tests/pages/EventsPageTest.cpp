@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "EventsPageFixture.h"
-#include "pages/IniFile.h"
+#include "ui/IniFile.h"
 
 namespace {
 

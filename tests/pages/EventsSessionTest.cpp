@@ -11,7 +11,7 @@
 
 #include "EventsPageFixture.h"
 #include "PagesSessionRig.h"
-#include "pages/Dialogs.h"
+#include "ui/Dialogs.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "PagesTestKit.h"
-#include "pages/DeploymentDefaults.h"
 #include "pages/FormGprs.h"
 #include "tests/support/PageTestHost.h"
+#include "ui/DeploymentDefaults.h"
 
 namespace {
 

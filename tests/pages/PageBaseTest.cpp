@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "TestPage.h"
-#include "pages/IniFile.h"
 #include "pages/Shape.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/IniFile.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 
 #include "pages/ControlKinds.h"
-#include "pages/IniFile.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
 #include "session/OutArray.h"
 #include "session/SessionLink.h"
+#include "ui/IniFile.h"
 
 // A unit that reports firmware 07.<shell>.<build>.
 struct TUnitOfBuild {

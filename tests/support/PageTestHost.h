@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "pages/DeploymentDefaults.h"
 #include "pages/PageBase.h"
 #include "pages/PageHost.h"
 #include "pages/PageSet.h"
 #include "session/Controller.h"
 #include "tests/support/QtTestKit.h"
+#include "ui/DeploymentDefaults.h"
 
 class TTestHost : public TPageHost {
   public:

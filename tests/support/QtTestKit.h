@@ -14,7 +14,7 @@
 #include <map>
 #include <ostream>
 
-#include "pages/Dialogs.h"
+#include "ui/Dialogs.h"
 
 // Runs the event loop until pred holds or timeoutMs passed; whether it held.
 inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {

@@ -1,4 +1,4 @@
-#include "firmware/FormUpdateInsertion.h"
+#include "firmware/ui/FormUpdateInsertion.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 #include "pages/ControlKinds.h"
-#include "pages/Dialogs.h"
-#include "pages/SessionTexts.h"
+#include "ui/Dialogs.h"
+#include "ui/SessionTexts.h"
 
 TformUpdateInsertion::TformUpdateInsertion(TDialogs& dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {

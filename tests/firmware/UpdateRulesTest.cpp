@@ -16,7 +16,7 @@
 #include "firmware/BootProtocol.h"
 #include "firmware/FlashProgress.h"
 #include "firmware/HexPreview.h"
-#include "firmware/UpdateDialog.h"
+#include "firmware/UpdateRules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/DrawnIcon.h"
+#include "ui/DrawnIcon.h"
 
 #include <QPainter>
 #include <QPixmap>

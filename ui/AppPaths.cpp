@@ -1,4 +1,4 @@
-#include "pages/AppPaths.h"
+#include "ui/AppPaths.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "pages/SessionTexts.h"
+#include "ui/SessionTexts.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

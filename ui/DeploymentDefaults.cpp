@@ -1,6 +1,6 @@
-#include "pages/DeploymentDefaults.h"
+#include "ui/DeploymentDefaults.h"
 
-#include "pages/IniFile.h"
+#include "ui/IniFile.h"
 
 TDeploymentDefaults::TDeploymentDefaults() = default;
 

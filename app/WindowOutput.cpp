@@ -1,11 +1,11 @@
-#include "app/OutputApplier.h"
+#include "app/WindowOutput.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 
 #include "app/MainWindow.h"
-#include "pages/Dialogs.h"
-#include "pages/SessionTexts.h"
+#include "ui/Dialogs.h"
+#include "ui/SessionTexts.h"
 
 void TWindowOutput::ShowMessage(const QString& text) {
     window_.ShowIfFailure(text);

@@ -15,12 +15,12 @@
 #include <fstream>
 #include <random>
 
-#include "FlashRig.h"
 #include "device/Convert.h"
 #include "firmware/BootProtocol.h"
-#include "firmware/FormUpdateIns.h"
-#include "firmware/FormUpdateInsertion.h"
+#include "firmware/ui/FormUpdateIns.h"
+#include "firmware/ui/FormUpdateInsertion.h"
 #include "pages/ControlKinds.h"
+#include "tests/firmware/FlashRig.h"
 #include "tests/support/QtTestKit.h"
 
 namespace {

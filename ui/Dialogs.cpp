@@ -1,4 +1,4 @@
-#include "pages/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QDialog>
 #include <QFileDialog>

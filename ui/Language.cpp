@@ -1,4 +1,4 @@
-#include "pages/Language.h"
+#include "ui/Language.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "pages/SessionTexts.h"
+#include "ui/SessionTexts.h"
 
 // The translations live in a static library: their resource is registered
 // by hand (outside any namespace, as Q_INIT_RESOURCE wants).

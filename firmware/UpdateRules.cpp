@@ -1,4 +1,4 @@
-#include "firmware/UpdateDialog.h"
+#include "firmware/UpdateRules.h"
 
 #include <algorithm>
 #include <chrono>

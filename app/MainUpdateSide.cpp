@@ -1,4 +1,4 @@
-#include "app/UpdateSide.h"
+#include "app/MainUpdateSide.h"
 
 #include <QProgressBar>
 #include <QTimer>

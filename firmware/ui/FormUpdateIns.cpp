@@ -1,4 +1,4 @@
-#include "firmware/FormUpdateIns.h"
+#include "firmware/ui/FormUpdateIns.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "pages/SessionTexts.h"
+#include "ui/SessionTexts.h"
 
 namespace {
 

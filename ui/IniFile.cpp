@@ -1,4 +1,4 @@
-#include "pages/IniFile.h"
+#include "ui/IniFile.h"
 
 #include <QFile>
 

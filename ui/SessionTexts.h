@@ -12,7 +12,7 @@ class QWidget;
 // of the Qt-free layers (device, export, firmware core) that the window
 // shows. They are Russian and stay so in the engine, in the saved log and in
 // every file; the window translates them where it shows them, through the
-// translation context "SessionText" (pages/SessionTexts.cpp holds the table).
+// translation context "SessionText" (ui/SessionTexts.cpp holds the table).
 //
 // A text is known when it equals an entry of the table, or fits an entry
 // with placeholders (%1, %2 ...: "Набор номера: %1"); what fills a

@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "pages/AppPaths.h"
-#include "pages/DeploymentDefaults.h"
+#include "ui/AppPaths.h"
+#include "ui/DeploymentDefaults.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "pages/IniFile.h"
+#include "ui/IniFile.h"
 
 namespace {
 

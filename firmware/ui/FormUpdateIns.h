@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "firmware/UpdateDialog.h"
+#include "firmware/UpdateRules.h"
 
 class QLabel;
 class QProgressBar;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "firmware/FormUpdateIns.h"
+#include "firmware/ui/FormUpdateIns.h"
 
 // The update dialog plugged into the main window: the window's side of the
 // dialog (what it asks of the window) and the dialog's side of the window
