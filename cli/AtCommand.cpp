@@ -7,9 +7,8 @@
 #include "link/ModemWorker.h"
 
 // at TEXT: one send-and-wait exchange with a modem, by hand.
-int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(
-        args, 0, {{"expect", true}, {"attempts", true}, {"timeout", true}}, false, nullptr);
+int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (parsed.positionals.size() != 1)
         throw TUsageError(parsed.positionals.empty()
                               ? "at needs the TEXT to send"
@@ -22,7 +21,7 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
 
     std::unique_ptr<TStreamLogWriter> log;
     if (ctx.verbose)
-        log = std::make_unique<TStreamLogWriter>(ctx.err);
+        log = std::make_unique<TStreamLogWriter>(ctx.Progress());
     // The line settings of the whole program: 19200 bit/s, 8N1, no flow control.
     TComPortWorker port(ctx.port, true, log.get(), false);
     port.ReopenPort();

@@ -5,8 +5,8 @@
 #include "cli/PageSession.h"
 #include "session/Targets.h"
 
-int RunFlagsCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(args, 0, {{"reset", false}}, false, nullptr);
+int RunFlagsCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!parsed.positionals.empty())
         throw TUsageError("flags takes no arguments but --reset");
 

@@ -294,10 +294,8 @@ struct TRunOutcome {
 
 }  // namespace
 
-int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(
-        args, 0, {{"image", true}, {"yes", false}, {"redial", true}, {"allow-stand-in", false}},
-        false, nullptr);
+int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!parsed.positionals.empty())
         throw TUsageError(
             "flash takes no arguments but --image FILE, --yes, --redial N and --allow-stand-in");

@@ -122,18 +122,8 @@ std::vector<TUnitOutcome> Merged(std::vector<TUnitOutcome> earlier,
 
 }  // namespace
 
-int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    std::size_t next = 0;
-    const TParsedArgs parsed = ParseArgs(args, 0,
-                                         {{"ports", true},
-                                          {"ports-glob", true},
-                                          {"modems", true},
-                                          {"phones", true},
-                                          {"redial", true},
-                                          {"report", true},
-                                          {"resume", true},
-                                          {"events", false}},
-                                         true, &next);
+int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!ctx.port.empty() || !ctx.phone.empty())
         throw TUsageError(
             "fleet takes its lines from --ports, --ports-glob and --modems, not --port or "
@@ -219,13 +209,16 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             "fleet needs its lines: --ports P1,P2,..., --ports-glob PATTERN, or "
             "--modems M1,M2,... with --phones FILE");
 
-    TFleetCommand command = ParseFleetCommand(args, next, redials);
+    TFleetCommand command = ParseFleetCommand(args.positionals, redials);
     if (!ctx.waitRegistration)
         command.globals.push_back("--no-wait-reg");
     if (ctx.regTimeoutSec > 0)
-        command.globals.insert(command.globals.end(),
-                               {"--reg-timeout", std::to_string(ctx.regTimeoutSec)});
+        command.globals.push_back("--reg-timeout=" + std::to_string(ctx.regTimeoutSec));
 
+    // Each unit's t3cli gets its line and number from here, never from the
+    // environment's defaults for one unit.
+    unsetenv("T3_PORT");
+    unsetenv("T3_PHONE");
     TLocalUnitList list(units);
     TCliUnitJob job(OwnProgramPath(), command);
     const TFleetConsole::TMode mode =

@@ -17,8 +17,8 @@ const char* YesNo(bool b) {
 
 }  // namespace
 
-int RunGpsInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs a = ParseArgs(args, 0, InfoOptions, false, nullptr);
+int RunGpsInfoCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& a = args;
     if (a.positionals.size() != 1 || a.positionals[0].empty())
         throw TUsageError("gps-info takes one FILE");
     const std::string& file = a.positionals[0];

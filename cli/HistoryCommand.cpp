@@ -25,24 +25,21 @@ int Count(const std::string& option, const std::string& text) {
 
 }  // namespace
 
-int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+int RunHistoryCommand(TCliContext& ctx, const TParsedArgs& args) {
     if (IsHistoryDownload(args))
         return RunHistoryDownloadCommand(ctx, args);
     TCliPageOptions options;
     bool csv = false;
     std::string outPath;     // the displayed page into a file
     std::vector<int> steps;  // -1 back, +1 forward, in the order given
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw TUsageError(a + " needs a value");
-            return args[++i];
-        };
+    // In the order given: --back and --forward step in that order.
+    for (const auto& [name, given] : args.given) {
+        const std::string a = "--" + name;
+        auto value = [&]() -> const std::string& { return given; };
         if (a == "--start") {
             options.historyStart = FourHexDigits(value());
             if (options.historyStart.empty())
-                throw TUsageError("--start needs one to four hexadecimal digits, not '" + args[i] +
+                throw TUsageError("--start needs one to four hexadecimal digits, not '" + given +
                                   "'");
         } else if (a == "--back" || a == "--forward") {
             steps.insert(steps.end(), static_cast<std::size_t>(Count(a, value())),
@@ -55,7 +52,7 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             outPath = value();
             CheckHistoryPagePath(outPath);
         } else {
-            throw TUsageError("history: unknown argument '" + a + "'");
+            throw TUsageError("history: " + a + " goes with --all");
         }
     }
 

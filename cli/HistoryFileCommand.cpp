@@ -131,15 +131,11 @@ struct TDownloadArgs {
     std::string out;
 };
 
-TDownloadArgs ParseDownloadArgs(const std::vector<std::string>& args) {
+TDownloadArgs ParseDownloadArgs(const TParsedArgs& args) {
     TDownloadArgs d;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw TUsageError(a + " needs a value");
-            return args[++i];
-        };
+    for (const auto& [name, given] : args.given) {
+        const std::string a = "--" + name;
+        auto value = [&]() -> const std::string& { return given; };
         if (a == "--all") {
             d.all = true;
         } else if (a == "--from") {
@@ -157,7 +153,7 @@ TDownloadArgs ParseDownloadArgs(const std::vector<std::string>& args) {
         } else if (a == "--out") {
             d.out = value();
         } else {
-            throw TUsageError("history --all: unknown argument '" + a + "'");
+            throw TUsageError("history --all: " + a + " is for the history page, not --all");
         }
     }
     if (!d.all)
@@ -191,14 +187,11 @@ bool FolderWritable(const std::string& path) {
 
 }  // namespace
 
-bool IsHistoryDownload(const std::vector<std::string>& args) {
-    for (const auto& a : args)
-        if (a == "--all" || a == "--from" || a == "--to")
-            return true;
-    return false;
+bool IsHistoryDownload(const TParsedArgs& args) {
+    return args.Has("all") || args.Has("from") || args.Has("to");
 }
 
-int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+int RunHistoryDownloadCommand(TCliContext& ctx, const TParsedArgs& args) {
     const TDownloadArgs d = ParseDownloadArgs(args);
     // Known before a download that may take an hour, not after it.
     if (!FolderWritable(d.out)) {

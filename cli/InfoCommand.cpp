@@ -3,9 +3,8 @@
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
 
-int RunInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (!args.empty())
-        throw TUsageError("info takes no arguments");
+int RunInfoCommand(TCliContext& ctx, const TParsedArgs& args) {
+    (void)args;  // the parser lets nothing through
     TSessionRunner runner(ctx);
     const int code = runner.Connect();
     if (code != ExitOk)

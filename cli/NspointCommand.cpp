@@ -5,14 +5,14 @@
 #include "cli/PageSession.h"
 #include "session/Targets.h"
 
-int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() > 1)
+int RunNspointCommand(TCliContext& ctx, const TParsedArgs& args) {
+    if (args.positionals.size() > 1)
         throw TUsageError("nspoint takes at most one HEX");
     std::string pointer;
-    if (!args.empty()) {
-        pointer = FourHexDigits(args[0]);
+    if (!args.positionals.empty()) {
+        pointer = FourHexDigits(args.positionals[0]);
         if (pointer.empty())
-            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" + args[0] +
+            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" + args.positionals[0] +
                               "'");
     }
 

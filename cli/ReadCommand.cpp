@@ -75,10 +75,8 @@ int ReadIntoFile(TCliContext& ctx, const std::vector<std::string>& pages, bool a
 
 }  // namespace
 
-int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed =
-        ParseArgs(args, 0, {{"show-secrets", false}, {"points-interval", false}, {"out", true}},
-                  false, nullptr);
+int RunReadCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     const std::vector<std::string>& names = parsed.positionals;
     if (names.empty())
         throw TUsageError("read needs PAGE... or all");

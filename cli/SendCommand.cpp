@@ -3,10 +3,10 @@
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
 
-int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty())
+int RunSendCommand(TCliContext& ctx, const TParsedArgs& args) {
+    if (args.positionals.size() != 1 || args.positionals[0].empty())
         throw TUsageError("send takes one TEXT (quote it if it has blanks)");
-    const std::string& text = args[0];
+    const std::string& text = args.positionals[0];
     // A line end inside would put a second command on the line.
     for (unsigned char ch : text)
         if (ch < 0x20 || ch == 0x7F)

@@ -131,8 +131,11 @@ void TSessionRunner::DrainOnce() {
             case okMemo: {
                 // One log entry may hold CR LF: escaped, it stays one line.
                 const auto& m = static_cast<const TMemoOut&>(*e);
-                if (ctx_.verbose && m.Show)
-                    Error(TStreamLogWriter::Escape(m.Value));
+                if (ctx_.verbose && m.Show) {
+                    // The log as it is, not a message of the tool's.
+                    std::lock_guard<std::mutex> lock(errMutex_);
+                    ctx_.Progress() << TStreamLogWriter::Escape(m.Value) << std::endl;
+                }
                 break;
             }
             case okControl: {

@@ -119,16 +119,8 @@ TListed Listed(const TFileValueChange& c, bool showSecrets) {
 
 }  // namespace
 
-int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(args, 0,
-                                         {{"in", true},
-                                          {"backup-dir", true},
-                                          {"no-backup", false},
-                                          {"no-verify", false},
-                                          {"show-secrets", false},
-                                          {"normalise", false},
-                                          {"allow-missing", false}},
-                                         false, nullptr);
+int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     bool all = false;
     const std::vector<std::string> pages = SettingsPages(parsed.positionals, "write", all);
     const std::string path = parsed.Value("in", "");

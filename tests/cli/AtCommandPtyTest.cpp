@@ -84,7 +84,7 @@ TEST(CliAt, PortHeldByAnotherProgramExits3) {
     EXPECT_NE(r.err.find("Cannot open device"), std::string::npos);
 }
 
-TEST(CliAt, UsageMistakesExit2WithTheUsage) {
+TEST(CliAt, UsageMistakesExit2WithOneLineAndWhereTheHelpIs) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--port", "/dev/null"},
@@ -99,7 +99,11 @@ TEST(CliAt, UsageMistakesExit2WithTheUsage) {
     for (const auto& args : cases) {
         TCliResult r = Cli(args);
         EXPECT_EQ(r.code, 2) << testing::PrintToString(args);
-        EXPECT_NE(r.err.find("Usage: t3cli"), std::string::npos);
+        // The mistake on one line, then where to read on; not the whole help.
+        const auto nl = r.err.find('\n');
+        ASSERT_NE(nl, std::string::npos);
+        EXPECT_EQ(r.err.rfind("t3cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.substr(nl + 1), "Try 't3cli --help'.\n");
         EXPECT_EQ(r.out, "");
     }
 }
