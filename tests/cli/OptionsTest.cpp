@@ -87,8 +87,11 @@ TEST(CliOptions, MistakesAreUsageErrorsOfOneLine) {
         }
     }
     for (const std::string v : {"x", "-1", "12ms", "", "99999999999"}) {
-        const TCommandLine l = ParseCommandLine({"at", "AT", "--attempts=" + v}, Commands);
-        EXPECT_THROW(l.args.IntValue("attempts", 1, 0), TUsageError) << v;
+        // An empty value is refused by the parser, the others by the number check.
+        EXPECT_THROW(ParseCommandLine({"at", "AT", "--attempts=" + v}, Commands)
+                         .args.IntValue("attempts", 1, 0),
+                     TUsageError)
+            << v;
     }
     // A value that looks like an option is taken when bound with '='.
     EXPECT_EQ(ParseCommandLine({"at", "--timeout=-5", "AT"}, Commands).args.Value("timeout", ""),
