@@ -18,13 +18,15 @@
 
 const std::vector<TCliCommand>& CliCommands() {
     static const std::vector<TCliCommand> commands = {
-        {"ports", "",
+        {"ports",
+         "",
          "      Lists the serial ports present, one a line: the device, its stable\n"
          "      name under /dev/serial/by-id/ when it has one, and what it is (the\n"
          "      adapter's or the modem's description), tab-separated. Needs no port.\n",
          {},
          RunPortsCommand},
-        {"at", "TEXT [--expect WORD] [--attempts N] [--timeout MS]",
+        {"at",
+         "TEXT [--expect WORD] [--attempts N] [--timeout MS]",
          "      Sends TEXT and CR LF to the modem on DEVICE and prints its raw\n"
          "      answer on standard output. Waits until the answer holds WORD\n"
          "      (letter case ignored; default OK; an empty WORD waits for a line\n"
@@ -34,7 +36,8 @@ const std::vector<TCliCommand>& CliCommands() {
          "      Exit 0 when WORD came, 1 when it did not.\n",
          {{{"expect", true}, {"attempts", true}, {"timeout", true}}, 1},
          RunAtCommand},
-        {"info", "",
+        {"info",
+         "",
          "      Connects to the unit as the window does (RTS pulse; on the cable\n"
          "      \"CABLE CONNECT\", through a modem with --phone the AT set-up,\n"
          "      registration wait and dial), checks its version, reads its mode and\n"
@@ -45,13 +48,17 @@ const std::vector<TCliCommand>& CliCommands() {
          "      on standard error and exits 1; a line failure exits 3.\n",
          {},
          RunInfoCommand},
-        {"send", "TEXT",
+        {"send",
+         "TEXT [--show-secrets]",
          "      Connects as info does, sends TEXT to the unit as a query (\"+\" in\n"
-         "      front), prints the value of the answer and disconnects. Exit 0\n"
-         "      when the unit answered OK, 1 when it did not, 3 on a line failure.\n",
+         "      front), prints the value of the answer and disconnects. The two\n"
+         "      passwords (gprspswd, servpswd) print as ******** unless\n"
+         "      --show-secrets. Exit 0 when the unit answered OK, 1 when it did\n"
+         "      not, 3 on a line failure.\n",
          {{{"show-secrets", false}}, 1},
          RunSendCommand},
-        {"read", "PAGE... | all [--show-secrets] [--points-interval] [--out FILE.ini]",
+        {"read",
+         "PAGE... | all [--show-secrets] [--points-interval] [--out FILE.ini]",
          "      Connects as info does and reads pages as the window's read buttons\n"
          "      do. PAGE is a page's component name or its short name: common,\n"
          "      gprs, events, flags, phones, history; all reads every page in the\n"
@@ -69,7 +76,10 @@ const std::vector<TCliCommand>& CliCommands() {
          "      as the window's settings-file save does (the same bytes from the\n"
          "      same values; other sections FILE holds are kept), readable by its\n"
          "      owner only. When a parameter failed, FILE is left as it was.\n",
-         {{{"show-secrets", false}, {"points-interval", false}, {"out", true, "file"}}, -1, false, "page"},
+         {{{"show-secrets", false}, {"points-interval", false}, {"out", true, "file"}},
+          -1,
+          false,
+          "page"},
          RunReadCommand},
         {"write",
          "PAGE... | all --in FILE.ini [--backup-dir DIR] [--no-backup] [--no-verify]\n"
@@ -104,17 +114,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      reads back as sent, 4 when anything failed or differs, 3 when the\n"
          "      line failed.\n",
          {{{"in", true, "file"},
-          {"backup-dir", true, "dir"},
-          {"no-backup", false},
-          {"no-verify", false},
-          {"normalise", false},
-          {"allow-missing", false},
-          {"show-secrets", false}},
-         -1,
-         false,
-         "page"},
+           {"backup-dir", true, "dir"},
+           {"no-backup", false},
+           {"no-verify", false},
+           {"normalise", false},
+           {"allow-missing", false},
+           {"show-secrets", false}},
+          -1,
+          false,
+          "page"},
          RunWriteCommand},
-        {"diff", "PAGE... | all --in FILE.ini [--allow-missing] [--show-secrets]",
+        {"diff",
+         "PAGE... | all --in FILE.ini [--allow-missing] [--show-secrets]",
          "      Reads the pages from the unit and compares them with FILE (checked\n"
          "      as write checks it, but a value the page would change is shown, not\n"
          "      refused): \"page.key: unit \"A\", file \"B\"\" for each value that\n"
@@ -122,9 +133,13 @@ const std::vector<TCliCommand>& CliCommands() {
          "      file's value otherwise; \"page.label: failed\" for each parameter\n"
          "      the unit did not give. Exit 0 when nothing differs, 1 when something\n"
          "      does or was not read, 2 when FILE is refused.\n",
-         {{{"in", true, "file"}, {"allow-missing", false}, {"show-secrets", false}}, -1, false, "page"},
+         {{{"in", true, "file"}, {"allow-missing", false}, {"show-secrets", false}},
+          -1,
+          false,
+          "page"},
          RunDiffCommand},
-        {"flags", "[--reset]",
+        {"flags",
+         "[--reset]",
          "      Reads the event flags and prints the flags page's indicators\n"
          "      (formFlags.shs1=clLime for a raised flag, clWhite otherwise; sh,\n"
          "      the battery, for units newer than build 26). With --reset the\n"
@@ -159,38 +174,43 @@ const std::vector<TCliCommand>& CliCommands() {
          "      stopped. A download that stops short is written to\n"
          "      FILE.partial.EXT beside FILE, never over it.\n",
          {{{"start", true},
-          {"back", true},
-          {"forward", true},
-          {"dms", false},
-          {"csv", false},
-          {"out", true, "file"},
-          {"all", false},
-          {"from", true},
-          {"to", true},
-          {"chunk", true},
-          {"redial", true},
-          {"segment-gap", true}}},
+           {"back", true},
+           {"forward", true},
+           {"dms", false},
+           {"csv", false},
+           {"out", true, "file"},
+           {"all", false},
+           {"from", true},
+           {"to", true},
+           {"chunk", true},
+           {"redial", true},
+           {"segment-gap", true}}},
          RunHistoryCommand},
-        {"erase-history", "--yes",
+        {"erase-history",
+         "--yes",
          "      Erases the unit's whole history memory. Refuses without --yes.\n",
          {{{"yes", false}}},
          RunEraseHistoryCommand},
-        {"nspoint", "[HEX]",
+        {"nspoint",
+         "[HEX]",
          "      Without HEX prints the pointer of history not yet transmitted;\n"
          "      with HEX (one to four hex digits) sets it.\n",
          {{}, 1},
          RunNspointCommand},
-        {"gps-save", "FILE",
+        {"gps-save",
+         "FILE",
          "      Copies the GPS receiver's almanac and ephemeris into FILE (the\n"
          "      GPS page's file format). Exit 1 when any of it is missing.\n",
          {{}, 1, false, "file"},
          RunGpsSaveCommand},
-        {"gps-load", "FILE",
+        {"gps-load",
+         "FILE",
          "      Loads almanac and ephemeris from FILE into the GPS receiver, with\n"
          "      this computer's time. Exit 1 unless both were loaded.\n",
          {{}, 1, false, "file"},
          RunGpsLoadCommand},
-        {"gps-info", "FILE [--now DATE]",
+        {"gps-info",
+         "FILE [--now DATE]",
          "      Without a port: what an almanac and ephemeris file holds, as the GPS\n"
          "      page shows it before a load: when it was saved, the almanac's GPS\n"
          "      week and reference time, its age in days, how many satellites it\n"
@@ -202,7 +222,8 @@ const std::vector<TCliCommand>& CliCommands() {
          "      file does not read.\n",
          {{{"now", true}}, 1, false, "file"},
          RunGpsInfoCommand},
-        {"sleep-mode", "00|0F|FF|F0",
+        {"sleep-mode",
+         "00|0F|FF|F0",
          "      Sets the unit's sleep mode as the events page's buttons do: 00\n"
          "      \"Дежурный режим\", 0F \"Спящий режим с постоянной фиксацией\",\n"
          "      FF \"Спящий режим без постоянной фиксации\" (the unit is then out\n"
@@ -210,7 +231,8 @@ const std::vector<TCliCommand>& CliCommands() {
          "      фиксации\". Units newer than build 57 only.\n",
          {{}, 1, false, "sleep"},
          RunSleepModeCommand},
-        {"flash", "--yes [--image FILE.hex] [--redial N] [--allow-stand-in]",
+        {"flash",
+         "--yes [--image FILE.hex] [--redial N] [--allow-stand-in]",
          "      Writes new firmware into the unit through its boot loader. Without\n"
          "      --image: the built-in image for the unit's hardware kind, as the\n"
          "      update dialog writes it; a build without a real image carries a\n"
@@ -256,21 +278,20 @@ const std::vector<TCliCommand>& CliCommands() {
          "      when every unit succeeded, 4 when any did not, 2 for a mistake in\n"
          "      the command line (or a COMMAND every unit refuses), 130 after Ctrl+C.\n",
          {{{"ports", true, "ports"},
-          {"ports-glob", true},
-          {"modems", true, "ports"},
-          {"phones", true, "file"},
-          {"redial", true},
-          {"report", true, "file"},
-          {"resume", true, "file"},
-          {"events", false}},
-         -1,
-         true,
-         "command"},
+           {"ports-glob", true},
+           {"modems", true, "ports"},
+           {"phones", true, "file"},
+           {"redial", true},
+           {"report", true, "file"},
+           {"resume", true, "file"},
+           {"events", false}},
+          -1,
+          true,
+          "command"},
          RunFleetCommand},
     };
     return commands;
 }
-
 
 namespace {
 
