@@ -38,7 +38,7 @@
 #include "app/FleetWindow.h"
 #include "app/Icons.h"
 #include "app/OutputApplier.h"
-#include "app/PortErrorText.h"
+#include "pages/PortErrorText.h"
 #include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"

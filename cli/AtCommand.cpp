@@ -2,9 +2,11 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/PortOpenError.h"
 #include "cli/StderrLog.h"
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
+#include "link/XComErr.h"
 
 // at TEXT: one send-and-wait exchange with a modem, by hand.
 int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
@@ -23,8 +25,15 @@ int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
     if (ctx.verbose)
         log = std::make_unique<TStreamLogWriter>(ctx.Progress());
     // The line settings of the whole program: 19200 bit/s, 8N1, no flow control.
+    ctx.step = "open_port";
     TComPortWorker port(ctx.port, true, log.get(), false);
-    port.ReopenPort();
+    try {
+        port.ReopenPort();
+    } catch (const EDeviceError& e) {
+        ctx.err << PortOpenFailureText(e, ctx.port) << '\n';
+        return ExitFailure;
+    }
+    ctx.step = "at";
     TModemWorker modem(&port, false, log.get(), "", false);
     std::string answer;
     const bool matched =

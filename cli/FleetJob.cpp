@@ -219,7 +219,9 @@ TFleetCommand ParseFleetCommand(const std::vector<std::string>& words, int redia
         c.outDir = parsed.Value("out", "");
         if (c.outDir.empty())
             throw TUsageError("fleet " + c.name + " needs --out DIR (a file per unit, DIR/IMEI." +
-                              (c.name == "read" ? "ini" : c.name == "history" ? "csv" : "txt") +
+                              (c.name == "read"      ? "ini"
+                               : c.name == "history" ? "csv"
+                                                     : "txt") +
                               ")");
     }
     if (c.name == "write") {

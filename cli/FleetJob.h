@@ -16,11 +16,11 @@
 
 // COMMAND [ARGUMENTS] of `t3cli fleet`, checked.
 struct TFleetCommand {
-    std::string name;               // info, read, write, flash, history, gps-save
+    std::string name;                    // info, read, write, flash, history, gps-save
     std::vector<std::string> args;       // its options, the per-unit file's left out
     std::vector<std::string> arguments;  // its arguments (pages), after "--"
-    std::string outDir;             // read, history, gps-save: where the per-unit files go
-    std::string extension;          // of the per-unit file ("ini", "csv", "txt", ...)
+    std::string outDir;                  // read, history, gps-save: where the per-unit files go
+    std::string extension;               // of the per-unit file ("ini", "csv", "txt", ...)
     // Command-line options of t3cli passed on to every unit's session
     // (--no-wait-reg, --reg-timeout SEC).
     std::vector<std::string> globals;

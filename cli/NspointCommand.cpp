@@ -12,8 +12,8 @@ int RunNspointCommand(TCliContext& ctx, const TParsedArgs& args) {
     if (!args.positionals.empty()) {
         pointer = FourHexDigits(args.positionals[0]);
         if (pointer.empty())
-            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" + args.positionals[0] +
-                              "'");
+            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" +
+                              args.positionals[0] + "'");
     }
 
     TPageSession session(ctx);

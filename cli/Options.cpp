@@ -11,9 +11,8 @@
 
 const std::vector<TOptionSpec>& GlobalOptions() {
     static const std::vector<TOptionSpec> options = {
-        {"port", true, "port"},   {"phone", true},       {"no-wait-reg", false},
-        {"reg-timeout", true},    {"verbose", false},    {"json", false},
-        {"events-fd", true},      {"version", false},
+        {"port", true, "port"}, {"phone", true}, {"no-wait-reg", false}, {"reg-timeout", true},
+        {"verbose", false},     {"json", false}, {"events-fd", true},    {"version", false},
     };
     return options;
 }
@@ -253,8 +252,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     out.args.positionals.insert(out.args.positionals.end(), after.begin(), after.end());
     // A fleet's inner command keeps its "--".
     if (syntax->restIsCommand && dashes) {
-        out.args.positionals.insert(
-            out.args.positionals.end() - static_cast<long>(after.size()), "--");
+        out.args.positionals.insert(out.args.positionals.end() - static_cast<long>(after.size()),
+                                    "--");
     }
     if (syntax->maxArguments >= 0 &&
         out.args.positionals.size() > static_cast<std::size_t>(syntax->maxArguments))

@@ -4,6 +4,7 @@
 
 #include "cli/CliEvents.h"
 #include "cli/Options.h"
+#include "cli/PortOpenError.h"
 #include "cli/StderrLog.h"
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
@@ -257,15 +258,17 @@ int TSessionRunner::Connect() {
     if (ctx_.port.empty())
         throw TUsageError("this command needs --port DEVICE");
     log_ = std::make_unique<TLogMemoWriter>(*queue_);
+    ctx_.step = "open_port";
     try {
         port_ = std::make_unique<TComPortWorker>(ctx_.port, true, log_.get(), false);
         port_->ReopenPort();
     } catch (const std::exception& e) {
         port_.reset();
         log_.reset();
-        Error(std::string("Ошибка при открытии Com порта! ") + e.what());
+        Error(PortOpenFailureText(e, ctx_.port));
         return ExitFailure;
     }
+    ctx_.step = "connect";
     modem_ = std::make_unique<TModemWorker>(port_.get(), false, log_.get(), ctx_.phone,
                                             ctx_.waitRegistration);
     TWindowBridge& bridge = *this;

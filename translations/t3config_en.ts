@@ -27,6 +27,10 @@ and log in again.</translation>
         <source>Ошибка при открытии Com порта! %1</source>
         <translation>Cannot open the serial port! %1</translation>
     </message>
+    <message>
+        <source>Порт держит %1.</source>
+        <translation>It is held by %1.</translation>
+    </message>
 </context>
 <context>
     <name>RevealButton</name>
