@@ -95,7 +95,7 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
     for (const char* option : {"--link",
                                "--modem",
                                "--build",
-                               "--version",
+                               "--unit-version",
                                "--typepan",
                                "--imei",
                                "--latency",
@@ -127,7 +127,7 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},
         {"--build", "x"},
-        {"--build", "82", "--version", "REV 07.600.082"},
+        {"--build", "82", "--unit-version", "REV 07.600.082"},
         {"--fault", "boom@after:1"},
         {"--creg", "maybe"},
         {"--dial-to", "555=maybe"},
