@@ -400,7 +400,7 @@ int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args) {
         if (!outcome.error.empty() && !fromFile)
             runner.Error(outcome.error);
         runner.Error(std::string("flash: failed: ") + StepInEnglish(outcome.failedStep));
-        ctx.report["failedStep"] = StepInEnglish(outcome.failedStep);
+        ctx.report["failed_step"] = StepInEnglish(outcome.failedStep);
         if (outcome.lineFailure && !runner.CableLink() && attempt < redials) {
             runner.Error("flash: the call was lost; redialling (" + std::to_string(attempt + 1) +
                          " of " + std::to_string(redials) + ")");

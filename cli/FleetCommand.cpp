@@ -277,7 +277,7 @@ int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
     }
     console.Finish(code, reportPath, outcomes);
     if (ctx.json) {
-        ctx.report["fleetCommand"] = command.name;
+        ctx.report["fleet_command"] = command.name;
         ctx.report["report"] = reportPath.empty() ? nlohmann::ordered_json(nullptr)
                                                   : nlohmann::ordered_json(reportPath);
         const nlohmann::ordered_json doc = ReportJson(outcomes);

@@ -72,7 +72,7 @@ std::string WriteReason(const nlohmann::json& doc) {
     std::string out;
     const auto failed = names("failed");
     const auto differ = names("differences");
-    const auto unread = names("readFailed");
+    const auto unread = names("read_failed");
     if (!failed.empty())
         out += std::to_string(failed.size()) + " not written: " + list(failed);
     if (!differ.empty())

@@ -9,6 +9,7 @@
 #include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
+#include "cli/RecordJson.h"
 #include "session/Pages.h"
 
 namespace {
@@ -62,7 +63,6 @@ int RunHistoryCommand(TCliContext& ctx, const TParsedArgs& args) {
         return code;
     const TPageSnapshot values = CliPageValues(session.Controller(), options);
     const auto& titles = HistoryColumnTitles(session.Controller().HistoryColumnCount());
-    ctx.report["columns"] = titles;
     ctx.report["pages"] = nlohmann::ordered_json::array();
     if (csv && !ctx.json)
         ctx.out << CsvRecord(titles) << '\n';
@@ -82,14 +82,11 @@ int RunHistoryCommand(TCliContext& ctx, const TParsedArgs& args) {
         const auto rows = session.Output().Rows();
         shownRows = rows;
         if (ctx.json) {
-            // Each row as the list shows it: the caption, then the cells.
-            nlohmann::ordered_json shown = nlohmann::ordered_json::array();
-            for (const auto& row : rows) {
-                std::vector<std::string> cells{row.caption};
-                cells.insert(cells.end(), row.subItems.begin(), row.subItems.end());
-                shown.push_back(cells);
-            }
-            ctx.report["pages"].push_back(shown);
+            // Each row as its record says, not as the list words it.
+            nlohmann::ordered_json records = nlohmann::ordered_json::array();
+            for (const auto& row : rows)
+                records.push_back(HistoryRowJson(row.caption, row.subItems));
+            ctx.report["pages"].push_back({{"records", records}});
             first = first && rows.empty();
             return;
         }

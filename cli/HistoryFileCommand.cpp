@@ -225,9 +225,9 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const TParsedArgs& args) {
         std::string error;
         ctx.report["file"] = path;
         ctx.report["flagged"] = download.FlaggedCount();
-        ctx.report["writtenDuring"] = download.WrittenSince();
+        ctx.report["written_during"] = download.WrittenSince();
         ctx.report["overwritten"] = download.Overwritten();
-        ctx.report["overwrittenKept"] = download.OverwrittenKept();
+        ctx.report["overwritten_kept"] = download.OverwrittenKept();
         if (!WriteHistoryFile(path, slots, options, error)) {
             ctx.err << "t3cli: " << error << '\n';
             return code == ExitOk ? ExitFailure : code;

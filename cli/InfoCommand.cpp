@@ -1,4 +1,6 @@
 // info: the whole connection sequence, then what the unit revealed.
+#include <algorithm>
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -15,10 +17,12 @@ int RunInfoCommand(TCliContext& ctx, const TParsedArgs& args) {
     const TController& c = runner.Controller();
     const int build = c.BuildNumber;
     const bool typeDecoded = !c.FlashName.empty();
-    // One "key: value" a line, or the same keys in the report.
+    // One "key: value" a line, or the same keys in the report (snake_case).
     auto put = [&](const char* key, const auto& value) {
+        std::string jsonKey = key;
+        std::replace(jsonKey.begin(), jsonKey.end(), '-', '_');
         if (ctx.json)
-            ctx.report[key] = value;
+            ctx.report[jsonKey] = value;
         else
             ctx.out << key << ": " << value << '\n';
     };

@@ -302,8 +302,9 @@ void PrintUsage(std::ostream& s) {
          "       t3cli COMMAND --help\n"
          "       t3cli --help | --version\n"
          "\n"
-         "Options go before or after the command, as --name VALUE or --name=VALUE;\n"
-         "after \"--\" everything is an argument, also what begins with \"-\".\n"
+         "Options go before or after the command; a value is the option's next\n"
+         "argument or follows '=' (one that begins with \"-\" only after '=').\n"
+         "After \"--\" everything is an argument, also what begins with \"-\".\n"
          "\n"
          "Commands:\n";
     for (const TCliCommand& c : CliCommands())

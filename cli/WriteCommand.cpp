@@ -190,7 +190,7 @@ int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
                 ctx.err << "backup: " << f.page << '.' << f.control << ": failed\n";
             ctx.err << "write: the backup read failed; nothing was written (--no-backup "
                        "writes without one)\n";
-            ctx.report["backupFailed"] = FailedReport(failed);
+            ctx.report["backup_failed"] = FailedReport(failed);
             return s.Disconnect(ExitNoMatch);
         }
         backupFile = BackupPath(backupDir, s.Session().Controller().Imei);
@@ -279,7 +279,7 @@ int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
                         << ", read back " << ShownValue(c, c.after, showSecrets) << '\n';
         PrintFailed(ctx, unread, "read back failed");
         ctx.report["differences"] = ChangesReport(changes, "written", "read", showSecrets);
-        ctx.report["readFailed"] = FailedReport(unread);
+        ctx.report["read_failed"] = FailedReport(unread);
         ctx.report["verified"] = code == ExitOk;
         good = good && changes.empty() && unread.empty();
     }

@@ -476,8 +476,8 @@ Faults:
       e.g. --fault error@cmd:object  --fault drop@block:40  --fault silence@after:3*
 
 )" + SupportHelpText() +
-           "Options take their value as --opt VALUE or --opt=VALUE; a value that\n"
-           "begins with '-' only in the second form.\n"
+           "An option's value is its next argument or follows '='; a value that\n"
+           "begins with '-' only after '=' (--imei=-1).\n"
            "  --version            the program's version\n"
            "  --help, -h           this text\n";
 }
