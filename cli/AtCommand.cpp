@@ -30,6 +30,7 @@ int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
     try {
         port.ReopenPort();
     } catch (const EDeviceError& e) {
+        ctx.failure = e.what();
         ctx.err << PortOpenFailureText(e, ctx.port) << '\n';
         return ExitFailure;
     }
@@ -44,5 +45,8 @@ int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
     } else {
         ctx.out << answer << std::flush;
     }
+    if (!matched)
+        ctx.failure = expect.empty() ? "at: no line end in the answer"
+                                     : "at: the answer did not hold \"" + expect + "\"";
     return matched ? ExitOk : ExitNoMatch;
 }

@@ -42,6 +42,10 @@ struct TCliContext {
     // Where the command is (open_port, connect, read, write, ...): the
     // `step` of the report's error when it fails.
     std::string step = "arguments";
+    // The command being run (its name), and what its failure was when the
+    // last message does not say it (the report's error message).
+    std::string command = {};
+    std::string failure = {};
 };
 
 // One entry of the command table. `run` gets the command's options and

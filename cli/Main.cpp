@@ -530,10 +530,21 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             events = std::make_unique<TFdEvents>(fd);
             ctx.events = events.get();
         }
+        ctx.command = command->name;
+        ctx.step = command->name;
         code = command->run(ctx, line.args);
     } catch (const TUsageError& e) {
         error = e.what();
         usage = true;
+        ctx.step = "arguments";
+        // A mistake in a command's own options still names the command.
+        for (const std::string& a : args) {
+            if (a == "--")
+                break;
+            for (const TCliCommand& c : CliCommands())
+                if (!command && a == c.name)
+                    command = &c;
+        }
         messages << e.what() << '\n' << std::flush;
         // One line and where to read on, not the whole help.
         err << "Try 't3cli --help'.\n";
@@ -578,7 +589,9 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             command ? nlohmann::ordered_json(command->name) : nlohmann::ordered_json(nullptr);
         report["exit"] = code;
         if (code != ExitOk) {
-            std::string message = error.empty() ? messageBuf.LastLine() : error;
+            std::string message = !error.empty()         ? error
+                                  : !ctx.failure.empty() ? ctx.failure
+                                                         : messageBuf.LastLine();
             if (message.empty())
                 message = "exit " + std::to_string(code);
             report["error"] = {{"code", ErrorCode(code, usage, outputFailed, ctx.step)},

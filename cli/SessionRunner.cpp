@@ -265,6 +265,7 @@ int TSessionRunner::Connect() {
     } catch (const std::exception& e) {
         port_.reset();
         log_.reset();
+        ctx_.failure = e.what();
         Error(PortOpenFailureText(e, ctx_.port));
         return ExitFailure;
     }
@@ -329,6 +330,7 @@ int TSessionRunner::Connect() {
     }
     if (ctx_.events)
         ctx_.events->Connected(controller_->Imei, controller_->VersionText);
+    ctx_.step = ctx_.command.empty() ? "connected" : ctx_.command;
     if (pages_) {
         // The pages' set-up for this unit comes after OK: whatever the
         // caller does to the pages next must come after it.
