@@ -593,7 +593,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                                   : !ctx.failure.empty() ? ctx.failure
                                                          : messageBuf.LastLine();
             if (message.empty())
-                message = "exit " + std::to_string(code);
+                message = "the command did not succeed (exit " + std::to_string(code) + ")";
             report["error"] = {{"code", ErrorCode(code, usage, outputFailed, ctx.step)},
                                {"message", message},
                                {"step", ctx.step}};

@@ -121,8 +121,10 @@ int ReadAsReport(TCliContext& ctx, const std::vector<std::string>& pages, bool a
     const auto failed = s.Failed();
     ctx.report["pages"] = PagesReport(s, PagesRead(all, pages), showSecrets);
     ctx.report["failed"] = FailedReport(failed);
-    if (code == ExitOk && !failed.empty())
+    if (code == ExitOk && !failed.empty()) {
+        ctx.failure = "read: " + std::to_string(failed.size()) + " parameters were not read";
         code = ExitNoMatch;
+    }
     return s.Disconnect(code);
 }
 
