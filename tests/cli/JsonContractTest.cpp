@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "tests/cli/ProcessRig.h"
 
@@ -50,46 +52,66 @@ class JsonContract : public ::testing::Test {
 TEST_F(JsonContract, EveryCommandsDocumentKeepsToItsSchema) {
     const std::string ini = dir_ + "/unit.ini";
     const std::string gps = dir_ + "/gps.bin";
-    {
-        TSimProcess sim({"--latency", "1", "--history", "40"});
-        const std::vector<TCase> cases = {
-            {"ports", {"ports"}, 0},
-            {"info", {"info"}, 0},
-            {"send", {"send", "v"}, 0},
-            {"secret", {"send", "gprspswd"}, 0},
-            {"at-unanswered", {"at", "AT", "--timeout=200"}, 1},
-            {"pages", {"read", "common", "gprs", "phones"}, 0},
-            {"all", {"read", "all"}, 0},
-            {"out", {"read", "all", "--out", ini}, 0},
-            {"write", {"write", "common", "--in", ini, "--backup-dir", dir_}, 0},
-            {"diff", {"diff", "all", "--in", ini}, 0},
-            {"flags", {"flags", "--reset"}, 0},
-            {"pages", {"history", "--back", "1"}, 0},
-            {"all", {"history", "--all", "--out", dir_ + "/track.gpx"}, 0},
-            {"show", {"nspoint"}, 0},
-            {"set", {"nspoint", "0010"}, 0},
-            {"save", {"gps-save", gps}, 0},
-            {"load", {"gps-load", gps}, 0},
-            {"info", {"gps-info", gps, "--now", "2024-01-05"}, 0},
-            {"sleep", {"sleep-mode", "00"}, 0},
-            {"stand-in", {"flash", "--yes"}, 2},
-            {"erase", {"erase-history", "--yes"}, 0},
-            {"usage", {"info", "--bogus"}, 2},
-            {"option-like", {"gps-save", "--foo"}, 2},
-        };
-        for (const TCase& c : cases)
-            Run(sim.path, c);
+    // Each chain runs in turn against a stand-in of its own (a later case
+    // may need an earlier one's file); the chains run side by side, as a
+    // connection takes seconds.
+    struct TChain {
+        Args sim;  // empty: no stand-in, the cases need no unit
+        std::vector<TCase> cases;
+    };
+    const Args plain{"--latency", "1", "--history", "40"};
+    const std::vector<TChain> chains = {
+        {plain,
+         {{"out", {"read", "all", "--out", ini}, 0},
+          {"write", {"write", "common", "--in", ini, "--backup-dir", dir_}, 0},
+          {"diff", {"diff", "all", "--in", ini}, 0}}},
+        {plain,
+         {{"save", {"gps-save", gps}, 0},
+          {"load", {"gps-load", gps}, 0},
+          {"info", {"gps-info", gps, "--now", "2024-01-05"}, 0}}},
+        {plain,
+         {{"info", {"info"}, 0}, {"send", {"send", "v"}, 0}, {"secret", {"send", "gprspswd"}, 0}}},
+        {plain,
+         {{"at-unanswered", {"at", "AT", "--timeout=200"}, 1},
+          {"pages", {"read", "common", "gprs", "phones"}, 0},
+          {"all", {"read", "all"}, 0}}},
+        {plain,
+         {{"flags", {"flags", "--reset"}, 0},
+          {"pages", {"history", "--back", "1"}, 0},
+          {"all", {"history", "--all", "--out", dir_ + "/track.gpx"}, 0}}},
+        {plain,
+         {{"show", {"nspoint"}, 0},
+          {"set", {"nspoint", "0010"}, 0},
+          {"sleep", {"sleep-mode", "00"}, 0},
+          {"erase", {"erase-history", "--yes"}, 0}}},
+        {{},
+         {{"ports", {"ports"}, 0},
+          {"usage", {"info", "--bogus"}, 2},
+          {"option-like", {"gps-save", "--foo"}, 2},
+          {"stand-in", {"flash", "--yes"}, 2}}},
+    };
+    std::vector<std::thread> runs;
+    for (const TChain& chain : chains)
+        runs.emplace_back([&] {
+            std::unique_ptr<TSimProcess> sim;
+            if (!chain.sim.empty())
+                sim = std::make_unique<TSimProcess>(chain.sim);
+            for (const TCase& c : chain.cases)
+                Run(sim ? sim->path : "/dev/null", c);
+        });
+    runs.emplace_back([&] {
+        TSimProcess sim(plain);
         const nlohmann::json fleet = Run("", {"fleet", {"fleet", "--ports", sim.path, "info"}, 0});
         EXPECT_EQ(fleet["summary"]["ok"], 1);
-    }
-    {
+    });
+    runs.emplace_back([&] {
         // A failing unit: a version the program refuses.
         TSimProcess old({"--latency", "1", "--unit-version", "REV 07.499.100"});
         const nlohmann::json doc = Run(old.path, {"old-unit", {"info"}, 1});
         EXPECT_EQ(doc["error"]["code"], "unit");
         EXPECT_EQ(doc["error"]["step"], "connect");
-    }
-    {
+    });
+    runs.emplace_back([&] {
         // A parameter the unit does not give: marked failed in its page.
         TSimProcess faulty({"--latency", "1", "--fault", "garbage@cmd:object*"});
         const nlohmann::json doc = Run(faulty.path, {"failed-parameter", {"read", "common"}, 1});
@@ -97,7 +119,9 @@ TEST_F(JsonContract, EveryCommandsDocumentKeepsToItsSchema) {
         for (const auto& p : doc["pages"][0]["parameters"])
             failedMark = failedMark || (p["key"] == "etObjNum" && p["mark"] == "failed");
         EXPECT_TRUE(failedMark) << doc.dump();
-    }
+    });
+    for (auto& t : runs)
+        t.join();
     // A failing port.
     const nlohmann::json port = Run("/dev/null", {"not-a-port", {"info"}, 3});
     EXPECT_EQ(port["error"]["code"], "port");
