@@ -476,6 +476,38 @@ std::string ErrorCode(int code, bool usage, bool outputFailed, const std::string
     }
 }
 
+// `t3cli --complete-words [COMMAND]`, for the bash completion: one word a
+// line, "WORD" or "WORD KIND" for an option whose value is of KIND (file,
+// dir, port, page, sleep, or "value"), and "ARGS KIND" for the command's
+// arguments. Without COMMAND: the commands and the global options. Not in
+// --help: it is for the completion script only.
+int PrintCompletionWords(const std::vector<std::string>& args, std::ostream& out) {
+    auto option = [&](const TOptionSpec& o) {
+        out << "--" << o.name;
+        if (o.takesValue)
+            out << ' ' << (o.completes ? o.completes : "value");
+        out << '\n';
+    };
+    for (const TOptionSpec& o : GlobalOptions())
+        option(o);
+    out << "-h\n--help\n";
+    if (args.size() < 2) {
+        for (const TCliCommand& c : CliCommands())
+            out << c.name << '\n';
+    } else {
+        for (const TCliCommand& c : CliCommands()) {
+            if (args[1] != c.name)
+                continue;
+            for (const TOptionSpec& o : c.syntax.options)
+                option(o);
+            if (c.syntax.maxArguments != 0)
+                out << "ARGS " << (c.syntax.completes ? c.syntax.completes : "value") << '\n';
+        }
+    }
+    out << std::flush;
+    return OutputError(out) ? ExitFailure : ExitOk;
+}
+
 std::string EnvOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : fallback;
@@ -484,6 +516,8 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 }  // namespace
 
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "--complete-words")
+        return PrintCompletionWords(args, out);
     const bool json = WantsJson(args);
     TMessageBuf messageBuf(err.rdbuf());
     std::ostream messages(&messageBuf);
