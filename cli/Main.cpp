@@ -505,7 +505,20 @@ int PrintCompletionWords(const std::vector<std::string>& args, std::ostream& out
         }
     }
     out << std::flush;
-    return OutputError(out) ? ExitFailure : ExitOk;
+    return OutputError(out) ? ExitNoMatch : ExitOk;
+}
+
+// The exit code once `out` has been written: a reader that went away is
+// the shell's 141; any other failed write (a full disk) is said, and is a
+// failure of the command (1).
+int OutputFailureCode(std::ostream& out, std::ostream& messages, int code) {
+    const int why = OutputError(out);
+    if (why == 0)
+        return code;
+    if (why == EPIPE)
+        return code == ExitOk ? ExitBrokenPipe : code;
+    messages << "cannot write output: " << std::strerror(why) << '\n' << std::flush;
+    return code == ExitOk || code == ExitBrokenPipe ? ExitNoMatch : code;
 }
 
 std::string EnvOr(const char* name, const std::string& fallback) {
@@ -534,18 +547,16 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         for (const TCliCommand& c : CliCommands())
             if (line.command == c.name)
                 command = &c;
-        if (line.help) {
-            if (command)
+        // Help and version: their failed write is said below as any other.
+        if (line.help || line.version) {
+            if (line.version && !line.help)
+                PrintVersion(out);
+            else if (command)
                 PrintCommandHelp(out, *command);
             else
                 PrintUsage(out);
             out << std::flush;
-            return OutputError(out) ? ExitFailure : ExitOk;
-        }
-        if (line.version) {
-            PrintVersion(out);
-            out << std::flush;
-            return OutputError(out) ? ExitFailure : ExitOk;
+            return OutputFailureCode(out, messages, ExitOk);
         }
         const TParsedArgs& global = line.global;
         // The environment's port and number are for the one unit a user

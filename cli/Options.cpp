@@ -4,6 +4,7 @@
 // (a false positive inside the library); the rest of the file is clean.
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -242,6 +243,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     if (chosen) {
         const auto more = chosen->app->remaining();
         extras.insert(extras.end(), more.begin(), more.end());
+    }
+    // An unknown option before the command is the tool's, not the command's.
+    if (!extras.empty() && LooksLikeOption(extras.front()) && syntax) {
+        const auto option = std::find(before.begin(), before.end(), extras.front());
+        const auto name = std::find(before.begin(), before.end(), out.command);
+        if (option < name)
+            RefuseExtras(extras, "", 0);
     }
     RefuseExtras(extras, out.command, syntax ? syntax->maxArguments : 0);
     if (!syntax) {
