@@ -28,8 +28,9 @@ class TUsageError : public std::runtime_error {
 struct TOptionSpec {
     const char* name;  // without the leading "--"
     bool takesValue;
-    // What the value is, for completion: "file", "dir", "port", "page" or
-    // nullptr for anything else.
+    // What the value is, for completion: "file", "dir", "port", "ports" (a
+    // comma-separated list), "page", "sleep", "command" (fleet's inner
+    // command) or nullptr for anything else.
     const char* completes = nullptr;
 };
 
