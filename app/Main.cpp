@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/CommandLine.h"
+#include "app/ConsoleDialogs.h"
 #include "app/Icons.h"
 #include "app/MainWindow.h"
 #include "app/SplashDialog.h"
@@ -121,6 +122,10 @@ class TFirstPaint : public QObject {
 
 int main(int argc, char** argv) {
     const TAppOptions options = ParseAppCommandLine(Arguments(argc, argv));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "t3config: %s\nTry 't3config --help'.\n", qPrintable(options.error));
+        return 2;
+    }
     if (options.help) {
         std::fputs(qPrintable(AppUsage()), stdout);
         return 0;
@@ -128,11 +133,6 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("t3config %s\n", T3_VERSION);
         return 0;
-    }
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "t3config: %s\n\n%s", qPrintable(options.error),
-                     qPrintable(AppUsage()));
-        return 2;
     }
     if (!HasDisplay()) {
         if (options.screenshot.isEmpty()) {
@@ -149,7 +149,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    QApplication app(argc, argv);
+    // QApplication reads its own options anywhere it is given them; what
+    // follows "--" is ours.
+    int qtArgc = options.qtArgumentCount;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("T3config"));
     QApplication::setApplicationVersion(QStringLiteral(T3_VERSION));
     QApplication::setWindowIcon(t3icons::Application());
@@ -164,7 +167,9 @@ int main(int argc, char** argv) {
     if (!t3lang::Apply(language))
         std::fprintf(stderr, "t3config: no translation for %s\n", qPrintable(language));
 
-    TQtDialogs dialogs;
+    TQtDialogs boxes;
+    TConsoleDialogs console;
+    TDialogs& dialogs = options.screenshot.isEmpty() ? static_cast<TDialogs&>(boxes) : console;
     TformMain window(paths, dialogs);
     window.PresetConnection(options.port, options.phone, options.hasPhone, options.connect);
     if (!options.page.isEmpty() && options.screenshot.isEmpty()) {
@@ -178,7 +183,19 @@ int main(int argc, char** argv) {
     window.show();
 
     int exitCode = 0;
+    // The settings file given (the desktop entry's %f) goes into the pages
+    // before a connection or a picture; a file the pages refuse leaves them
+    // as current.ini had them, and the box says why.
+    const QString settingsFile = options.settingsFile.isEmpty()
+                                     ? QString()
+                                     : QFileInfo(options.settingsFile).absoluteFilePath();
+    auto loadSettingsFile = [&] {
+        if (!settingsFile.isEmpty() && !window.LoadSettingsFile(settingsFile) &&
+            !options.screenshot.isEmpty())
+            exitCode = 1;
+    };
     if (!options.screenshot.isEmpty()) {
+        loadSettingsFile();
         if (options.connect) {
             // A connection that fails leaves its progress dialog open; here
             // nobody would close it.
@@ -205,8 +222,14 @@ int main(int argc, char** argv) {
         } else {
             ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode);
         }
-    } else if (options.connect) {
-        QTimer::singleShot(0, &window, &TformMain::Connect);
+    } else {
+        // Over the window shown, and one after the other: the box about the
+        // file is closed before the connection starts.
+        QTimer::singleShot(0, &window, [&] {
+            loadSettingsFile();
+            if (options.connect)
+                window.Connect();
+        });
     }
     const int rc = app.exec();
     window.close();

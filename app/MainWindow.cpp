@@ -45,9 +45,7 @@
 #include "app/UpdateSide.h"
 #include "firmware/FormUpdateInsertion.h"
 #include "link/AtomicFile.h"
-#include "link/ComPortWorker.h"
 #include "link/Cp1251.h"
-#include "link/ModemWorker.h"
 #include "pages/ControlKinds.h"
 #include "pages/DeploymentDefaults.h"
 #include "pages/Dialogs.h"
@@ -59,9 +57,9 @@
 #include "pages/SessionTexts.h"
 #include "pages/SettingsFile.h"
 #include "session/Controller.h"
-#include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
+#include "session/SessionLink.h"
 #include "session/Targets.h"
 
 namespace {
@@ -240,7 +238,7 @@ TformMain::~TformMain() {
     if (!closing_) {
         closing_ = true;
         SaveCurrentIni();
-        if (worker_ || controller_ || portWorker_)
+        if (link_)
             Disconnect();
     }
     // Whatever is still queued is not applied: the controls go with the window.
@@ -704,13 +702,17 @@ void TformMain::LoadSettings() {
     const QString path = dialogs_.OpenFileName(
         this, tr("Загрузить настройки"), LastFolder(QStringLiteral("Settings")),
         tr("Файл настроек (*.ini)") + QStringLiteral(";;") + tr("Все файлы (*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        LoadSettingsFile(path);
+}
+
+bool TformMain::LoadSettingsFile(const QString& path) {
     RememberFolder(QStringLiteral("Settings"), path);
     const TSettingsFileText text = ReadSettingsFile(path);
     if (!text.ini) {
-        dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1").arg(path), AppCaption);
-        return;
+        dialogs_.Error(this, tr("Не удалось прочитать файл настроек %1: %2").arg(path, text.error),
+                       AppCaption);
+        return false;
     }
     // An editor left open would later put its text over the loaded value,
     // and the pages' present values stand in for keys the file lacks.
@@ -751,7 +753,7 @@ void TformMain::LoadSettings() {
             tr("Файл настроек %1 не загружен, страницы не могут взять эти значения:").arg(path) +
                 u'\n' + lines.join(u'\n'),
             AppCaption);
-        return;
+        return false;
     }
     LoadPages(pages_, *text.ini);
     if (!load.normalised.empty()) {
@@ -764,6 +766,7 @@ void TformMain::LoadSettings() {
                              lines.join(u'\n'),
                          AppCaption);
     }
+    return true;
 }
 
 void TformMain::ClearLog() {
@@ -1008,27 +1011,25 @@ void TformMain::SetPanelText(int panel, const QString& text) {
 // Connecting and disconnecting
 
 bool TformMain::OpenLink(const QString& device, const QString& phone, bool waitRegistration) {
-    logWriter_ = std::make_unique<TLogMemoWriter>(*queue_);
+    TLinkSettings settings;
+    settings.device = device.toStdString();
+    settings.phone = phone.toStdString();
+    settings.waitRegistration = waitRegistration;
     try {
-        portWorker_ =
-            std::make_unique<TComPortWorker>(device.toStdString(), true, logWriter_.get(), false);
-        portWorker_->ReopenPort();
-        modem_ = std::make_unique<TModemWorker>(portWorker_.get(), false, logWriter_.get(),
-                                                phone.toStdString(), waitRegistration);
+        link_ = std::make_unique<TSessionLink>(*queue_, *bridge_, settings);
     } catch (const std::exception& e) {
-        modem_.reset();
-        portWorker_.reset();
-        logWriter_.reset();
         dialogs_.Error(this, PortOpenMessage(e, device), AppCaption);
         return false;
     }
+    controller_ = &link_->Controller();
+    worker_ = &link_->Worker();
     return true;
 }
 
 void TformMain::FreeLink() {
-    modem_.reset();
-    portWorker_.reset();
-    logWriter_.reset();
+    worker_ = nullptr;
+    controller_ = nullptr;
+    link_.reset();
 }
 
 void TformMain::WaitForWorker() {
@@ -1113,18 +1114,14 @@ void TformMain::Connect() {
                          : TdlgConnect::IsSimulator(portText) ? TdlgConnect::SimulatorEntry()
                                                               : portText);
             SetPanelText(t3target::PanelPhone, phone);
-            controller_ = std::make_unique<TController>(*modem_, *queue_, *bridge_);
-            worker_ = std::make_unique<TMainThread>(*controller_, *bridge_);
             splash_->Reset();
-            worker_->Start();
+            link_->Start();
             if (dialogs_.Exec(*splash_) == QDialog::Accepted) {
                 connected_ = true;
                 SetSessionCommandsEnabled(true);
             } else {
                 worker_->Stop();
                 WaitForWorker();
-                worker_.reset();
-                controller_.reset();
                 FreeLink();
                 // Port and phone stay; a unit the attempt got as far as is
                 // not shown as if it were connected.
@@ -1167,12 +1164,11 @@ void TformMain::Disconnect() {
         const std::string error = worker_->ExitError();
         if (!error.empty())
             LogLine(QStringLiteral("Сеанс связи прерван: ") + QString::fromStdString(error));
-        worker_.reset();
+        worker_ = nullptr;
     }
     // What the teardown queued (its own Disconnect press among it) is
     // applied now, while it can only be ignored, not at the next connection.
     DrainNow();
-    controller_.reset();
     FreeLink();
     const bool wasConnected = connected_;
     connected_ = false;
@@ -1228,7 +1224,7 @@ void TformMain::closeEvent(QCloseEvent* event) {
         // Settings first, so they are kept even if the teardown hangs on a
         // dead line.
         SaveCurrentIni();
-        if (worker_ || controller_ || portWorker_)
+        if (link_)
             Disconnect();
         SaveWindowState();
     }
@@ -1310,7 +1306,7 @@ void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>&
         // Nothing to write: the procedure's clean-up alone, which ends the session.
         serviceRunning_ = true;
         TServiceView view(*this);
-        TServiceFlash(controller_.get(), view, serviceTiming_).CleanUp();
+        TServiceFlash(controller_, view, serviceTiming_).CleanUp();
         serviceRunning_ = false;
         if (disconnectPending_) {
             disconnectPending_ = false;

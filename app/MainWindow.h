@@ -32,19 +32,17 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TBuiltinSimulator;
-class TComPortWorker;
 class TController;
 class TDeploymentDefaults;
 class TFormAbout;
 class TformFleet;
-class TLogMemoWriter;
 class TMainThread;
 class TMainUpdateSide;
-class TModemWorker;
 class TOutArray;
 class TOutputApplier;
 class TWindowOutput;
 class TQtWindowBridge;
+class TSessionLink;
 class TdlgConnect;
 class TdlgSplash;
 class TformIncl;
@@ -88,6 +86,9 @@ class TformMain : public QMainWindow, public TPageHost {
     void DefaultsOfAll();
     void SaveSettings();
     void LoadSettings();
+    // The settings file into the pages, checked as LoadSettings checks the
+    // file the dialog gives; false when it was refused (the box says why).
+    bool LoadSettingsFile(const QString& path);
     void ClearLog();
     void SaveLog();
     void About();
@@ -165,8 +166,8 @@ class TformMain : public QMainWindow, public TPageHost {
     // The panel's text as at start ("Версия прошивки:", or empty).
     void ResetPanel(int panel);
     bool Connected() const { return connected_; }
-    TController* Controller() const { return controller_.get(); }
-    TMainThread* Worker() const { return worker_.get(); }
+    TController* Controller() const { return controller_; }
+    TMainThread* Worker() const { return worker_; }
     TFlashResume& FlashResume() { return resume_; }
     TdlgSplash& Splash() { return *splash_; }
     QPlainTextEdit& Log() { return *memo_; }
@@ -234,12 +235,12 @@ class TformMain : public QMainWindow, public TPageHost {
     std::unique_ptr<TOutputApplier> applier_;
     std::unique_ptr<TBuiltinSimulator> simulator_;
 
-    // Per connection, created in this order and freed in reverse.
-    std::unique_ptr<TLogMemoWriter> logWriter_;
-    std::unique_ptr<TComPortWorker> portWorker_;
-    std::unique_ptr<TModemWorker> modem_;
-    std::unique_ptr<TController> controller_;
-    std::unique_ptr<TMainThread> worker_;
+    // Per connection. controller_ and worker_ are the link's, set while it
+    // stands; worker_ goes first on Disconnect, while the teardown's output
+    // is still applied.
+    std::unique_ptr<TSessionLink> link_;
+    TController* controller_ = nullptr;
+    TMainThread* worker_ = nullptr;
 
     TFlashResume resume_;
     TUpdateDialogSide* updateSide_ = nullptr;

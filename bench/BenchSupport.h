@@ -12,12 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
-#include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
+#include "session/SessionLink.h"
 
 namespace t3bench {
 
@@ -39,43 +37,40 @@ class TCableSession {
   public:
     // Opens the device and says "CABLE CONNECT"; Ready() tells whether the unit took it.
     TCableSession(const std::string& device, int build)
-        : log_(queue_), port_(device, true, &log_, false), drain_([this] {
+        : drain_([this] {
               while (!stop_.load()) {
                   while (queue_.Take()) {
                   }
                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
               }
           }) {
-        port_.ReopenPort();
-        modem_ = std::make_unique<TModemWorker>(&port_, false, &log_, "", true);
-        controller_ = std::make_unique<TController>(*modem_, queue_, window_);
-        controller_->ShellVersion = 600;
-        controller_->BuildNumber = build;
-        ready_ = controller_->Device().CableConnect();
-        controller_->CableSession = ready_;
+        TLinkSettings settings;
+        settings.device = device;
+        link_ = std::make_unique<TSessionLink>(queue_, window_, settings);
+        TController& controller = link_->Controller();
+        controller.ShellVersion = 600;
+        controller.BuildNumber = build;
+        ready_ = controller.Device().CableConnect();
+        controller.CableSession = ready_;
     }
     ~TCableSession() {
         stop_.store(true);
         drain_.join();
-        controller_.reset();
-        modem_.reset();
+        link_.reset();
     }
     TCableSession(const TCableSession&) = delete;
     TCableSession& operator=(const TCableSession&) = delete;
 
     bool Ready() const { return ready_; }
-    TController& Controller() { return *controller_; }
+    TController& Controller() { return link_->Controller(); }
     TOutArray& Queue() { return queue_; }
 
   private:
     TOutArray queue_;
     THeadlessWindow window_;
-    TLogMemoWriter log_;
-    TComPortWorker port_;
     std::atomic<bool> stop_{false};
     std::thread drain_;
-    std::unique_ptr<TModemWorker> modem_;
-    std::unique_ptr<TController> controller_;
+    std::unique_ptr<TSessionLink> link_;
     bool ready_ = false;
 };
 

@@ -24,11 +24,8 @@
 #include "bench/BenchSupport.h"
 #include "firmware/FirmwareImages.h"
 #include "firmware/UpdateThread.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
-#include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "sim/Simulator.h"
 

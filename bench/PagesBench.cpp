@@ -30,11 +30,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
-#include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "sim/Simulator.h"

@@ -4,9 +4,11 @@
 #include "cli/Options.h"
 #include "cli/PortOpenError.h"
 #include "cli/StderrLog.h"
-#include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
 #include "link/XComErr.h"
+#include "session/HeadlessWindow.h"
+#include "session/OutArray.h"
+#include "session/SessionLink.h"
 
 // at TEXT: one send-and-wait exchange with a modem, by hand.
 int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
@@ -25,17 +27,25 @@ int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
     if (ctx.verbose)
         log = std::make_unique<TStreamLogWriter>(ctx.Progress());
     // The line settings of the whole program: 19200 bit/s, 8N1, no flow control.
+    // Only the modem engine is used: no session runs on the link.
+    TLinkSettings settings;
+    settings.device = ctx.port;
+    settings.waitRegistration = false;
+    settings.log = log.get();
+    settings.unlogged = !log;
+    TOutArray queue;
+    THeadlessWindow window;
     ctx.step = "open_port";
-    TComPortWorker port(ctx.port, true, log.get(), false);
+    std::unique_ptr<TSessionLink> link;
     try {
-        port.ReopenPort();
+        link = std::make_unique<TSessionLink>(queue, window, settings);
     } catch (const EDeviceError& e) {
         ctx.failure = e.what();
         ctx.err << PortOpenFailureText(e, ctx.port) << '\n';
         return ExitFailure;
     }
     ctx.step = "at";
-    TModemWorker modem(&port, false, log.get(), "", false);
+    TModemWorker& modem = link->Modem();
     std::string answer;
     const bool matched =
         modem.SendCommand(parsed.positionals[0], answer, expect, attempts, timeoutMs, true);

@@ -6,11 +6,9 @@
 #include "cli/Options.h"
 #include "cli/PortOpenError.h"
 #include "cli/StderrLog.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
-#include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
+#include "session/SessionLink.h"
 #include "session/Targets.h"
 
 namespace {
@@ -257,25 +255,23 @@ void TSessionRunner::RefreshValues(TPageSnapshot& values) {
 int TSessionRunner::Connect() {
     if (ctx_.port.empty())
         throw TUsageError("this command needs --port DEVICE");
-    log_ = std::make_unique<TLogMemoWriter>(*queue_);
+    TLinkSettings settings;
+    settings.device = ctx_.port;
+    settings.phone = ctx_.phone;
+    settings.waitRegistration = ctx_.waitRegistration;
+    TWindowBridge& bridge = *this;
     ctx_.step = "open_port";
     try {
-        port_ = std::make_unique<TComPortWorker>(ctx_.port, true, log_.get(), false);
-        port_->ReopenPort();
+        link_ = std::make_unique<TSessionLink>(*queue_, bridge, settings);
     } catch (const std::exception& e) {
-        port_.reset();
-        log_.reset();
         ctx_.failure = e.what();
         Error(PortOpenFailureText(e, ctx_.port));
         return ExitFailure;
     }
     ctx_.step = "connect";
-    modem_ = std::make_unique<TModemWorker>(port_.get(), false, log_.get(), ctx_.phone,
-                                            ctx_.waitRegistration);
-    TWindowBridge& bridge = *this;
-    controller_ = std::make_unique<TController>(*modem_, *queue_, bridge);
-    thread_ = std::make_unique<TMainThread>(*controller_, bridge);
-    thread_->Start();
+    controller_ = &link_->Controller();
+    thread_ = &link_->Worker();
+    link_->Start();
 
     using namespace std::chrono;
     while (!okPressed_.load()) {
@@ -388,12 +384,10 @@ int TSessionRunner::Disconnect(int code) {
         WaitForWorkerEnd();
         if (code == ExitOk)
             code = EndCode(code);
-        thread_.reset();
     }
-    controller_.reset();
-    modem_.reset();
-    port_.reset();
-    log_.reset();
+    thread_ = nullptr;
+    controller_ = nullptr;
+    link_.reset();
     if (code == ExitOk && Interrupted())
         code = InterruptedCode();
     if (code == ExitOk && OutputBroken())

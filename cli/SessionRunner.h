@@ -15,11 +15,9 @@
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
 
-class TComPortWorker;
-class TLogMemoWriter;
 class TMainThread;
-class TModemWorker;
 class TOutArray;
+class TSessionLink;
 
 // A front end that shows the session on pages of its own. Their steps and
 // every output element run on the thread that runs the session (the
@@ -133,11 +131,10 @@ class TSessionRunner : private THeadlessWindow {
     std::condition_variable callChanged_;
     std::deque<TCall*> calls_;
     std::unique_ptr<TOutArray> queue_;
-    std::unique_ptr<TLogMemoWriter> log_;
-    std::unique_ptr<TComPortWorker> port_;
-    std::unique_ptr<TModemWorker> modem_;
-    std::unique_ptr<TController> controller_;
-    std::unique_ptr<TMainThread> thread_;
+    std::unique_ptr<TSessionLink> link_;
+    // The link's, while it stands.
+    TController* controller_ = nullptr;
+    TMainThread* thread_ = nullptr;
 
     std::thread drainThread_;
     std::atomic<bool> drainStop_{false};

@@ -25,7 +25,7 @@ bool WritableFile(const QString& path) {
 
 }  // namespace
 
-TAppPaths TAppPaths::FromEnvironment(const QString& executableDir) {
+TAppPaths TAppPaths::FromEnvironment(const QString& executableDir, const QString& systemDefaults) {
     TAppPaths p;
     p.configDir_ = XdgDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/t3config");
     p.dataDir_ = DataDirFromEnvironment();
@@ -35,12 +35,15 @@ TAppPaths TAppPaths::FromEnvironment(const QString& executableDir) {
     p.currentIni_ = settingsDir + QStringLiteral("/current.ini");
     p.windowsIni_ = settingsDir + QStringLiteral("/windows.ini");
 
+    // The build tree and a portable copy carry the file beside the program.
     const QString beside = executableDir + QStringLiteral("/defaults.ini");
-    const QString shared =
-        QDir::cleanPath(executableDir + QStringLiteral("/../share/t3config/defaults.ini"));
-    p.installedDefaults_ = QFileInfo::exists(beside) ? beside : shared;
+    p.installedDefaults_ = QFileInfo::exists(beside) ? beside : systemDefaults;
     p.userDefaults_ = p.configDir_ + QStringLiteral("/defaults.ini");
     return p;
+}
+
+QString TAppPaths::SystemDefaults() {
+    return QStringLiteral(T3_SYSTEM_DEFAULTS);
 }
 
 QString TAppPaths::DataDirFromEnvironment() {

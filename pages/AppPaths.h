@@ -9,13 +9,16 @@
 //    executable wins, so the program can be carried on a stick.
 //  * Backups, downloads and the simulated unit's memory live in
 //    $XDG_DATA_HOME/t3config/ (default ~/.local/share/t3config/).
-//  * The deployment defaults (defaults.ini) come with the program, beside the
-//    executable or in ../share/t3config/; one in the settings folder
-//    overrides them key by key.
+//  * The deployment defaults (defaults.ini) are the administrator's, in
+//    /etc/t3config/ (beside the executable in the build tree or a portable
+//    copy, which wins); one in the settings folder overrides them key by key.
 class TAppPaths {
   public:
     // From the environment and the executable's folder.
-    static TAppPaths FromEnvironment(const QString& executableDir);
+    static TAppPaths FromEnvironment(const QString& executableDir,
+                                     const QString& systemDefaults = SystemDefaults());
+    // The installed program's defaults file (/etc/t3config/defaults.ini).
+    static QString SystemDefaults();
 
     QString ConfigDir() const { return configDir_; }
     QString DataDir() const { return dataDir_; }

@@ -22,6 +22,11 @@ void TMainThread::Start() {
     thread_ = std::thread([this] { Execute(); });
 }
 
+bool TMainThread::Started() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return started_;
+}
+
 void TMainThread::WaitFor() {
     if (thread_.joinable())
         thread_.join();

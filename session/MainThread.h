@@ -36,6 +36,7 @@ class TMainThread {
     // hang-up rather than aborted.
     void Stop();
     void WaitFor();
+    bool Started() const;
     bool Finished() const { return finished_.load(); }
     bool Terminated() const { return terminated_.load(); }
 

@@ -1470,10 +1470,6 @@ Selected: %1</translation>
         <translation>All files (*)</translation>
     </message>
     <message>
-        <source>Не удалось прочитать файл настроек %1</source>
-        <translation>Could not read settings file %1</translation>
-    </message>
-    <message>
         <source>Сохранить журнал</source>
         <translation>Save the log</translation>
     </message>
@@ -1500,6 +1496,10 @@ Selected: %1</translation>
     <message>
         <source>Не удалось открыть журнал как блок: %1</source>
         <translation>Could not open the log as a unit: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл настроек %1: %2</source>
+        <translation>Could not read settings file %1: %2</translation>
     </message>
     <message>
         <source>&amp;Парк…</source>

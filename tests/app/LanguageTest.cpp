@@ -89,7 +89,7 @@ TEST(Language, CommandLineTakesRuOrEnOnly) {
     const auto de = ParseAppCommandLine(
         {QStringLiteral("t3config"), QStringLiteral("--lang"), QStringLiteral("de")});
     EXPECT_FALSE(de.error.isEmpty());
-    EXPECT_TRUE(AppUsage().contains(QStringLiteral("--lang ru|en")));
+    EXPECT_TRUE(AppUsage().contains(QStringLiteral("--lang <ru|en>")));
 }
 
 TEST(SessionTexts, KnownTextsShowInEnglishAndEverythingElseAsItCame) {

@@ -1,12 +1,15 @@
 // t3config as a program: its command line, the message without a display,
-// and the screenshot it renders offscreen.
+// the screenshot it renders offscreen and the settings file it opens.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/CommandLine.h"
+#include "pages/IniFile.h"
 #include "tests/support/QtTestKit.h"
 
 namespace {
@@ -17,9 +20,11 @@ struct TRun {
     QString err;
 };
 
-TRun RunProgram(const QStringList& args, const QProcessEnvironment& env) {
+TRun RunProgram(const QStringList& args, const QProcessEnvironment& env,
+                const QString& folder = {}) {
     QProcess p;
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
     p.start(QStringLiteral(T3CONFIG_PATH), args);
     TRun r;
     if (!p.waitForFinished(60000)) {
@@ -43,22 +48,133 @@ QProcessEnvironment NoDisplay() {
 }  // namespace
 
 TEST(Program, CommandLine) {
-    const TAppOptions o = ParseAppCommandLine(
-        {QStringLiteral("t3config"), QStringLiteral("--port"), QStringLiteral("/dev/ttyUSB0"),
-         QStringLiteral("--phone"), QString(), QStringLiteral("--connect"),
-         QStringLiteral("--screenshot"), QStringLiteral("x.png"), QStringLiteral("--page"),
-         QStringLiteral("formEvents")});
-    EXPECT_TRUE(o.error.isEmpty());
-    EXPECT_EQ(o.port, QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_TRUE(o.hasPhone);
-    EXPECT_TRUE(o.phone.isEmpty());
-    EXPECT_TRUE(o.connect);
-    EXPECT_EQ(o.screenshot, QStringLiteral("x.png"));
-    EXPECT_EQ(o.page, QStringLiteral("formEvents"));
-    EXPECT_FALSE(ParseAppCommandLine({QStringLiteral("t3config"), QStringLiteral("--port")})
-                     .error.isEmpty());
-    EXPECT_FALSE(ParseAppCommandLine({QStringLiteral("t3config"), QStringLiteral("--bogus")})
-                     .error.isEmpty());
+    struct TCase {
+        QStringList args;
+        const char* error;  // the start of the one error line; null when none
+        QString port = {}, phone = {}, page = {}, lang = {}, file = {};
+        bool hasPhone = false, connect = false;
+    };
+    const QString none;
+    const TCase cases[] = {
+        {{"--port", "/dev/ttyUSB0", "--phone", "", "--connect", "--screenshot", "x.png", "--page",
+          "formEvents"},
+         nullptr,
+         "/dev/ttyUSB0",
+         "",
+         "formEvents",
+         none,
+         none,
+         true,
+         true},
+        {{"--port=/dev/ttyS1", "--phone=+79001234567", "--page=formGPS", "--lang=EN"},
+         nullptr,
+         "/dev/ttyS1",
+         "+79001234567",
+         "formGPS",
+         "en",
+         none,
+         true},
+        // A value may begin with a dash when it is attached.
+        {{"--port=-odd"}, nullptr, "-odd"},
+        // The settings file anywhere among the options; after "--" anything is one.
+        {{"unit.ini", "--connect"}, nullptr, none, none, none, none, "unit.ini", false, true},
+        {{"--", "--connect"}, nullptr, none, none, none, none, "--connect"},
+        {{"--", "-"}, nullptr, none, none, none, none, "-"},
+        // Qt's own options are QApplication's, their values with them.
+        {{"-platform", "offscreen", "-style", "fusion", "-session", "1a2b", "-reverse", "--port",
+          "p"},
+         nullptr,
+         "p"},
+        {{"--port"}, "Missing value after '--port'."},
+        {{"--bogus"}, "Unknown option 'bogus'."},
+        {{"-x.ini"}, "Unknown option 'x.ini'."},
+        {{"--connect=yes"}, "Unexpected value after '--connect'."},
+        {{"--port", "--connect"}, "--port needs a value, not the option '--connect'"},
+        {{"--page", "-formGPS"}, "--page needs a value, not the option '-formGPS'"},
+        {{"--lang", "de"}, "--lang takes ru or en, not 'de'."},
+        {{"a.ini", "b.ini"}, "One settings file at a time, not 2"},
+    };
+    for (const TCase& c : cases) {
+        const TAppOptions o = ParseAppCommandLine(QStringList{QStringLiteral("t3config")} + c.args);
+        const std::string what = c.args.join(u' ').toStdString();
+        if (c.error) {
+            EXPECT_TRUE(o.error.startsWith(QString::fromUtf8(c.error)))
+                << what << ": " << o.error.toStdString();
+            EXPECT_FALSE(o.error.contains(u'\n')) << what;
+            continue;
+        }
+        EXPECT_EQ(o.error, QString()) << what;
+        EXPECT_EQ(o.port, c.port) << what;
+        EXPECT_EQ(o.phone, c.phone) << what;
+        EXPECT_EQ(o.hasPhone, c.hasPhone) << what;
+        EXPECT_EQ(o.connect, c.connect) << what;
+        EXPECT_EQ(o.page, c.page) << what;
+        EXPECT_EQ(o.lang, c.lang) << what;
+        EXPECT_EQ(o.settingsFile, c.file) << what;
+    }
+}
+// QApplication takes -reverse or -style wherever it finds them, so it is
+// handed only what comes before the "--" that ends the options.
+TEST(Program, QtSeesOnlyTheArgumentsBeforeTheEndOfOptions) {
+    const struct {
+        QStringList args;
+        int qt;
+    } cases[] = {
+        {{"-platform", "offscreen", "unit.ini"}, 4},
+        {{"-platform", "offscreen", "--", "-reverse"}, 3},
+        {{"--screenshot", "x.png", "--", "-style"}, 3},
+        // A value, not the end: Qt's own option takes it, and so does ours when attached.
+        {{"-style", "--", "-reverse"}, 4},
+        {{"--port=--", "--", "-reverse"}, 2},
+    };
+    for (const auto& c : cases) {
+        const TAppOptions o = ParseAppCommandLine(QStringList{QStringLiteral("t3config")} + c.args);
+        EXPECT_EQ(o.error, QString()) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(o.qtArgumentCount, c.qt) << c.args.join(u' ').toStdString();
+    }
+}
+
+// The program as a shell meets it: the exit code and the first line, and a
+// mistake is one line and the hint, not the whole help.
+TEST(Program, ExitCodesAndFirstLines) {
+    struct TCase {
+        QStringList args;
+        int code;
+        bool toStdout;
+        QString firstLine;
+        bool usageError = false;  // then the hint is the second and last line
+    };
+    const QString version = QStringLiteral("t3config " T3_VERSION);
+    const QString usage = QStringLiteral("Usage: t3config [options] [FILE.ini]");
+    const TCase cases[] = {
+        {{"--help"}, 0, true, usage},
+        {{"-h"}, 0, true, usage},
+        {{"--version"}, 0, true, version},
+        {{"-platform", "offscreen", "--version"}, 0, true, version},
+        {{"--bogus"}, 2, false, "t3config: Unknown option 'bogus'.", true},
+        {{"--port", "--connect"},
+         2,
+         false,
+         "t3config: --port needs a value, not the option '--connect' (a value that begins with "
+         "'-' is given as --port=VALUE).",
+         true},
+        {{"--lang=de"}, 2, false, "t3config: --lang takes ru or en, not 'de'.", true},
+        // After "--", --version is a file name: the window would start, but there is no display.
+        {{"--", "--version"},
+         2,
+         false,
+         "t3config: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)."},
+    };
+    for (const TCase& c : cases) {
+        const TRun r = RunProgram(c.args, NoDisplay());
+        const std::string what = c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.code, c.code) << what << "\n" << r.err.toStdString();
+        const QString& text = c.toStdout ? r.out : r.err;
+        EXPECT_EQ(text.section(u'\n', 0, 0), c.firstLine) << what;
+        if (c.usageError) {
+            EXPECT_EQ(r.err, c.firstLine + QStringLiteral("\nTry 't3config --help'.\n")) << what;
+        }
+    }
 }
 
 TEST(Program, WithoutADisplayItSaysHowToRunItInsteadOfAborting) {
@@ -85,4 +201,63 @@ TEST(Program, RendersAScreenshotWithoutADisplay) {
     const QImage image(shot);
     EXPECT_GE(image.width(), 800);
     EXPECT_GE(image.height(), 500);
+}
+
+// "t3config FILE.ini" (the desktop entry's %f): the file goes into the pages
+// through the checked load that Ctrl+L runs, and what the pages held stays
+// when the file is refused. The pages end in current.ini when the window
+// closes; a screenshot run says on standard error why a file was not taken
+// (no one is there to close a box) and exits 1.
+TEST(Program, LoadsTheSettingsFileGivenAtStart) {
+    struct TCase {
+        const char* file;
+        QByteArray text;  // null: no such file
+        int code;
+        QString says;  // after "t3config: error: ", the file's full path for %1
+        const char* objNum;
+    };
+    const TCase cases[] = {
+        {"good.ini", "[formCommon]\r\netObjNum=4321\r\n", 0, {}, "4321"},
+        {"refused.ini", "[formCommon]\r\netObjNum=4321\r\n[formGPRS]\r\netPort=70000\r\n", 1,
+         QStringLiteral("Файл настроек %1 не загружен, страницы не могут взять эти значения:\n"
+                        "[formGPRS] etPort=70000: lies outside 1 to 65535"),
+         "1111"},
+        {"missing.ini", {}, 1, QStringLiteral("Не удалось прочитать файл настроек %1: "), "1111"},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(config + QStringLiteral("/t3config"));
+        const QString currentIni = config + QStringLiteral("/t3config/current.ini");
+        {
+            QFile f(currentIni);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[formCommon]\netObjNum=1111\n");
+        }
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        if (!c.text.isNull()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        QProcessEnvironment env = NoDisplay();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        // The name as typed in that folder; the message gives it in full.
+        const TRun r = RunProgram(
+            {QStringLiteral("--lang"), QStringLiteral("ru"), QStringLiteral("--screenshot"),
+             QStringLiteral("shot.png"), QString::fromLatin1(c.file)},
+            env, dir.path());
+        EXPECT_EQ(r.code, c.code) << c.file << "\n" << r.err.toStdString();
+        const QString said = c.says.isEmpty() ? QString() : c.says.arg(file);
+        EXPECT_EQ(r.err.contains(QStringLiteral("t3config: error: ") + said), !said.isEmpty())
+            << c.file << "\n"
+            << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("shot.png")))) << c.file;
+        EXPECT_EQ(
+            TIniFile(currentIni)
+                .ReadString(QStringLiteral("formCommon"), QStringLiteral("etObjNum"), QString()),
+            QString::fromLatin1(c.objNum))
+            << c.file;
+    }
 }

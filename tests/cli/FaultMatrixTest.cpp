@@ -24,15 +24,13 @@
 #include "cli/PageOutput.h"
 #include "device/AlmanacFile.h"
 #include "device/SirfFrame.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
-#include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
+#include "tests/support/SessionRig.h"
 
 namespace {
 
@@ -80,33 +78,18 @@ t3sim::Options UnitOptions(bool modem, int lineRate = 0, int latencyMs = 2) {
 // What a command shows against a unit without faults, found in process: the
 // same page operations on a cable to the same stand-in, without the 6 s of
 // the connection sequence.
-class TCleanUnit {
+class TCleanUnit : private TSessionRig {
   public:
-    TCleanUnit() : sim_(UnitOptions(false)) {
-        std::string error;
-        if (!sim_.Start(&error))
-            throw std::runtime_error("t3sim: " + error);
-        log_ = std::make_unique<TLogMemoWriter>(queue_);
-        port_ = std::make_unique<TComPortWorker>(sim_.DevicePath(), true, log_.get(), false);
-        port_->ReopenPort();
-        modem_ = std::make_unique<TModemWorker>(port_.get(), false, log_.get(), "", false);
-        controller_ = std::make_unique<TController>(*modem_, queue_, window_);
-        controller_->ShellVersion = 600;
-        controller_->BuildNumber = 82;
-        controller_->CableSession = true;
-        if (!controller_->Device().CableConnect())
-            throw std::runtime_error("no cable session");
+    TCleanUnit() : TSessionRig(UnitOptions(false)) {
+        TLinkSettings settings;
+        settings.waitRegistration = false;
+        OpenCable(window_, 82, settings);
     }
-    ~TCleanUnit() {
-        controller_.reset();
-        modem_.reset();
-        port_.reset();
-        log_.reset();
-    }
+    ~TCleanUnit() { Close(); }
 
     // The lines t3cli prints for `command` (the page values it would use).
     Lines Shown(const Args& command) {
-        TController& c = *controller_;
+        TController& c = *controller;
         TCliPageOptions options;
         c.SetSnapshot(CliPageValues(c, options));
         c.AdoptSnapshot();
@@ -153,18 +136,12 @@ class TCleanUnit {
     // What the operation posted since the last call.
     TPageCollector& Collected() {
         collected_.Clear();
-        while (auto e = queue_.Take())
+        while (auto e = queue.Take())
             collected_.Take(*e);
         return collected_;
     }
 
-    t3sim::Simulator sim_;
     THeadlessWindow window_;
-    TOutArray queue_;
-    std::unique_ptr<TLogMemoWriter> log_;
-    std::unique_ptr<TComPortWorker> port_;
-    std::unique_ptr<TModemWorker> modem_;
-    std::unique_ptr<TController> controller_;
     TPageCollector collected_;
 };
 

@@ -224,7 +224,7 @@ TEST_P(LateAcknowledgement, OfTheLastBlockDoesNotConfirmARefusedEndCommand) {
             text += image[i] + "\r\n";
         std::istringstream in(text + ":00000001FF\r\n");
         TRecordingServiceView view;
-        TServiceFlash service(rig.controller.get(), view);
+        TServiceFlash service(rig.controller, view);
         EXPECT_FALSE(service.Write(ReadHexPreview(in).Rows));
         EXPECT_FALSE(service.EndAcknowledged());
         EXPECT_EQ(service.FailedStep(), TFlashStep::End);

@@ -18,15 +18,14 @@
 #include "firmware/ServiceFlash.h"
 #include "firmware/UpdateThread.h"
 #include "firmware/UpdateView.h"
-#include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
 #include "session/Controller.h"
-#include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "sim/BootLoader.h"
 #include "sim/Simulator.h"
 #include "sim/Unit.h"
 #include "tests/session/RecordingBridge.h"
+#include "tests/support/SessionRig.h"
 
 inline t3sim::Options FastUnit(bool modem = false) {
     t3sim::Options o;
@@ -137,22 +136,18 @@ inline std::vector<std::string> Heads(const std::vector<std::string>& lines) {
     return out;
 }
 
-class TFlashRig {
+class TFlashRig : public TSessionRig {
   public:
-    explicit TFlashRig(t3sim::Options options, std::string phone = {}) : sim(options) {
-        std::string error;
-        if (!sim.Start(&error))
-            throw std::runtime_error("t3sim: " + error);
+    explicit TFlashRig(t3sim::Options options, std::string phone = {}) : TSessionRig(options) {
         bridge.phonePanel = phone;
-        log = std::make_unique<TLogMemoWriter>(queue);
-        port = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log.get(), false);
-        port->ReopenPort();
-        modem = std::make_unique<TModemWorker>(port.get(), false, log.get(), phone, false);
-        controller = std::make_unique<TController>(*modem, queue, bridge);
-        controller->ShellVersion = 600;
-        controller->BuildNumber = options.build;
+        TLinkSettings settings;
+        settings.phone = phone;
+        settings.waitRegistration = false;
+        Open(bridge, settings);
+        SetBuild(options.build);
         controller->VersionText = t3sim::VersionFor(options);
     }
+    ~TFlashRig() { Close(); }
 
     bool CableConnect() { return controller->Device().CableConnect(); }
     // The data call, as the connection sequence places it.
@@ -188,13 +183,7 @@ class TFlashRig {
         return logLines_;
     }
 
-    t3sim::Simulator sim;
     TRecordingBridge bridge;
-    TOutArray queue;
-    std::unique_ptr<TLogMemoWriter> log;
-    std::unique_ptr<TComPortWorker> port;
-    std::unique_ptr<TModemWorker> modem;
-    std::unique_ptr<TController> controller;
 
   private:
     std::vector<std::string> logLines_;

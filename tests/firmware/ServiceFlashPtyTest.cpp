@@ -33,7 +33,7 @@ THexPreview PreviewOf(int dataLines) {
 // keyed as the grid keys them.
 std::vector<THexRow> FileRows(int count) {
     std::vector<THexRow> rows(static_cast<std::size_t>(count));
-    char buf[8];
+    char buf[16];
     for (int r = 0; r < count; ++r) {
         std::snprintf(buf, sizeof buf, "%04X", r);
         rows[static_cast<std::size_t>(r)].Key = buf;
@@ -59,7 +59,7 @@ TEST(ServiceFlash, WritesThePreviewPaddedWithFFAndLogsAllButTheErase) {
     ASSERT_TRUE(preview.Sound());
     ASSERT_EQ(preview.GridRowCount(), 12);
     TRecordingServiceView view;
-    TServiceFlash service(rig.controller.get(), view);
+    TServiceFlash service(rig.controller, view);
     EXPECT_TRUE(service.Write(preview.Rows));
     EXPECT_TRUE(rig.controller->PollSuspended.load());
 
@@ -104,7 +104,7 @@ TEST_P(ServiceFlashFailure, LogsTheLineOfTheStepThatFailed) {
     TFlashRig rig(options);
     ASSERT_TRUE(rig.CableConnect());
     TRecordingServiceView view;
-    TServiceFlash service(rig.controller.get(), view);
+    TServiceFlash service(rig.controller, view);
     EXPECT_FALSE(service.Write(PreviewOf(20).Rows));
     ASSERT_FALSE(view.logged.empty());
     EXPECT_EQ(view.logged.back(), GetParam().line);
@@ -162,7 +162,7 @@ TEST(ServiceFlash, RowsThatCannotGoIntoTheUnitAreRefusedBeforeAnythingIsSent) {
     ASSERT_TRUE(rig.CableConnect());
     for (const auto& c : cases) {
         TRecordingServiceView view;
-        TServiceFlash service(rig.controller.get(), view);
+        TServiceFlash service(rig.controller, view);
         EXPECT_FALSE(service.Write(c.rows)) << c.name;
         EXPECT_EQ(service.FailedStep(), TFlashStep::NoImage) << c.name;
         EXPECT_EQ(view.logged, std::vector<std::string>{c.line}) << c.name;
@@ -194,7 +194,7 @@ TEST_P(ServiceFlashResume, ADroppedWriteGoesOnOnlyWithTheSameImageIntoTheSameUni
     const auto rows = FileRows(160);  // twenty blocks
 
     TRecordingServiceView first;
-    TServiceFlash broken(rig.controller.get(), first);
+    TServiceFlash broken(rig.controller, first);
     EXPECT_FALSE(broken.Write(rows));
     EXPECT_TRUE(broken.LineFailure());
     ASSERT_EQ(rig.bridge.resume.NextRow, 81);
@@ -214,7 +214,7 @@ TEST_P(ServiceFlashResume, ADroppedWriteGoesOnOnlyWithTheSameImageIntoTheSameUni
         log = rig.LogLines();
     } else {
         TRecordingServiceView view;
-        TServiceFlash again(rig.controller.get(), view, {0, 0, 1});
+        TServiceFlash again(rig.controller, view, {0, 0, 1});
         ok = again.Write(rows);
         log = view.logged;
     }
@@ -255,7 +255,7 @@ TEST(ServiceFlash, WithoutAPathOnlyTheCleanUpRunsAndWithoutASessionOnlyTheBar) {
     ASSERT_TRUE(rig.CableConnect());
     rig.bridge.disconnectEnabled = true;
     TRecordingServiceView view;
-    TServiceFlash service(rig.controller.get(), view, {0, 0, 1});
+    TServiceFlash service(rig.controller, view, {0, 0, 1});
     service.Run("", PreviewOf(8).Rows);
     EXPECT_EQ(view.calls, std::vector<std::string>{"Reset"});
     EXPECT_TRUE(rig.LinesAfterLast("CABLE CONNECT").empty());

@@ -151,7 +151,7 @@ struct TDialogRig {
         EXPECT_TRUE(rig.CableConnect());
         rig.controller->HardwareVariant = 1;
         rig.controller->FlashType = 1;
-        form.controller = rig.controller.get();
+        form.controller = rig.controller;
     }
     static TFirmwareImages Images(int dataLines) {
         auto image = ImagePrefix(dataLines);
@@ -228,25 +228,25 @@ TEST(UpdateDialog, TheStandInIsOfferedToTheSimulatedUnitOnlyAndSaysWhatItIs) {
     rig.controller->FlashType = 1;
     rig.controller->BuildNumber = 81;
     TFakeForm form;
-    form.controller = rig.controller.get();
+    form.controller = rig.controller;
     TUpdateDialog dialog(form, TFirmwareImages({{{"empty"}, {"empty"}, ImagePrefix(8)}}, true));
-    EXPECT_FALSE(dialog.OfferCheck(rig.controller.get())) << "a real unit";
+    EXPECT_FALSE(dialog.OfferCheck(rig.controller)) << "a real unit";
     // Were it shown all the same, it would not write.
-    dialog.UpdateClicked(rig.controller.get());
+    dialog.UpdateClicked(rig.controller);
     EXPECT_EQ(dialog.State(), 3) << "not started";
     EXPECT_FALSE(dialog.Flashing());
     EXPECT_TRUE(rig.sim.Lines().empty());
 
-    EXPECT_TRUE(dialog.OfferCheck(rig.controller.get(), true)) << "the simulated unit";
-    dialog.Shown(rig.controller.get());
+    EXPECT_TRUE(dialog.OfferCheck(rig.controller, true)) << "the simulated unit";
+    dialog.Shown(rig.controller);
     EXPECT_TRUE(Contains(form.Calls(), "Note " + std::string(TUpdateDialog::StandInText)));
     dialog.Shutdown();
 }
 
 TEST(UpdateDialog, DecliningTheOfferUnlocksTheWindowAndKeepsTheSession) {
     TDialogRig d(8);
-    ASSERT_TRUE(d.dialog.OfferCheck(d.rig.controller.get()));
-    d.dialog.Shown(d.rig.controller.get());
+    ASSERT_TRUE(d.dialog.OfferCheck(d.rig.controller));
+    d.dialog.Shown(d.rig.controller);
     EXPECT_EQ(d.form.Calls(),
               (Calls{"LockMainWindow 1", "ShowUpdate 1", "UpdateButton 1", "FocusUpdateButton",
                      "ExitButton 1", kDecline, "ShowTimes 0", "Progress 0/100",
@@ -261,10 +261,10 @@ TEST(UpdateDialog, DecliningTheOfferUnlocksTheWindowAndKeepsTheSession) {
 
 TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
     TDialogRig d(20);
-    ASSERT_TRUE(d.dialog.OfferCheck(d.rig.controller.get()));
-    d.dialog.Shown(d.rig.controller.get());
+    ASSERT_TRUE(d.dialog.OfferCheck(d.rig.controller));
+    d.dialog.Shown(d.rig.controller);
     auto mark = d.form.Mark();
-    d.dialog.UpdateClicked(d.rig.controller.get());
+    d.dialog.UpdateClicked(d.rig.controller);
     EXPECT_EQ(d.dialog.State(), 1);
     EXPECT_EQ(d.form.CallsFrom(mark),
               (Calls{"UpdateButton 0", "ExitButton 1", "ExitCaption Прервать", "Message |black",
@@ -294,9 +294,9 @@ TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
 
 TEST(UpdateDialog, FailureSaysTheFirmwareIsIncompleteAndExitReconnectsThroughTheDialog) {
     TDialogRig d(20, {"error@block:0*"});
-    d.dialog.OfferCheck(d.rig.controller.get());
-    d.dialog.Shown(d.rig.controller.get());
-    d.dialog.UpdateClicked(d.rig.controller.get());
+    d.dialog.OfferCheck(d.rig.controller);
+    d.dialog.Shown(d.rig.controller);
+    d.dialog.UpdateClicked(d.rig.controller);
     ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
     EXPECT_EQ(d.dialog.State(), 2);
     const Calls calls = d.form.Calls();
@@ -311,9 +311,9 @@ TEST(UpdateDialog, FailureSaysTheFirmwareIsIncompleteAndExitReconnectsThroughThe
 
 TEST(UpdateDialog, CancelDuringTheRunStopsItAndTheDialogSaysWhatTheUnitHolds) {
     TDialogRig d(200);
-    d.dialog.OfferCheck(d.rig.controller.get());
-    d.dialog.Shown(d.rig.controller.get());
-    d.dialog.UpdateClicked(d.rig.controller.get());
+    d.dialog.OfferCheck(d.rig.controller);
+    d.dialog.Shown(d.rig.controller);
+    d.dialog.UpdateClicked(d.rig.controller);
     ASSERT_TRUE(d.form.Serve([&] {
         const auto lines = d.rig.sim.Lines();
         return std::any_of(lines.begin(), lines.end(),
@@ -335,9 +335,9 @@ TEST(UpdateDialog, CancelDuringTheRunStopsItAndTheDialogSaysWhatTheUnitHolds) {
 
 TEST(UpdateDialog, CancelInStateOneStopsBeforeTheFlashIsTouched) {
     TDialogRig d(20);
-    d.dialog.OfferCheck(d.rig.controller.get());
-    d.dialog.Shown(d.rig.controller.get());
-    d.dialog.UpdateClicked(d.rig.controller.get());
+    d.dialog.OfferCheck(d.rig.controller);
+    d.dialog.Shown(d.rig.controller);
+    d.dialog.UpdateClicked(d.rig.controller);
     // Nothing served yet: the thread's first update waits for the window.
     EXPECT_EQ(d.dialog.State(), 1);
     auto mark = d.form.Mark();
@@ -353,14 +353,14 @@ TEST(UpdateDialog, CancelInStateOneStopsBeforeTheFlashIsTouched) {
 TEST(UpdateDialog, AStartThatFailsEndsInStateThree) {
     for (const bool noImage : {false, true}) {
         TDialogRig d(20);
-        d.dialog.OfferCheck(d.rig.controller.get());
-        d.dialog.Shown(d.rig.controller.get());
+        d.dialog.OfferCheck(d.rig.controller);
+        d.dialog.Shown(d.rig.controller);
         if (noImage)
             d.rig.controller->FlashType = 0;  // variant 1 with AT memory has no image
         else
             d.form.stopWorkerFails = true;
         auto mark = d.form.Mark();
-        d.dialog.UpdateClicked(d.rig.controller.get());
+        d.dialog.UpdateClicked(d.rig.controller);
         const Calls calls = d.form.CallsFrom(mark);
         EXPECT_EQ(Calls(calls.end() - 3, calls.end()),
                   (Calls{"UpdateButton 0", kDecline, "ExitButton 1"}));
@@ -379,7 +379,7 @@ TEST(UpdateDialog, AStartThatFailsEndsInStateThree) {
 // after success the exit reconnects so the unit's new version is read.
 TEST(UpdateDialog, TheServiceWriteShowsItsRunAndEndsWithAMessage) {
     TDialogRig d(8);
-    d.dialog.ServiceWrite(d.rig.controller.get(), RowsOf(20), "image.hex", {450, 150, 1});
+    d.dialog.ServiceWrite(d.rig.controller, RowsOf(20), "image.hex", {450, 150, 1});
     EXPECT_TRUE(d.dialog.Flashing());
     const Calls start = d.form.Calls();
     for (const std::string& call :

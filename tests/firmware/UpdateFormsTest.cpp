@@ -111,7 +111,7 @@ struct TDialogSession {
         EXPECT_TRUE(rig.CableConnect());
         rig.controller->HardwareVariant = 1;
         rig.controller->FlashType = 1;
-        window.controller = rig.controller.get();
+        window.controller = rig.controller;
     }
     void Offer() {
         ASSERT_TRUE(dialog.Offer(*rig.controller));

@@ -11,29 +11,25 @@
 #include <QRadioButton>
 #include <memory>
 
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "pages/ControlKinds.h"
 #include "pages/FormEvents.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
 #include "session/OutArray.h"
+#include "session/SessionLink.h"
 #include "tests/support/PageTestHost.h"
 
 // A unit of shell 600 and this build, as the set-up sees it.
 struct TOfflineUnit {
     explicit TOfflineUnit(int build)
-        : port("/dev/null", true, nullptr, false),
-          modem(&port, false, nullptr, "", false),
-          controller(modem, queue, window) {
+        : link(queue, window, TLinkSettings::NoLine()), controller(link.Controller()) {
         controller.ShellVersion = 600;
         controller.BuildNumber = build;
     }
     THeadlessWindow window;
     TOutArray queue;
-    TComPortWorker port;
-    TModemWorker modem;
-    TController controller;
+    TSessionLink link;
+    TController& controller;
 };
 
 // The GPRS page's switch. The GPRS page owns it and runs the channel rule

@@ -23,8 +23,6 @@
 #include <ctime>
 
 #include "device/HistoryRow.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "pages/ControlKinds.h"
 #include "pages/FormHistory.h"
 #include "pages/HistoryDownloadDialog.h"
@@ -34,6 +32,7 @@
 #include "pages/TrackView.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
+#include "session/SessionLink.h"
 #include "sim/HistoryRing.h"
 #include "tests/export/Readers.h"
 #include "tests/support/PageTestHost.h"
@@ -66,10 +65,7 @@ const char* const Fresh =
 
 // A controller on a port that is never opened, for the build gates.
 struct TOffline {
-    TOffline()
-        : port("/dev/null", true, nullptr, false),
-          modem(&port, false, nullptr, "", false),
-          controller(modem, queue, bridge) {}
+    TOffline() : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {}
     TController& Unit(int shell, int build) {
         controller.ShellVersion = shell;
         controller.BuildNumber = build;
@@ -77,9 +73,8 @@ struct TOffline {
     }
     THeadlessWindow bridge;
     TOutArray queue;
-    TComPortWorker port;
-    TModemWorker modem;
-    TController controller;
+    TSessionLink link;
+    TController& controller;
 };
 
 QStringList Titles(const QTreeWidget* list) {

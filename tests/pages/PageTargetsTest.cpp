@@ -15,16 +15,14 @@
 #include <set>
 
 #include "PagesTestKit.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "pages/Shape.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
-#include "session/LogMemoWriter.h"
 #include "sim/GpsPassThrough.h"
 #include "sim/Simulator.h"
 #include "sim/Unit.h"
 #include "tests/support/PageTestHost.h"
+#include "tests/support/SessionRig.h"
 
 namespace {
 
@@ -209,36 +207,22 @@ class TRealPagesWindow : public THeadlessWindow {
 
 // The stand-in on a cable pty, a controller in an open cable session and the
 // real pages as its window; the test thread plays the worker.
-struct TPagesOnTheLine {
+struct TPagesOnTheLine : TSessionRig {
     explicit TPagesOnTheLine(std::vector<std::pair<std::string, std::string>> presets = {})
-        : window(queue, pages) {
+        : TSessionRig(Unit(std::move(presets))), window(queue, pages) {
+        sim.WithUnit([](t3sim::Unit& u) { u.Gps()->Options().periodic = false; });
+        OpenCable(window, 82);
+        window.SetupPages(*controller);
+        window.Drain();
+    }
+    ~TPagesOnTheLine() { Close(); }
+
+    static t3sim::Options Unit(std::vector<std::pair<std::string, std::string>> presets) {
         t3sim::Options options;
         options.build = 82;
         options.latencyMs = 2;
         options.presets = std::move(presets);
-        sim = std::make_unique<t3sim::Simulator>(options);
-        std::string error;
-        if (!sim->Start(&error))
-            throw std::runtime_error("t3sim: " + error);
-        sim->WithUnit([](t3sim::Unit& u) { u.Gps()->Options().periodic = false; });
-        log = std::make_unique<TLogMemoWriter>(queue);
-        port = std::make_unique<TComPortWorker>(sim->DevicePath(), true, log.get(), false);
-        port->ReopenPort();
-        modem = std::make_unique<TModemWorker>(port.get(), false, log.get(), "", true);
-        controller = std::make_unique<TController>(*modem, queue, window);
-        controller->ShellVersion = 600;
-        controller->BuildNumber = 82;
-        if (!controller->Device().CableConnect())
-            throw std::runtime_error("no cable session");
-        controller->CableSession = true;
-        window.SetupPages(*controller);
-        window.Drain();
-    }
-    ~TPagesOnTheLine() {
-        controller.reset();
-        modem.reset();
-        port.reset();
-        log.reset();
+        return options;
     }
 
     // Runs one operation as the worker would after the window posted it.
@@ -253,16 +237,10 @@ struct TPagesOnTheLine {
                 missing.insert(name);
     }
 
-    std::string Param(const char* name) const { return sim->Param(name).value_or("(none)"); }
+    std::string Param(const char* name) const { return sim.Param(name).value_or("(none)"); }
 
     TPageSetFixture pages;
-    TOutArray queue;
     TRealPagesWindow window;
-    std::unique_ptr<t3sim::Simulator> sim;
-    std::unique_ptr<TLogMemoWriter> log;
-    std::unique_ptr<TComPortWorker> port;
-    std::unique_ptr<TModemWorker> modem;
-    std::unique_ptr<TController> controller;
     std::set<std::string> missing;  // read by a sequence, on none of our pages
 };
 

@@ -14,16 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "pages/ControlKinds.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
-#include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "sim/Simulator.h"
 #include "tests/support/PageTestHost.h"
+#include "tests/support/SessionRig.h"
 
 // The controls of the pages for the worker, as the window copies them.
 inline TPageSnapshot CopyPages(const std::vector<TformIncl*>& pages) {
@@ -123,31 +121,14 @@ class TRealPagesBridge : public THeadlessWindow {
     std::vector<TformIncl*> pages_;
 };
 
-class TPagesSession {
+class TPagesSession : public TSessionRig {
   public:
     TPagesSession(const std::vector<TformIncl*>& pages, t3sim::Options options)
-        : sim(WithShortLatency(options)), bridge(queue, pages), pages_(pages) {
-        std::string error;
-        if (!sim.Start(&error))
-            throw std::runtime_error("t3sim: " + error);
-        log_ = std::make_unique<TLogMemoWriter>(queue);
-        port_ = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log_.get(), false);
-        port_->ReopenPort();
-        modem_ = std::make_unique<TModemWorker>(port_.get(), false, log_.get(), "", true);
-        controller = std::make_unique<TController>(*modem_, queue, bridge);
-        controller->ShellVersion = 600;
-        controller->BuildNumber = options.build;
-        if (!controller->Device().CableConnect())
-            throw std::runtime_error("no cable session");
-        controller->CableSession = true;
+        : TSessionRig(WithShortLatency(options)), bridge(queue, pages), pages_(pages) {
+        OpenCable(bridge, options.build);
         bridge.Drain();
     }
-    ~TPagesSession() {
-        controller.reset();
-        modem_.reset();
-        port_.reset();
-        log_.reset();
-    }
+    ~TPagesSession() { Close(); }
 
     // As the window runs a command: copy the pages, then the operation.
     template <class Op>
@@ -165,10 +146,7 @@ class TPagesSession {
         Run([code](TController& c) { c.RunOperation(code); });
     }
 
-    t3sim::Simulator sim;
-    TOutArray queue;
     TRealPagesBridge bridge;
-    std::unique_ptr<TController> controller;
 
   private:
     static t3sim::Options WithShortLatency(t3sim::Options o) {
@@ -176,9 +154,6 @@ class TPagesSession {
         return o;
     }
     std::vector<TformIncl*> pages_;
-    std::unique_ptr<TLogMemoWriter> log_;
-    std::unique_ptr<TComPortWorker> port_;
-    std::unique_ptr<TModemWorker> modem_;
 };
 
 // A window whose posted commands run in the session at once (the worker

@@ -10,28 +10,24 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "pages/ControlKinds.h"
 #include "pages/IniFile.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
 #include "session/OutArray.h"
+#include "session/SessionLink.h"
 
 // A unit that reports firmware 07.<shell>.<build>.
 struct TUnitOfBuild {
     explicit TUnitOfBuild(int build, int shell = 600)
-        : port("/dev/null", true, nullptr, false),
-          modem(&port, false, nullptr, "", false),
-          controller(modem, queue, bridge) {
+        : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {
         controller.ShellVersion = shell;
         controller.BuildNumber = build;
     }
     THeadlessWindow bridge;
     TOutArray queue;
-    TComPortWorker port;
-    TModemWorker modem;
-    TController controller;
+    TSessionLink link;
+    TController& controller;
 };
 
 struct TTempFiles {

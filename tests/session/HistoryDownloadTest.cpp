@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "PagesRig.h"
+#include "link/ModemWorker.h"
+#include "session/SessionLink.h"
 #include "sim/HistoryRing.h"
 #include "sim/Unit.h"
 
@@ -328,31 +330,26 @@ namespace {
 // does: a GSM call (the dial skips the RTS pulse) or the cable session (on
 // the pty the stand-in has open now: a lost cable line is a fresh one).
 struct TLink {
-    TLink(t3sim::Simulator& sim, TOutArray& queue, TWindowBridge& bridge, bool gsm) {
-        log = std::make_unique<TLogMemoWriter>(queue);
-        port = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log.get(), false);
-        port->ReopenPort();
-        modem = std::make_unique<TModemWorker>(port.get(), false, log.get(),
-                                               gsm ? "+79001234567" : "", false);
-        controller = std::make_unique<TController>(*modem, queue, bridge);
+    TLink(t3sim::Simulator& sim, TOutArray& queue, TWindowBridge& bridge, bool gsm)
+        : link(queue, bridge, Settings(sim, gsm)), controller(&link.Controller()) {
         controller->ShellVersion = 600;
         controller->BuildNumber = 82;
-        const bool up = gsm ? modem->CheckModem() && modem->SetDataBearer() && modem->Dial()
+        TModemWorker& modem = link.Modem();
+        const bool up = gsm ? modem.CheckModem() && modem.SetDataBearer() && modem.Dial()
                             : controller->Device().CableConnect();
         if (!up)
             throw std::runtime_error("no connection");
         controller->CableSession = !gsm;
     }
-    ~TLink() {
-        controller.reset();
-        modem.reset();
-        port.reset();
-        log.reset();
+    static TLinkSettings Settings(t3sim::Simulator& sim, bool gsm) {
+        TLinkSettings s;
+        s.device = sim.DevicePath();
+        s.phone = gsm ? "+79001234567" : "";
+        s.waitRegistration = false;
+        return s;
     }
-    std::unique_ptr<TLogMemoWriter> log;
-    std::unique_ptr<TComPortWorker> port;
-    std::unique_ptr<TModemWorker> modem;
-    std::unique_ptr<TController> controller;
+    TSessionLink link;
+    TController* controller;
 };
 
 t3sim::Options LinkOptions(bool gsm, int records, bool wrapped) {

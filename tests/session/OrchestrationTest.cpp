@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "RecordingBridge.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "session/OutArray.h"
+#include "session/SessionLink.h"
 
 namespace {
 
@@ -15,10 +14,7 @@ using Lines = std::vector<std::string>;
 
 // A controller on a port that is never opened: any exchange would throw.
 struct TOffline {
-    TOffline()
-        : port("/dev/null", true, nullptr, false),
-          modem(&port, false, nullptr, "", false),
-          controller(modem, queue, bridge) {}
+    TOffline() : link(queue, bridge, TLinkSettings::NoLine()), controller(link.Controller()) {}
 
     Lines Controls() {
         Lines out;
@@ -43,9 +39,8 @@ struct TOffline {
 
     TRecordingBridge bridge;
     TOutArray queue;
-    TComPortWorker port;
-    TModemWorker modem;
-    TController controller;
+    TSessionLink link;
+    TController& controller;
 };
 
 const Lines BusyOn = {"Application/Cursor=crHourGlass",

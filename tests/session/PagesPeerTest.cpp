@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PagesRig.h"
+#include "session/SessionLink.h"
 #include "tests/device/UnitPeer.h"
 
 namespace {
@@ -11,17 +12,17 @@ struct TPeerRig {
     explicit TPeerRig(std::function<std::string(const std::string&)> answer)
         : bridge(queue, shown) {
         peer.Start([answer](const std::string& line, bool, int) { return answer(line); });
-        port = std::make_unique<TComPortWorker>(peer.Path(), true, nullptr, false);
-        port->ReopenPort();
-        modem = std::make_unique<TModemWorker>(port.get(), false, nullptr, "", false);
-        controller = std::make_unique<TController>(*modem, queue, bridge);
+        TLinkSettings settings;
+        settings.device = peer.Path();
+        settings.waitRegistration = false;
+        settings.unlogged = true;
+        link = std::make_unique<TSessionLink>(queue, bridge, settings);
+        controller = &link->Controller();
         controller->ShellVersion = 600;
         controller->BuildNumber = 82;
     }
     ~TPeerRig() {
-        controller.reset();
-        modem.reset();
-        port.reset();
+        link.reset();
         peer.Stop();
     }
     Texts Shown() {
@@ -33,9 +34,8 @@ struct TPeerRig {
     Texts shown;
     TOutArray queue;
     TPageBridge bridge;
-    std::unique_ptr<TComPortWorker> port;
-    std::unique_ptr<TModemWorker> modem;
-    std::unique_ptr<TController> controller;
+    std::unique_ptr<TSessionLink> link;
+    TController* controller = nullptr;
 };
 
 // "name>value" for the reads, plain "OK" for anything else.

@@ -16,15 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
-#include "session/LogMemoWriter.h"
 #include "session/OutArray.h"
 #include "session/PageRules.h"
 #include "session/PageSnapshot.h"
 #include "sim/Simulator.h"
+#include "tests/support/SessionRig.h"
 
 using Texts = std::vector<std::string>;
 
@@ -197,31 +195,14 @@ inline TRigSetup Build(int build) {
     return s;
 }
 
-class TPageRig {
+class TPageRig : public TSessionRig {
   public:
-    explicit TPageRig(TRigSetup setup) : sim(setup.sim), bridge(queue, shown_) {
-        std::string error;
-        if (!sim.Start(&error))
-            throw std::runtime_error("t3sim: " + error);
-        log = std::make_unique<TLogMemoWriter>(queue);
-        port = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log.get(), false);
-        port->ReopenPort();
-        modem = std::make_unique<TModemWorker>(port.get(), false, log.get(), "", true);
-        controller = std::make_unique<TController>(*modem, queue, bridge);
-        controller->ShellVersion = 600;
-        controller->BuildNumber = setup.build;
-        if (!controller->Device().CableConnect())
-            throw std::runtime_error("no cable session");
-        controller->CableSession = true;
+    explicit TPageRig(TRigSetup setup) : TSessionRig(setup.sim), bridge(queue, shown_) {
+        OpenCable(bridge, setup.build);
         Take();
     }
 
-    ~TPageRig() {
-        controller.reset();
-        modem.reset();
-        port.reset();
-        log.reset();
-    }
+    ~TPageRig() { Close(); }
 
     // The page values the next operation reads, as the window would post them.
     void Use(const TPageSnapshot& values) {
@@ -280,18 +261,11 @@ class TPageRig {
         return -1;
     }
 
-    t3sim::Simulator sim;
-    TOutArray queue;
-
   private:
     Texts shown_;
 
   public:
     TPageBridge bridge;
-    std::unique_ptr<TLogMemoWriter> log;
-    std::unique_ptr<TComPortWorker> port;
-    std::unique_ptr<TModemWorker> modem;
-    std::unique_ptr<TController> controller;
 
   private:
     std::size_t linesSeen_ = 0;

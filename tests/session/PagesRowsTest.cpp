@@ -8,6 +8,7 @@
 
 #include "PagesRig.h"
 #include "session/Pages.h"
+#include "session/SessionLink.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ const std::string Empty(54, 'F');
 struct TRows {
     explicit TRows(int build)
         : bridge(queue, shown),
-          port("/dev/null", true, nullptr, false),
-          modem(&port, false, nullptr, "", false),
-          controller(modem, queue, bridge) {
+          link(queue, bridge, TLinkSettings::NoLine()),
+          controller(link.Controller()) {
         controller.ShellVersion = 600;
         controller.BuildNumber = build;
         setenv("TZ", "UTC-3", 1);  // local time three hours ahead, no daylight time
@@ -49,9 +49,8 @@ struct TRows {
     Texts shown;
     TOutArray queue;
     TPageBridge bridge;
-    TComPortWorker port;
-    TModemWorker modem;
-    TController controller;
+    TSessionLink link;
+    TController& controller;
 };
 
 std::string Row(const Texts& cells) {

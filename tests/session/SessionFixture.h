@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "RecordingBridge.h"
-#include "link/ComPortWorker.h"
-#include "link/ModemWorker.h"
 #include "session/Controller.h"
-#include "session/LogMemoWriter.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "session/WindowBridge.h"
 #include "sim/Simulator.h"
+#include "tests/support/SessionRig.h"
 
 // What the window would have shown, collected by draining the queue.
 struct TShown {
@@ -62,35 +60,22 @@ struct TSessionSetup {
     TPollTiming timing;
 };
 
-class TSession {
+class TSession : public TSessionRig {
   public:
-    explicit TSession(TSessionSetup setup) : setup_(std::move(setup)), sim(setup_.sim) {
-        std::string error;
-        if (!sim.Start(&error))
-            throw std::runtime_error("t3sim: " + error);
+    explicit TSession(TSessionSetup setup) : TSessionRig(setup.sim), setup_(std::move(setup)) {
         bridge.phonePanel = setup_.phone;
-        log = std::make_unique<TLogMemoWriter>(queue);
-        port = std::make_unique<TComPortWorker>(sim.DevicePath(), true, log.get(), false);
-        port->ReopenPort();
-        modem = std::make_unique<TModemWorker>(port.get(), false, log.get(), setup_.phone,
-                                               setup_.waitRegistration);
-        controller = std::make_unique<TController>(*modem, queue, bridge, setup_.timing);
-        thread = std::make_unique<TMainThread>(*controller, bridge);
+        TLinkSettings settings;
+        settings.phone = setup_.phone;
+        settings.waitRegistration = setup_.waitRegistration;
+        settings.timing = setup_.timing;
+        Open(bridge, settings);
     }
 
     ~TSession() { Close(); }
 
     // The window's Disconnect: stop, wait, free in order.
     void Close() {
-        if (thread) {
-            thread->Stop();
-            thread->WaitFor();
-        }
-        thread.reset();
-        controller.reset();
-        modem.reset();
-        port.reset();
-        log.reset();
+        TSessionRig::Close();
         Drain();
     }
 
@@ -129,14 +114,7 @@ class TSession {
     std::vector<std::string> Lines() const { return sim.Lines(); }
 
     TSessionSetup setup_;
-    t3sim::Simulator sim;
     TRecordingBridge bridge;
-    TOutArray queue;
-    std::unique_ptr<TLogMemoWriter> log;
-    std::unique_ptr<TComPortWorker> port;
-    std::unique_ptr<TModemWorker> modem;
-    std::unique_ptr<TController> controller;
-    std::unique_ptr<TMainThread> thread;
     TShown shown;
 
   private:
