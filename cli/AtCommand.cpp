@@ -41,7 +41,9 @@ int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
         link = std::make_unique<TSessionLink>(queue, window, settings);
     } catch (const EDeviceError& e) {
         ctx.failure = e.what();
-        ctx.err << PortOpenFailureText(e, ctx.port) << '\n';
+        // The modem's port by hand: the system's words, then the advice.
+        const std::string advice = PortOpenAdviceText(e, ctx.port);
+        ctx.err << e.what() << '\n' << (advice.empty() ? "" : advice + "\n");
         return ExitFailure;
     }
     ctx.step = "at";

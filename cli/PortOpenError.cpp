@@ -7,15 +7,20 @@
 #include "pages/Language.h"
 #include "pages/PortErrorText.h"
 
-std::string PortOpenFailureText(const std::exception& error, const std::string& device) {
-    std::string text = std::string("Ошибка при открытии Com порта! ") + error.what();
+std::string PortOpenAdviceText(const std::exception& error, const std::string& device) {
     int systemError = 0;
     if (const auto* e = dynamic_cast<const EDeviceError*>(&error))
         systemError = e->SystemError();
     const std::string holder = systemError == EBUSY ? PortHolder(device) : std::string();
     const QString advice = PortOpenAdvice(systemError, QString::fromStdString(device),
                                           QString::fromStdString(holder), t3lang::EnglishText);
-    if (!advice.isEmpty())
-        text += "\n" + advice.toStdString();
+    return advice.toStdString();
+}
+
+std::string PortOpenFailureText(const std::exception& error, const std::string& device) {
+    std::string text = std::string("Ошибка при открытии Com порта! ") + error.what();
+    const std::string advice = PortOpenAdviceText(error, device);
+    if (!advice.empty())
+        text += "\n" + advice;
     return text;
 }

@@ -8,3 +8,5 @@
 // holds the port, a device that is not there, a file that is no serial
 // port) in English.
 std::string PortOpenFailureText(const std::exception& error, const std::string& device);
+// The advice alone, empty when there is none.
+std::string PortOpenAdviceText(const std::exception& error, const std::string& device);

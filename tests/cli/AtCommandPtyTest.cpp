@@ -64,7 +64,9 @@ TEST(CliAt, LineAndModemFailuresExit3WithTheMessage) {
     EXPECT_EQ(missing.code, 3);
     EXPECT_EQ(missing.err,
               "t3cli: Cannot open device /nonexistent/ttyT3 (system error 2: No such file or "
-              "directory)\n");
+              "directory)\n"
+              "t3cli: There is no device /nonexistent/ttyT3. Check that the cable or adapter is "
+              "plugged in, and choose the port from the list again.\n");
 
     PtyPeer peer;
     LinePeer modem(peer, [](const std::string&) { return "\r\nBUSY\r\n"; });
