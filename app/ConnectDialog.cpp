@@ -89,10 +89,10 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
     cbRegWait->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    OKBtn = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    OKBtn = buttons->addButton(tr("ОК"), QDialogButtonBox::AcceptRole);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     btnReplayLog = new QPushButton(tr("Открыть журнал как блок…"), this);
     btnReplayLog->setObjectName(QStringLiteral("btnReplayLog"));

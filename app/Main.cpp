@@ -4,14 +4,17 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "app/CommandLine.h"
-#include "app/ConsoleDialogs.h"
 #include "app/Icons.h"
 #include "app/MainWindow.h"
+#include "app/SignalTeardown.h"
 #include "app/SplashDialog.h"
+#include "app/UnattendedDialogs.h"
 #include "pages/AppPaths.h"
 #include "pages/Dialogs.h"
 #include "pages/IniFile.h"
@@ -79,7 +82,7 @@ void ScheduleScreenshot(QApplication& app, TformMain& window, const QString& pat
         } else {
             std::printf("%s\n", qPrintable(QFileInfo(path).absoluteFilePath()));
         }
-        window.close();
+        window.CloseUnasked();
         app.quit();
     });
     poll->start(100);
@@ -93,7 +96,14 @@ long long MonotonicNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+bool Tracing() {
+    static const bool on = !qEnvironmentVariableIsEmpty("T3CONFIG_TRACE");
+    return on;
+}
+
 void Trace(const char* what) {
+    if (!Tracing())
+        return;
     std::fprintf(stderr, "t3config-trace %s %lld\n", what, MonotonicNs());
     std::fflush(stderr);
 }
@@ -121,6 +131,7 @@ class TFirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Trace("main");
     const TAppOptions options = ParseAppCommandLine(Arguments(argc, argv));
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "t3config: %s\nTry 't3config --help'.\n", qPrintable(options.error));
@@ -153,6 +164,10 @@ int main(int argc, char** argv) {
     // follows "--" is ours.
     int qtArgc = options.qtArgumentCount;
     QApplication app(qtArgc, argv);
+    Trace("application");
+    // Ended from outside as by closing the window: the cable session closed,
+    // the call hung up (a signal that comes before the window does waits).
+    TSignalTeardown teardown({SIGTERM, SIGINT, SIGHUP});
     QApplication::setApplicationName(QStringLiteral("T3config"));
     QApplication::setApplicationVersion(QStringLiteral(T3_VERSION));
     QApplication::setWindowIcon(t3icons::Application());
@@ -167,10 +182,17 @@ int main(int argc, char** argv) {
     if (!t3lang::Apply(language))
         std::fprintf(stderr, "t3config: no translation for %s\n", qPrintable(language));
 
-    TQtDialogs boxes;
-    TConsoleDialogs console;
-    TDialogs& dialogs = options.screenshot.isEmpty() ? static_cast<TDialogs&>(boxes) : console;
-    TformMain window(paths, dialogs);
+    // A screenshot run has nobody to answer a box: each takes its default
+    // and says what it said on standard error.
+    std::unique_ptr<TDialogs> dialogs;
+    if (options.screenshot.isEmpty())
+        dialogs = std::make_unique<TQtDialogs>();
+    else
+        dialogs = std::make_unique<TUnattendedDialogs>();
+    TformMain window(paths, *dialogs);
+    Trace("window-built");
+    QObject::connect(&teardown, &TSignalTeardown::Raised, &window,
+                     [&window](int signo) { window.QuitOnSignal(signo); });
     window.PresetConnection(options.port, options.phone, options.hasPhone, options.connect);
     if (!options.page.isEmpty() && options.screenshot.isEmpty()) {
         if (TformIncl* p = PageNamed(window, options.page))
@@ -181,6 +203,7 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &TformMain::SessionStarted, [] { Trace("connected"); });
     }
     window.show();
+    Trace("shown");
 
     int exitCode = 0;
     // The settings file given (the desktop entry's %f) goes into the pages
@@ -216,8 +239,12 @@ int main(int argc, char** argv) {
             });
             QTimer::singleShot(0, &window, [&] {
                 window.Connect();
-                if (!window.Connected())
+                if (!window.Connected()) {
+                    // The port did not open, or the unit did not answer:
+                    // the picture is of the window as it stayed.
+                    exitCode = 1;
                     ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode);
+                }
             });
         } else {
             ScheduleScreenshot(app, window, options.screenshot, options.page, &exitCode);
@@ -232,6 +259,6 @@ int main(int argc, char** argv) {
         });
     }
     const int rc = app.exec();
-    window.close();
+    window.CloseUnasked();
     return exitCode != 0 ? exitCode : rc;
 }

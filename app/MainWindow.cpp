@@ -11,12 +11,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -41,6 +43,7 @@
 #include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
+#include "app/UnwrittenChanges.h"
 #include "app/UpdateSide.h"
 #include "firmware/FormUpdateInsertion.h"
 #include "link/AtomicFile.h"
@@ -95,6 +98,19 @@ const TPanel Panels[TformMain::PanelCount] = {
     {"", 200, false},
     {"", 250, false},
 };
+
+// The pages the write commands send: only their values can be unwritten.
+const char* const WrittenPages[] = {t3target::PageCommon, t3target::PageGprs, t3target::PageEvents,
+                                    t3target::PagePhones};
+
+// Whether a label of the page carries the mark of an exchange in `colour`.
+bool HasMark(const TformIncl* page, const QColor& colour) {
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->testAttribute(Qt::WA_SetPalette) &&
+            label->palette().color(QPalette::WindowText) == colour)
+            return true;
+    return false;
+}
 
 const QString AppCaption = QStringLiteral("T3config");
 // windows.ini: the window's own state, kept as every file of the program is
@@ -199,10 +215,8 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     RetranslateUi();
 
     splash_ = new TdlgSplash(this);
-    about_ = new TFormAbout(this);
     applier_->RegisterForm(objectName(), this);
     applier_->RegisterForm(splash_->objectName(), splash_);
-    applier_->RegisterForm(about_->objectName(), about_);
     insertion_ = new TformUpdateInsertion(dialogs_, this);
     connect(insertion_, &TformUpdateInsertion::FileChosen, this,
             [this](const QString& file) { RememberFolder(QStringLiteral("Firmware"), file); });
@@ -215,6 +229,15 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
         connect(page, &TformIncl::ShowRequested, this, [this](TformIncl* p) { SelectPage(p); });
     }
     LoadCurrentIni();
+    unwritten_ = std::make_unique<TUnwrittenChanges>();
+    {
+        std::vector<TformIncl*> written;
+        for (const char* name : WrittenPages)
+            if (TformIncl* page = Page(QString::fromLatin1(name)))
+                written.push_back(page);
+        unwritten_->Track(written);
+    }
+    connect(unwritten_.get(), &TUnwrittenChanges::MarksChanged, this, &TformMain::MarkPageTree);
     RefreshPageTree();
     SelectPage(pages_.front());
     tree_->expandAll();
@@ -279,7 +302,7 @@ void TformMain::BuildActions() {
     actUpdate_->setVisible(false);
 
     connect(actConnect_, &QAction::triggered, this, &TformMain::Connect);
-    connect(actDisconnect_, &QAction::triggered, this, &TformMain::Disconnect);
+    connect(actDisconnect_, &QAction::triggered, this, &TformMain::DisconnectAsked);
     connect(actRead_, &QAction::triggered, this, &TformMain::ReadPage);
     connect(actReadAll_, &QAction::triggered, this, &TformMain::ReadAll);
     connect(actWrite_, &QAction::triggered, this, &TformMain::WritePage);
@@ -371,6 +394,17 @@ void TformMain::BuildCentre() {
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Bounded so that a session left running for days cannot eat the memory.
     memo_->setMaximumBlockCount(200000);
+    // Ctrl+C on a selection copies it (the window's Ctrl+C connects).
+    memo_->installEventFilter(this);
+    // The newest line stays in view unless the user scrolled up: a view at
+    // the end when the range grows (a new line, or the horizontal scroll bar
+    // a long line brings a layout later) goes to the new end.
+    QScrollBar* follow = memo_->verticalScrollBar();
+    connect(follow, &QScrollBar::rangeChanged, this, [this, follow](int, int max) {
+        if (follow->value() >= logEnd_)
+            follow->setValue(max);
+        logEnd_ = max;
+    });
     QPalette pal = memo_->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     pal.setColor(QPalette::Text, pal.color(QPalette::ToolTipText));
@@ -434,7 +468,11 @@ void TformMain::BuildStatusBar() {
             progress_->setValue(0);
             progress_->setVisible(false);
             l->addWidget(progress_, 1);
-            holder->setMinimumWidth(label->minimumWidth());
+            // The last panel takes the room the others leave: it never
+            // pushes them narrower than their texts.
+            label->setMinimumWidth(0);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            holder->setMinimumWidth(static_cast<int>(Panels[i].width * scale / 3));
             bar->addWidget(holder, 1);
         }
     }
@@ -512,7 +550,9 @@ void TformMain::RetranslateUi() {
     for (const TTreeEntry& entry : TreeEntries)
         captionWidth =
             std::max(captionWidth, tree_->fontMetrics().horizontalAdvance(tr(entry.caption)));
-    tree_->setMinimumWidth(captionWidth + 24);  // every caption whole
+    // Every caption whole, with the mark of values not written.
+    tree_->setMinimumWidth(captionWidth +
+                           tree_->fontMetrics().horizontalAdvance(QStringLiteral(" *")) + 24);
     if (tree_->topLevelItemCount() > 0)
         RefreshPageTree();
 }
@@ -560,6 +600,7 @@ void TformMain::CheckLanguageAction() {
 void TformMain::AppendLog(const QString& text) {
     const QString shown = t3text::ShownLogEntry(text);
     memo_->appendPlainText(shown);
+    ShowIfFailure(text);
     if (shown == text && !t3text::IsKnownLogEntry(text))
         return;
     const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
@@ -567,6 +608,15 @@ void TformMain::AppendLog(const QString& text) {
     for (int i = 1; i < lines && first.previous().isValid(); ++i)
         first = first.previous();
     first.setUserData(new TLogSource(text, lines));
+}
+
+void TformMain::ShowIfFailure(const QString& source) {
+    // A failure is seen without reading the log, and after its box is gone.
+    if (!t3text::IsFailureLogEntry(source))
+        return;
+    const QString shown = t3text::ShownLogEntry(source);
+    SetPanelText(PanelCount - 1, shown.section(QLatin1Char('\n'), 0, 0).trimmed());
+    panels_.back()->setToolTip(shown);
 }
 
 void TformMain::RetranslateLog() {
@@ -790,6 +840,11 @@ void TformMain::SaveLog() {
 }
 
 void TformMain::About() {
+    // Made when first asked for: its picture costs the first paint time.
+    if (!about_) {
+        about_ = new TFormAbout(this);
+        applier_->RegisterForm(about_->objectName(), about_);
+    }
     dialogs_.Exec(*about_);
 }
 
@@ -836,6 +891,7 @@ void TformMain::RefreshPageTree() {
         auto* item = new QTreeWidgetItem(tree_, QStringList{tr(entry.caption)});
         item->setData(0, Qt::UserRole, page->objectName());
     }
+    MarkPageTree();
     if (currentPage_ && !currentPage_->ShownInTree())
         currentPage_ = nullptr;
     if (!currentPage_) {
@@ -844,6 +900,27 @@ void TformMain::RefreshPageTree() {
         return;
     }
     SelectPage(currentPage_);
+}
+
+QString TformMain::PageCaption(const TformIncl* page) const {
+    for (const TTreeEntry& entry : TreeEntries)
+        if (page && page->objectName() == QLatin1String(entry.page))
+            return tr(entry.caption);
+    return page ? page->objectName() : QString();
+}
+
+void TformMain::MarkPageTree() {
+    if (!unwritten_)
+        return;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree_->topLevelItem(i);
+        TformIncl* page = Page(item->data(0, Qt::UserRole).toString());
+        const bool changed = page && unwritten_->Changed(page);
+        const QString caption = PageCaption(page);
+        item->setText(0, changed ? caption + QStringLiteral(" *") : caption);
+        item->setToolTip(
+            0, changed ? tr("Изменения на этой странице не записаны в устройство") : QString());
+    }
 }
 
 void TformMain::SelectPage(TformIncl* page) {
@@ -874,12 +951,18 @@ TPageSnapshot TformMain::CopyPages() const {
 }
 
 void TformMain::SetupPages(const TController& controller) {
+    // What the set-up changes on a page the user had not changed is no
+    // change of the user's.
+    const std::vector<TformIncl*> changed = unwritten_->ChangedPages();
     SetupPagesForUnit(pages_, controller);
+    unwritten_->SettleAllBut(changed);
     RefreshPageTree();
 }
 
 void TformMain::ShowUnitMode(int mode, const std::string& sleepCode) {
+    const std::vector<TformIncl*> changed = unwritten_->ChangedPages();
     ShowUnitModeOnPages(pages_, mode, sleepCode);
+    unwritten_->SettleAllBut(changed);
 }
 
 void TformMain::DefaultsOfPage() {
@@ -912,8 +995,11 @@ void TformMain::ReadPage() {
         return;
     // A cell editor left open would put its text over the value read.
     CommitEdits(pages_);
+    if (!AskBeforeLeaving(TLeaving::Read, {currentPage_}))
+        return;
     currentPage_->ClearValues();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
+    NotePagesPosted(false, {currentPage_});
     PostCommand(cmdReadPage);
 }
 
@@ -923,6 +1009,7 @@ void TformMain::WritePage() {
     CommitEdits(pages_);
     currentPage_->ClearMarks();
     controller_->SetCurrentPage(currentPage_->objectName().toStdString());
+    NotePagesPosted(true, {currentPage_});
     PostCommand(cmdWritePage);
 }
 
@@ -930,8 +1017,11 @@ void TformMain::ReadAll() {
     if (!SessionRunning())
         return;
     CommitEdits(pages_);
+    if (!AskBeforeLeaving(TLeaving::Read, pages_))
+        return;
     for (TformIncl* page : pages_)
         page->ClearValues();
+    NotePagesPosted(false, pages_);
     PostCommand(cmdReadAll);
 }
 
@@ -941,7 +1031,56 @@ void TformMain::WriteAll() {
     CommitEdits(pages_);
     for (TformIncl* page : pages_)
         page->ClearMarks();
+    NotePagesPosted(true, pages_);
     PostCommand(cmdWriteAll);
+}
+
+void TformMain::NotePagesPosted(bool write, const std::vector<TformIncl*>& pages) {
+    // The command before, if the timer has not yet seen it end.
+    CheckPagesDone();
+    posted_ = {};
+    posted_.active = true;
+    posted_.write = write;
+    for (TformIncl* page : pages) {
+        if (!unwritten_->Tracks(page))
+            continue;
+        posted_.pages.push_back(page);
+        posted_.sent.push_back(write ? TUnwrittenChanges::Values(page) : QStringList());
+    }
+    unwritten_->Pause();
+}
+
+void TformMain::CheckPagesDone() {
+    if (!posted_.active)
+        return;
+    const bool ended = !worker_ || worker_->Finished() || worker_->Terminated();
+    if (!ended && worker_->Command.load() != cmdIdle)
+        return;
+    // What the command queued last (its marks) is on the pages first.
+    DrainNow();
+    // The pages a write took to their end, by the engine's account: a cancel
+    // or a failure may stop it inside a page, and a session that ended under
+    // it may have let it finish some first.
+    std::vector<std::string> done;
+    if (posted_.write && controller_)
+        done = controller_->SettingsOutcome().Done;
+    for (std::size_t i = 0; i < posted_.pages.size(); ++i) {
+        TformIncl* page = posted_.pages[i];
+        if (!posted_.write) {
+            // A read shows what the unit gave, and nothing where it did not get.
+            unwritten_->Settle(page);
+            continue;
+        }
+        const bool taken =
+            std::find(done.begin(), done.end(), page->objectName().toStdString()) != done.end();
+        // The marks tell that this write reached the page (the account may be
+        // of an earlier command) and that the unit took every value; a page
+        // not written in full stays marked.
+        if (taken && HasMark(page, Qt::blue) && !HasMark(page, Qt::red))
+            unwritten_->SettleTo(page, posted_.sent[i]);
+    }
+    posted_ = {};
+    unwritten_->Resume();
 }
 
 void TformMain::CancelCommand() {
@@ -961,7 +1100,8 @@ void TformMain::SetSessionCommandsEnabled(bool connected) {
 
 void TformMain::DisableControls() {
     tree_->setEnabled(false);
-    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_})
+    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_,
+                       actDefault_, actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
         a->setEnabled(false);
     for (QMenu* m : {mnuFile_, mnuConnection_, mnuSettings_, mnuHelp_, mnuPanel_})
         m->menuAction()->setEnabled(false);
@@ -969,7 +1109,8 @@ void TformMain::DisableControls() {
 
 void TformMain::EnableControls() {
     tree_->setEnabled(true);
-    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_})
+    for (QAction* a : {actDisconnect_, actRead_, actWrite_, actReadAll_, actWriteAll_, actUpdate_,
+                       actDefault_, actDefaultAll_, actMenuDefault_, actMenuDefaultAll_})
         a->setEnabled(true);
     for (QMenu* m : {mnuFile_, mnuConnection_, mnuSettings_, mnuHelp_, mnuPanel_})
         m->menuAction()->setEnabled(true);
@@ -1002,7 +1143,19 @@ void TformMain::ResetPanel(int panel) {
 void TformMain::SetPanelText(int panel, const QString& text) {
     if (panel < 0 || panel >= PanelCount)
         return;
-    panels_[static_cast<std::size_t>(panel)]->setText(text);
+    QLabel* label = panels_[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    if (panel < PanelCount - 1) {
+        // Wide enough for its text (a port's description, the IMEI), up to
+        // a limit; the tooltip has it whole.
+        const double scale = fontMetrics().averageCharWidth() / 5.0;
+        const int design = static_cast<int>(Panels[panel].width * scale);
+        const int needed = label->fontMetrics().horizontalAdvance(text) +
+                           label->fontMetrics().averageCharWidth() * 2;
+        const int limit = label->fontMetrics().averageCharWidth() * 48;
+        label->setMinimumWidth(std::max(design, std::min(needed, limit)));
+        label->setToolTip(needed > limit ? text : QString());
+    }
     panelCaption_[static_cast<std::size_t>(panel)] = false;
     bridge_->NotePanelText(panel, text.toStdString());
 }
@@ -1084,6 +1237,8 @@ void TformMain::Connect() {
     presetUsed_ = true;
 
     if (go) {
+        SetPanelText(PanelCount - 1, QString());
+        panels_.back()->setToolTip(QString());
         const QString portText = dlg.PortText();
         const QString phone = dlg.PhoneText();
         QString device = TdlgConnect::DeviceOf(portText);
@@ -1169,6 +1324,8 @@ void TformMain::Disconnect() {
     // What the teardown queued (its own Disconnect press among it) is
     // applied now, while it can only be ignored, not at the next connection.
     DrainNow();
+    // A read or write the session ended under, or that ended just before it.
+    CheckPagesDone();
     FreeLink();
     const bool wasConnected = connected_;
     connected_ = false;
@@ -1185,6 +1342,112 @@ void TformMain::Disconnect() {
 
 void TformMain::DrainNow() {
     applier_->Drain(*queue_);
+}
+
+bool TformMain::SessionLive() const {
+    return worker_ && !worker_->Finished() && !worker_->Terminated();
+}
+
+void TformMain::DisconnectAsked() {
+    // A press the worker queued after an error ends what is already gone,
+    // and one during the connection attempt is carried out after it.
+    if (!connecting_ && SessionLive() && !AskBeforeLeaving(TLeaving::Disconnect))
+        return;
+    Disconnect();
+}
+
+bool TformMain::AskBeforeLeaving(TLeaving what, const std::vector<TformIncl*>& pages) {
+    // The text of an editor still open is a value on the page like any other,
+    // and a read or write that has just ended has settled its pages.
+    CommitEdits(pages_);
+    CheckPagesDone();
+    std::vector<TformIncl*> changed;
+    for (TformIncl* page : unwritten_->ChangedPages())
+        if (what != TLeaving::Read || std::find(pages.begin(), pages.end(), page) != pages.end())
+            changed.push_back(page);
+    QString unwritten;
+    if (!changed.empty()) {
+        QStringList names;
+        for (const TformIncl* page : changed)
+            names << QStringLiteral("«") + PageCaption(page) + QStringLiteral("»");
+        unwritten =
+            tr("Не записаны в устройство изменения на страницах: %1.").arg(names.join(", "));
+    }
+    QString question;
+    switch (what) {
+        case TLeaving::Close:
+            // A flashing run has stopped the session's worker, yet stopping
+            // it leaves the unit without whole firmware: asked above all.
+            if (update_ && update_->Dialog().Rules().Flashing())
+                question = tr("Идёт перепрошивка панели. Прервать её и выйти?");
+            // Closing stops a fleet run as its stop button does: every line
+            // ends its session mid-step.
+            else if (fleet_ && fleet_->Running())
+                question = tr("Идёт работа с парком. Остановить её и выйти?");
+            // Without a session the values stay on the pages and in current.ini.
+            else if (!SessionLive())
+                return true;
+            else
+                question = tr("Разорвать соединение и выйти?");
+            if (!unwritten.isEmpty())
+                question += QStringLiteral("\n\n") + unwritten;
+            break;
+        case TLeaving::Disconnect:
+            if (unwritten.isEmpty())
+                return true;
+            question = unwritten + QStringLiteral("\n\n") + tr("Отключиться всё равно?");
+            break;
+        case TLeaving::Read:
+            if (unwritten.isEmpty())
+                return true;
+            question = unwritten + QStringLiteral("\n\n") +
+                       tr("Прочитать настройки из устройства вместо них?");
+            break;
+    }
+    return dialogs_.Question(this, question, AppCaption, TDialogs::Yes | TDialogs::No,
+                             TDialogs::No) == TDialogs::Yes;
+}
+
+void TformMain::CloseUnasked() {
+    closeUnasked_ = true;
+    close();
+}
+
+void TformMain::QuitOnSignal(int signo) {
+    auto again = [this, signo] {
+        QTimer::singleShot(20, this, [this, signo] { QuitOnSignal(signo); });
+    };
+    // A box or dialog on the screen is answered as by Esc (the progress
+    // dialog of a connection then ends the attempt); what is under way ends
+    // before the window closes.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        again();
+        return;
+    }
+    if (connecting_ || disconnecting_ || serviceRunning_) {
+        again();
+        return;
+    }
+    CloseUnasked();
+    QCoreApplication::exit(128 + signo);
+}
+
+bool TformMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memo_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && memo_->textCursor().hasSelection()) {
+            if (event->type() == QEvent::KeyPress)
+                memo_->copy();
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TformMain::LogLine(const QString& text) {
@@ -1206,12 +1469,17 @@ void TformMain::OnTimer() {
     if (connected_ && worker_ && worker_->Finished() && !worker_->ExitError().empty() &&
         !disconnecting_ && !connecting_ && !(updateSide_ && updateSide_->Visible()))
         Disconnect();
+    CheckPagesDone();
     if (!closing_)
         timer_->start();
 }
 
 void TformMain::closeEvent(QCloseEvent* event) {
     if (connecting_ || serviceRunning_) {
+        event->ignore();
+        return;
+    }
+    if (!closing_ && !closeUnasked_ && !AskBeforeLeaving(TLeaving::Close)) {
         event->ignore();
         return;
     }

@@ -43,6 +43,7 @@ class TOutputApplier;
 class TWindowOutput;
 class TQtWindowBridge;
 class TSessionLink;
+class TUnwrittenChanges;
 class TdlgConnect;
 class TdlgSplash;
 class TformIncl;
@@ -101,6 +102,30 @@ class TformMain : public QMainWindow, public TPageHost {
     // The remembered choice ("system" when none is).
     QString LanguageChoice() const;
 
+    // What may be given up by going on.
+    enum class TLeaving {
+        Close,       // the session, and values not written, by closing the window
+        Disconnect,  // values not written, by disconnecting
+        Read,        // values not written on the pages to be read
+    };
+    // The one place that asks before the session or values on the pages not
+    // yet written to the unit are given up: closing while a session runs
+    // asks "Разорвать соединение и выйти?", and while a flashing run or a
+    // service write runs "Идёт перепрошивка панели. Прервать её и выйти?"
+    // ("Да" stops it before the session ends); disconnecting and reading over
+    // unwritten values name the pages that hold them. Every question
+    // defaults to "Нет". True to go on (also when there is nothing to ask).
+    bool AskBeforeLeaving(TLeaving what, const std::vector<TformIncl*>& pages = {});
+    // Closes the window without asking, tearing the session down as closing
+    // does (a termination signal, the end of a screenshot run).
+    void CloseUnasked();
+    // A termination signal: whatever box or dialog is open is answered as by
+    // Esc, what is under way (a connection attempt) ends, then the window
+    // closes without asking and the program exits with 128 + the signal.
+    void QuitOnSignal(int signo);
+    // Pages with values not yet written to the unit (marked "*" in the tree).
+    TUnwrittenChanges& Unwritten() { return *unwritten_; }
+
     // For the update dialog.
     void DisableControls();
     void EnableControls();
@@ -155,6 +180,10 @@ class TformMain : public QMainWindow, public TPageHost {
     // One entry of the session log as it came (the applier's): shown in the
     // language of the interface, kept as it came for the saved log.
     void AppendLog(const QString& text);
+    // A failure the engine reports, in a log entry or a message box, is
+    // repeated at the right of the status bar (its first line; the whole
+    // text as the tooltip). Anything else leaves the panel as it is.
+    void ShowIfFailure(const QString& source);
     // The log as "Сохранить" writes it: every entry as it came, untranslated.
     QString LogText() const;
     // Every page's controls, as the worker may read them.
@@ -195,6 +224,8 @@ class TformMain : public QMainWindow, public TPageHost {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Ctrl+C copies the log's selection instead of connecting.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildActions();
@@ -225,6 +256,18 @@ class TformMain : public QMainWindow, public TPageHost {
     void WaitForWorkerPass();
     void OnTimer();
     void OnTreeSelection();
+    // Disconnect as the user asks for it (button, menu, Ctrl+D).
+    void DisconnectAsked();
+    // A live session: the worker runs and no error has ended it.
+    bool SessionLive() const;
+    // The tree's captions with the marks of unwritten values.
+    void MarkPageTree();
+    // A read or write of pages posted; once the worker has run it, the
+    // pages it read or wrote in full hold what the unit holds. Called after
+    // CommitEdits, so that what a write sends includes an editor's text.
+    void NotePagesPosted(bool write, const std::vector<TformIncl*>& pages);
+    void CheckPagesDone();
+    QString PageCaption(const TformIncl* page) const;
 
     TAppPaths paths_;
     TDialogs& dialogs_;
@@ -234,6 +277,7 @@ class TformMain : public QMainWindow, public TPageHost {
     std::unique_ptr<TWindowOutput> output_;
     std::unique_ptr<TOutputApplier> applier_;
     std::unique_ptr<TBuiltinSimulator> simulator_;
+    std::unique_ptr<TUnwrittenChanges> unwritten_;
 
     // Per connection. controller_ and worker_ are the link's, set while it
     // stands; worker_ goes first on Disconnect, while the teardown's output
@@ -302,6 +346,18 @@ class TformMain : public QMainWindow, public TPageHost {
     bool disconnecting_ = false;
     bool disconnectPending_ = false;
     bool closing_ = false;
+    bool closeUnasked_ = false;
+    // The end of the log's scroll range when it was last seen: a view there
+    // follows new lines.
+    int logEnd_ = 0;
+
+    // The read or write of pages the worker is running.
+    struct TPagesPosted {
+        bool active = false;
+        bool write = false;
+        std::vector<TformIncl*> pages;
+        std::vector<QStringList> sent;  // per page, what a write sends
+    } posted_;
 
     // The connection given on the command line.
     QString presetPort_;

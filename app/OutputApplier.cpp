@@ -8,6 +8,7 @@
 #include "pages/SessionTexts.h"
 
 void TWindowOutput::ShowMessage(const QString& text) {
+    window_.ShowIfFailure(text);
     window_.Dialogs().Message(&window_, t3text::Shown(text), QApplication::applicationName());
 }
 

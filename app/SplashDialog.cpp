@@ -66,7 +66,7 @@ TdlgSplash::TdlgSplash(QWidget* parent) : QDialog(parent) {
 void TdlgSplash::RetranslateUi() {
     setWindowTitle(tr("Подключение"));
     Panel1->setText(tr("Состояние подключения"));
-    Button1->setText(tr("OK"));
+    Button1->setText(tr("ОК"));
     CancelBtn->setText(tr("Отмена"));
 }
 

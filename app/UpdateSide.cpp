@@ -64,7 +64,7 @@ bool TMainUpdateSide::Visible() const {
 }
 
 bool TMainUpdateSide::Finished() const {
-    return dialog_->Rules().State() == 3;
+    return dialog_->Rules().State() == TUpdateState::Finished;
 }
 
 TController* TMainUpdateSide::SessionController() {

@@ -1,15 +1,11 @@
 // Reads all pages and one more history page from the in-process stand-in
-// over a cable pty, and sets the time it took beside two models of the time
-// the exchanges need:
-//   design:     every byte sent takes 2 ms, the stand-in answers its latency
-//               after the end of the line, and the answer is seen at the
-//               next 50 ms poll of the wait, which starts when the line has
-//               gone out;
-//   wire floor: every byte sent takes 2 ms and the stand-in answers its
-//               latency after the line, nothing more: what the line and the
-//               unit themselves need;
-// both plus the fixed waits of the sequences (100 ms after the sleep-mode
-// read). What is left over is the cost of our own code and of its waits.
+// over a cable pty, and sets the time it took beside the wire floor: what
+// the line and the unit themselves need. The floor is taken from the
+// stand-in's transcript, what was sent and when the stand-in answered: for
+// every line, from its first byte to the last byte of the answer (the
+// stand-in starts its latency at the CR, so the LF after it costs nothing);
+// plus the fixed waits of the sequences (100 ms after the sleep-mode read).
+// What is left over is the cost of our own code and of its waits.
 //
 // Then one exchange that gets no answer for --silent seconds (default 30;
 // 0 leaves it out), with the CPU time the process used meanwhile: the wait
@@ -21,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +32,45 @@
 #include "session/OutArray.h"
 #include "session/Targets.h"
 #include "sim/Simulator.h"
+#include "sim/Transcript.h"
 
 namespace {
 
-constexpr double ByteMs = 2.0;
-constexpr int PollMs = 50;
 constexpr double SleepModeWaitMs = 100.0;
+
+// The wire floor of the exchanges in `entries`, in ms (fixed waits left
+// out): for every line, from its first byte reaching the stand-in to the
+// last byte of the stand-in's answer.
+double WireFloorMs(const std::vector<t3sim::TranscriptEntry>& entries) {
+    double floor = 0;
+    std::int64_t first = -1;     // the line's first byte
+    bool ended = false;          // its CR came
+    std::int64_t answered = -1;  // the last byte of the answer since
+    auto close = [&] {
+        if (first >= 0 && answered >= first)
+            floor += static_cast<double>(answered - first) / 1000.0;
+        first = answered = -1;
+        ended = false;
+    };
+    for (const auto& e : entries) {
+        if (e.kind == 'R') {
+            for (const char c : e.bytes) {
+                if (c == '\n' && ended)
+                    continue;  // the LF after the CR: the answer is already on its way
+                if (ended && answered >= 0)
+                    close();  // the next line begins
+                if (first < 0)
+                    first = e.usec;
+                if (c == '\r')
+                    ended = true;
+            }
+        } else if (e.kind == 'S' && ended) {
+            answered = e.usec;
+        }
+    }
+    close();
+    return floor;
+}
 
 }  // namespace
 
@@ -65,30 +95,21 @@ int main(int argc, char** argv) {
     }
     TController& controller = session.Controller();
 
-    // Answers arrive `latency` ms after the line; the design's wait polls at
-    // once and then every 50 ms, so it sees them at the first poll not before.
-    const int seenAfter = (latency + PollMs - 1) / PollMs * PollMs;
     std::printf("read all pages + one history page, stand-in latency %d ms\n", latency);
-    std::printf("%4s %6s %10s %10s %10s %7s %7s\n", "run", "lines", "measured", "design", "floor",
-                "/design", "/floor");
+    std::printf("%4s %6s %10s %10s %7s\n", "run", "lines", "measured", "floor", "/floor");
     for (int run = 1; run <= runs; ++run) {
         controller.Device().ClearCache();  // every run reads the history again
         const std::size_t before = sim.Lines().size();
+        sim.ClearTranscript();
         const auto t0 = std::chrono::steady_clock::now();
         controller.ReadAll();
         controller.HistoryPrevPage();
         const auto t1 = std::chrono::steady_clock::now();
-        const std::vector<std::string> lines = sim.Lines();
-        double design = SleepModeWaitMs;
-        double floor = SleepModeWaitMs;
-        for (std::size_t i = before; i < lines.size(); ++i) {
-            const double sending = ByteMs * static_cast<double>(lines[i].size() + 2);  // CR LF
-            design += sending + seenAfter;
-            floor += sending + latency;
-        }
+        const std::size_t lines = sim.Lines().size() - before;
+        const double floor = SleepModeWaitMs + WireFloorMs(sim.TranscriptEntries());
         const double measured = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        std::printf("%4d %6zu %7.0f ms %7.0f ms %7.0f ms %7.2f %7.2f\n", run, lines.size() - before,
-                    measured, design, floor, measured / design, measured / floor);
+        std::printf("%4d %6zu %7.0f ms %7.0f ms %7.2f\n", run, lines, measured, floor,
+                    measured / floor);
     }
 
     const int silentSec = t3bench::Arg(argc, argv, "--silent", 30);

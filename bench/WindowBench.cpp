@@ -1,13 +1,21 @@
 // The window's own costs, measured on t3config as a process against the
 // in-process stand-in on a pty:
-//   * time from process start to the first painted main window,
+//   * time from process start to the first painted main window, and where
+//     it goes (loading the program, the X connection, building the window
+//     with its seven pages, showing it, the first paint),
 //   * resident memory once connected,
-//   * CPU use over a connected, idle stretch (the keep-alive poll running).
-// Targets: first paint under 0.3 s, resident memory under 80 MB, idle CPU
-// under 1 % of a core.
+//   * CPU use over a connected, idle stretch (the keep-alive poll running);
+// then, with the window in this process (bench/WindowResponse.cpp), the
+// longest time the window thread does not answer during read all, the
+// whole-history download and a write from the update dialog.
+// Targets: first paint under 250 ms, resident memory under 80 MB, idle CPU
+// under 1 % of a core, the window thread answering within 100 ms.
 //
-//   bench_window [--idle SECONDS] [--runs N]
-// Uses the display if there is one, else the offscreen platform.
+//   bench_window [--idle SECONDS] [--runs N] [--xvfb DISPLAY_NUMBER]
+//                [--ping-probe gui_ping_probe.py] [--history N] [--no-response]
+// Uses the display if there is one, else the offscreen platform; --xvfb N
+// starts Xvfb :N with openbox for the run (a real X server and window
+// manager) and stops them afterwards.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,12 +28,15 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/WindowResponse.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -70,6 +81,7 @@ struct TRun {
     double connectMs = -1;
     long rssKb = -1;
     double idleCpuPercent = -1;
+    std::map<std::string, double> steps;  // trace point -> ms after the fork
 };
 
 TRun RunOnce(const std::string& device, int idleSeconds) {
@@ -95,10 +107,15 @@ TRun RunOnce(const std::string& device, int idleSeconds) {
     char line[512];
     while (std::fgets(line, sizeof line, in)) {
         long long ns = 0;
-        if (std::sscanf(line, "t3config-trace first-paint %lld", &ns) == 1)
-            run.firstPaintMs = (ns - start) / 1e6;
-        if (std::sscanf(line, "t3config-trace connected %lld", &ns) == 1) {
-            run.connectMs = (ns - start) / 1e6;
+        char what[64] = {};
+        if (std::sscanf(line, "t3config-trace %63s %lld", what, &ns) != 2)
+            continue;
+        const double ms = (ns - start) / 1e6;
+        run.steps[what] = ms;
+        if (std::strcmp(what, "first-paint") == 0)
+            run.firstPaintMs = ms;
+        if (std::strcmp(what, "connected") == 0) {
+            run.connectMs = ms;
             break;
         }
     }
@@ -124,11 +141,74 @@ TRun RunOnce(const std::string& device, int idleSeconds) {
     return run;
 }
 
+const char* StringArg(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return nullptr;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Xvfb on display :N with openbox, for as long as the object lives.
+class TXServer {
+  public:
+    explicit TXServer(int display) {
+        const std::string name = ":" + std::to_string(display);
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        server_ = Spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        setenv("DISPLAY", name.c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        manager_ = Spawn({"openbox"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ready_ = access(socket.c_str(), F_OK) == 0;
+    }
+    ~TXServer() {
+        for (pid_t pid : {manager_, server_}) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    bool Ready() const { return ready_; }
+
+  private:
+    pid_t server_ = -1;
+    pid_t manager_ = -1;
+    bool ready_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int idle = std::max(1, t3bench::Arg(argc, argv, "--idle", 60));
     const int runs = std::max(1, t3bench::Arg(argc, argv, "--runs", 1));
+    std::unique_ptr<TXServer> x;
+    if (const int display = t3bench::Arg(argc, argv, "--xvfb", 0); display > 0) {
+        x = std::make_unique<TXServer>(display);
+        if (!x->Ready()) {
+            std::fprintf(stderr, "bench_window: Xvfb :%d did not start\n", display);
+            return 1;
+        }
+    }
+    std::printf("display: %s\n", getenv("DISPLAY") ? getenv("DISPLAY") : "none (offscreen)");
     t3sim::Options options;
     options.latencyMs = 20;
     t3sim::Simulator sim(options);
@@ -148,9 +228,28 @@ int main(int argc, char** argv) {
                     r.connectMs, r.rssKb / 1024.0, r.idleCpuPercent);
         ok = ok && r.connectMs > 0;
     }
+    std::printf("%-4s", "run");
+    const char* const steps[] = {"main", "application", "window-built", "shown", "first-paint"};
+    for (const char* step : steps)
+        std::printf(" %13s", step);
+    std::printf("\n");
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::printf("%-4zu", i + 1);
+        for (const char* step : steps) {
+            auto it = all[i].steps.find(step);
+            std::printf(" %10.0f ms", it == all[i].steps.end() ? -1.0 : it->second);
+        }
+        std::printf("\n");
+    }
     std::printf(
-        "targets: first paint < 300 ms, resident < 80 MB, idle CPU < 1 %% of a core "
+        "targets: first paint < 250 ms, resident < 80 MB, idle CPU < 1 %% of a core "
         "(idle measured over %d s, connection includes the unit's 6 s RTS pulse)\n",
         idle);
+    if (!t3bench::Flag(argc, argv, "--no-response")) {
+        const char* probe = StringArg(argc, argv, "--ping-probe");
+        ok = t3bench::RunWindowResponse(argc, argv, 20, t3bench::Arg(argc, argv, "--history", 1000),
+                                        probe ? probe : "") &&
+             ok;
+    }
     return ok ? 0 : 1;
 }

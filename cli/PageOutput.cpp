@@ -52,7 +52,7 @@ void TPageCollector::Take(const TOutElement& e) {
             const auto& c = static_cast<const TControlOut&>(e);
             // A page brought to the front carries no value; the pages before
             // it are done.
-            if (IsPage(c.Target.Form) && c.Target.Control.empty() && c.Value == "Show") {
+            if (IsPage(c.Target.Form) && c.Target.Control.empty() && c.Value == t3verb::Show) {
                 pageStart_ = entries_.size();
                 currentPage_ = c.Target.Form;
                 return;

@@ -12,7 +12,8 @@ std::string PortOpenAdviceText(const std::exception& error, const std::string& d
     if (const auto* e = dynamic_cast<const EDeviceError*>(&error))
         systemError = e->SystemError();
     const std::string holder = systemError == EBUSY ? PortHolder(device) : std::string();
-    const QString advice = PortOpenAdvice(systemError, QString::fromStdString(device),
+    const QString name = QString::fromStdString(device);
+    const QString advice = PortOpenAdvice(systemError, name, PortKindOf(name),
                                           QString::fromStdString(holder), t3lang::EnglishText);
     return advice.toStdString();
 }

@@ -47,15 +47,6 @@ void InstallInterruptHandler() {
 
 const char* const RegistrationStatus = "Ожидания регистрации в сети: AT+CREG";
 
-bool IsClick(const std::string& text) {
-    if (text.size() != 5)
-        return false;
-    for (std::size_t i = 0; i < 5; ++i)
-        if ((text[i] & ~0x20) != "CLICK"[i])
-            return false;
-    return true;
-}
-
 }  // namespace
 
 TSessionRunner::TSessionRunner(TCliContext& ctx, TSessionPages* pages)
@@ -145,9 +136,9 @@ void TSessionRunner::DrainOnce() {
                     statusSince_ = std::chrono::steady_clock::now();
                     if (ctx_.events)
                         ctx_.events->Status(c.Value);
-                } else if (c.Target == t3target::SplashOk && IsClick(c.Value)) {
+                } else if (c.Target == t3target::SplashOk && t3verb::IsClick(c.Value)) {
                     okPressed_.store(true);
-                } else if (c.Target == t3target::Disconnect && IsClick(c.Value)) {
+                } else if (c.Target == t3target::Disconnect && t3verb::IsClick(c.Value)) {
                     disconnectPressed_.store(true);
                 }
                 break;

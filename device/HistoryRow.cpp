@@ -1,12 +1,28 @@
 // The row texts of one history record.
 #include "device/HistoryRow.h"
 
+#include <charconv>
 #include <exception>
 
 #include "device/DevTarvik.h"
 #include "device/HistoryRecord.h"
 #include "device/TimeZone.h"
 #include "device/ValueCodec.h"
+
+namespace {
+
+// km/h to one decimal: the unit keeps knots to a thousandth, and their
+// conversion would show as "80.000844".
+std::string SpeedText(double kmh) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, kmh, std::chars_format::fixed, 1);
+    if (res.ec != std::errc())
+        return "0.0";
+    const std::string text(buf, res.ptr);
+    return text == "-0.0" ? "0.0" : text;
+}
+
+}  // namespace
 
 const std::vector<std::string>& HistoryColumnTitles(int columns) {
     static const std::vector<std::string> wide = {"RID",
@@ -66,7 +82,7 @@ std::vector<std::string> HistoryRowItems(const std::string& address, const std::
         items.push_back(HistoryDateText(r.dateTime, style.displayMoment));
         items.push_back(coordinate(true, r.latitudeSign, r.latitude));
         items.push_back(coordinate(false, r.longitudeSign, r.longitude));
-        items.push_back(ShortestDecimalText(r.speedKmh));
+        items.push_back(SpeedText(r.speedKmh));
         items.push_back(r.input1On ? "ON" : "OFF");
         items.push_back(r.input2On ? "ON" : "OFF");
         if (columns == 14) {

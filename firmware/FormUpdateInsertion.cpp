@@ -105,8 +105,8 @@ void TformUpdateInsertion::RetranslateUi() {
     lbPath->setText(tr("Путь к файлу:"));
     etPath->setToolTip(tr("Файл прошивки в формате Intel HEX"));
     RzBitBtn1->setToolTip(tr("Выбрать файл прошивки"));
-    btnOk->setText(tr("OK"));
-    btnCancel->setText(tr("Cancel"));
+    btnOk->setText(tr("ОК"));
+    btnCancel->setText(tr("Отмена"));
 }
 
 void TformUpdateInsertion::changeEvent(QEvent* event) {

@@ -177,7 +177,7 @@ void TUpdateDialog::SetProgress(int complete, int total) {
 }
 
 void TUpdateDialog::Shown(const TController* controller) {
-    state_.store(0);
+    state_.store(TUpdateState::Idle);
     service_ = false;
     form_.LockMainWindow(true);
     form_.ShowUpdateButton(true);
@@ -199,7 +199,7 @@ void TUpdateDialog::Shown(const TController* controller) {
 void TUpdateDialog::UpdateClicked(TController* controller) {
     if (!controller)
         return;
-    state_.store(1);
+    state_.store(TUpdateState::Started);
     form_.EnableUpdateButton(false);
     form_.EnableExitButton(true);
     form_.SetExitCaption(ExitCancel);
@@ -223,7 +223,7 @@ void TUpdateDialog::UpdateClicked(TController* controller) {
         form_.EnableUpdateButton(false);
         form_.SetExitCaption(ExitDecline);
         form_.EnableExitButton(true);
-        state_.store(3);
+        state_.store(TUpdateState::Finished);
     }
 }
 
@@ -232,27 +232,28 @@ void TUpdateDialog::ExitClicked() {
         ServiceExit();
         return;
     }
-    const int state = state_.load();
-    if ((state == 1 || state == 2) && Flashing()) {
+    const TUpdateState state = state_.load();
+    if ((state == TUpdateState::Started || state == TUpdateState::Running) && Flashing()) {
         // "Прервать": the run stops, and the dialog says what it left.
         StopThread();
         WaitForThread();
-        state_.store(2);
+        state_.store(TUpdateState::Running);
         ShowStopped(thread_ && thread_->FlashTouched());
         return;
     }
     switch (state) {
-        case 0:
+        case TUpdateState::Idle:
             form_.LockMainWindow(false);
             form_.CloseDialog();
             break;
-        case 3:
+        case TUpdateState::Finished:
             form_.LockMainWindow(false);
             form_.SetStatusVersion("");
             form_.CloseDialog();
             CloseAndReconnect();
             break;
-        default:  // 2 (failed or stopped), and 1 when the start never ran
+        case TUpdateState::Running:  // failed or stopped
+        case TUpdateState::Started:  // the start never ran
             form_.EnableExitButton(false);
             form_.SetStatusVersion("");
             form_.LockMainWindow(false);
@@ -285,7 +286,7 @@ void TUpdateDialog::ServiceWrite(TController* controller, std::vector<THexRow> r
     service_ = true;
     serviceTiming_ = timing;
     stopRequested_ = false;
-    state_.store(2);
+    state_.store(TUpdateState::Running);
     form_.LockMainWindow(true);
     form_.ShowUpdateButton(false);
     form_.EnableExitButton(true);
@@ -330,7 +331,7 @@ void TUpdateDialog::ServiceExit() {
         form_.EnableExitButton(false);
         return;
     }
-    const bool finished = state_.load() == 3;
+    const bool finished = state_.load() == TUpdateState::Finished;
     form_.EnableExitButton(false);
     // The version shown was read before the write; the unit no longer runs it.
     form_.SetStatusVersion("");
@@ -381,11 +382,11 @@ void TUpdateDialog::WaitForThread() {
 }
 
 void TUpdateDialog::OnRunning() {
-    state_.store(2);
+    state_.store(TUpdateState::Running);
 }
 
 void TUpdateDialog::OnSuccess() {
-    state_.store(3);
+    state_.store(TUpdateState::Finished);
     form_.EnableUpdateButton(false);
     form_.SetStatusVersion(offered_);
     form_.SetUnitVersion(offered_);
@@ -396,7 +397,7 @@ void TUpdateDialog::OnSuccess() {
 }
 
 void TUpdateDialog::OnFailure() {
-    if (state_.load() != 2)
+    if (state_.load() != TUpdateState::Running)
         return;
     form_.SetMessage(FailureText, TMessageColour::Red);
     form_.SetNote(thread_ && thread_->FlashTouched() ? IncompleteText : "");
@@ -407,7 +408,7 @@ void TUpdateDialog::OnFailure() {
 
 void TUpdateDialog::OnServiceEnd(bool ok, const std::string& failureLine, bool touched) {
     if (ok) {
-        state_.store(3);
+        state_.store(TUpdateState::Finished);
         // The unit runs what the file held; the version it reports comes
         // with the next connection.
         form_.SetStatusVersion("");
@@ -418,7 +419,7 @@ void TUpdateDialog::OnServiceEnd(bool ok, const std::string& failureLine, bool t
         form_.SetNote("");
         return;
     }
-    state_.store(2);
+    state_.store(TUpdateState::Running);
     form_.SetMessage(failureLine.empty() ? FailureText : failureLine, TMessageColour::Red);
     form_.SetNote(touched ? IncompleteText : "");
     form_.SetExitCaption(ExitDecline);

@@ -83,15 +83,18 @@ class TUpdateDialogForm {
 // service write of a hex file runs in the same dialog, as a task on the
 // session's worker thread.
 //
-//   UpdateState 0 idle       creation, every connection attempt, showing
-//               1 started    "Перепрошить панель" pressed, thread not yet running
-//               2 running    the flashing thread has started (or failed)
-//               3 finished   success, or flashing could not be started
-//
 // While a write runs the exit button reads "Прервать": it stops the write
 // (the flashing thread at once, the service write before its next block),
 // and the dialog stays to say what the unit now holds; pressed again it
 // leaves as after a failure.
+// The update dialog's state (UpdateState).
+enum class TUpdateState {
+    Idle,      // creation, every connection attempt, showing
+    Started,   // "Перепрошить панель" pressed, thread not yet running
+    Running,   // the flashing thread has started (or failed)
+    Finished,  // success, or flashing could not be started
+};
+
 class TUpdateDialog {
   public:
     static constexpr const char* Caption = "Перепрошивка панели";
@@ -116,9 +119,9 @@ class TUpdateDialog {
     TUpdateDialog(const TUpdateDialog&) = delete;
     TUpdateDialog& operator=(const TUpdateDialog&) = delete;
 
-    int State() const { return state_.load(); }
+    TUpdateState State() const { return state_.load(); }
     // After every connection attempt.
-    void Reset() { state_.store(0); }
+    void Reset() { state_.store(TUpdateState::Idle); }
     // True when a controller exists and the image chosen by its hardware
     // kind is newer than its firmware; remembers the chosen image. The
     // stand-in is offered only to the simulated unit.
@@ -162,7 +165,7 @@ class TUpdateDialog {
     TUpdateDialogForm& form_;
     TFirmwareImages images_;
     TFlashTiming timing_;
-    std::atomic<int> state_{0};
+    std::atomic<TUpdateState> state_{TUpdateState::Idle};
     int chosen_ = 0;
     bool standInAllowed_ = false;
     int progressComplete_ = 0;

@@ -1,14 +1,10 @@
 #include "pages/ControlKinds.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemDelegate>
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -25,10 +21,13 @@
 
 #include "device/DevConstants.h"
 #include "device/ValueCodec.h"
+#include "pages/ControlAdapter.h"
 #include "pages/IniFile.h"
-#include "pages/SessionTexts.h"
 #include "pages/Shape.h"
 #include "session/PageRules.h"
+
+// What each kind does lives in its adapter (ControlAdapter.h); this file
+// tells the kinds apart and hands each operation to the kind's adapter.
 
 namespace {
 
@@ -40,79 +39,8 @@ bool IsSpeedButton(const QObject* o) {
     return qobject_cast<const QAbstractButton*>(o) && KindProperty(o) == QLatin1String("speed");
 }
 
-// Decimal text as the unit's values and the INI files write it.
-std::optional<int> Decimal(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
-bool IsClick(const QString& text) {
-    return text.compare(QLatin1String("CLICK"), Qt::CaseInsensitive) == 0;
-}
-
-const QString Repaint = QStringLiteral("Repaint12345");
-
-void ResetFontStyle(QWidget* w) {
-    QFont f = w->font();
-    if (!f.bold() && !f.italic() && !f.underline())
-        return;
-    f.setBold(false);
-    f.setItalic(false);
-    f.setUnderline(false);
-    w->setFont(f);
-}
-
-void SetFontColour(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
-
-// Back to the system's window-text colour.
-void ResetFontColour(QWidget* w) {
-    if (!w->testAttribute(Qt::WA_SetPalette))
-        return;
-    w->setPalette(QPalette());
-}
-
-void SetBackground(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QSpinBox*>(w)) {
-        p.setColor(QPalette::Base, colour);
-    } else {
-        p.setColor(QPalette::Window, colour);
-        w->setAutoFillBackground(true);
-    }
-    w->setPalette(p);
-}
-
-// A caption of exactly "!" is a mark, not a caption.
-void ClearExclamation(QAbstractButton* b) {
-    if (b->text() == QLatin1String("!"))
-        b->setText(QString());
-}
-
-void SelectIndex(QComboBox* box, int index) {
-    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
-}
-
-QTableWidget* Grid(QObject* o) {
-    return qobject_cast<QTableWidget*>(o);
-}
-const QTableWidget* Grid(const QObject* o) {
-    return qobject_cast<const QTableWidget*>(o);
-}
-
-int FixedRows(const QObject* grid) {
-    const QVariant v = grid->property("fixedRows");
-    return v.isValid() ? v.toInt() : 1;
-}
-int FixedCols(const QObject* grid) {
-    const QVariant v = grid->property("fixedCols");
-    return v.isValid() ? v.toInt() : 1;
+const TControlAdapter& Adapter(const QObject* o) {
+    return AdapterOf(KindOf(o));
 }
 
 }  // namespace
@@ -173,64 +101,6 @@ TControlKind KindOf(const QObject* o) {
     return TControlKind::Other;
 }
 
-const char* KindName(TControlKind kind) {
-    switch (kind) {
-        case TControlKind::Label:
-            return "label";
-        case TControlKind::StatusPane:
-            return "pane";
-        case TControlKind::Panel:
-            return "panel";
-        case TControlKind::Edit:
-            return "edit";
-        case TControlKind::MaskedEdit:
-            return "masked";
-        case TControlKind::SpinEdit:
-            return "spin";
-        case TControlKind::CheckBox:
-            return "check";
-        case TControlKind::FramedCheckBox:
-            return "framed-check";
-        case TControlKind::RadioButton:
-            return "radio";
-        case TControlKind::FramedRadioButton:
-            return "framed-radio";
-        case TControlKind::SpeedButton:
-            return "speed";
-        case TControlKind::ToolButton:
-            return "tool";
-        case TControlKind::Button:
-            return "button";
-        case TControlKind::ToolbarButton:
-            return "toolbar";
-        case TControlKind::ComboBox:
-            return "combo";
-        case TControlKind::ImageComboBox:
-            return "image-combo";
-        case TControlKind::Shape:
-            return "shape";
-        case TControlKind::ProgressBar:
-            return "progress";
-        case TControlKind::Memo:
-            return "memo";
-        case TControlKind::ListView:
-            return "list";
-        case TControlKind::TreeView:
-            return "tree";
-        case TControlKind::StringGrid:
-            return "grid";
-        case TControlKind::Menu:
-            return "menu";
-        case TControlKind::Timer:
-            return "timer";
-        case TControlKind::Form:
-            return "form";
-        case TControlKind::Other:
-            break;
-    }
-    return "other";
-}
-
 QString HintOf(const QObject* control) {
     return control->property("hint").toString();
 }
@@ -243,7 +113,7 @@ bool TextAsBoolean(const QString& text) {
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
-    if (auto n = Decimal(text))
+    if (auto n = t3kind::Decimal(text))
         return *n != 0;
     return false;
 }
@@ -254,7 +124,7 @@ std::optional<bool> HintBoolean(const QString& hint) {
         return true;
     if (h == QLatin1String("FALSE"))
         return false;
-    if (auto n = Decimal(h))
+    if (auto n = t3kind::Decimal(h))
         return *n != 0;
     return std::nullopt;
 }
@@ -304,310 +174,31 @@ QString ColorName(const QColor& colour) {
 }
 
 // ---------------------------------------------------------------------------
-// Grids: the fixed row and column are the table's headers
-
-QString GridCell(const QObject* grid, int row, int column) {
-    const QTableWidget* g = Grid(grid);
-    if (!g || row < 0 || column < 0)
-        return {};
-    const int fr = FixedRows(grid);
-    const int fc = FixedCols(grid);
-    const QTableWidgetItem* item = nullptr;
-    if (row < fr && column < fc)
-        return g->property("cornerText").toString();
-    if (row < fr)
-        item = g->horizontalHeaderItem(column - fc);
-    else if (column < fc)
-        item = g->verticalHeaderItem(row - fr);
-    else
-        item = g->item(row - fr, column - fc);
-    return item ? item->text() : QString();
-}
-
-void SetGridCell(QObject* grid, int row, int column, const QString& text) {
-    QTableWidget* g = Grid(grid);
-    if (!g || row < 0 || column < 0)
-        return;
-    const int fr = FixedRows(grid);
-    const int fc = FixedCols(grid);
-    if (row < fr && column < fc) {
-        g->setProperty("cornerText", text);
-        return;
-    }
-    // A cell beyond the grid grows it, as far as the cell.
-    if (row >= fr && row - fr >= g->rowCount())
-        g->setRowCount(row - fr + 1);
-    if (column >= fc && column - fc >= g->columnCount())
-        g->setColumnCount(column - fc + 1);
-    if (row < fr) {
-        auto* item = g->horizontalHeaderItem(column - fc);
-        if (!item)
-            g->setHorizontalHeaderItem(column - fc, item = new QTableWidgetItem);
-        item->setText(text);
-    } else if (column < fc) {
-        auto* item = g->verticalHeaderItem(row - fr);
-        if (!item)
-            g->setVerticalHeaderItem(row - fr, item = new QTableWidgetItem);
-        item->setText(text);
-    } else {
-        auto* item = g->item(row - fr, column - fc);
-        if (!item)
-            g->setItem(row - fr, column - fc, item = new QTableWidgetItem);
-        item->setText(text);
-    }
-}
-
-int GridRowCount(const QObject* grid) {
-    const QTableWidget* g = Grid(grid);
-    return g ? g->rowCount() + FixedRows(grid) : 0;
-}
-
-QString ItemSourceText(const QComboBox* box, int index) {
-    if (!box || index < 0 || index >= box->count())
-        return {};
-    const QVariant source = box->itemData(index, ItemSourceRole);
-    return source.isValid() ? source.toString() : box->itemText(index);
-}
-
-void AddListRow(QTreeWidget* list, const QStringList& cells) {
-    auto* item = new QTreeWidgetItem(list);
-    for (int c = 0; c < cells.size(); ++c) {
-        const QString& cell = cells[c];
-        if (t3text::IsKnown(cell)) {
-            item->setData(c, ItemSourceRole, cell);
-            item->setText(c, t3text::Shown(cell));
-        } else {
-            item->setText(c, cell);
-        }
-    }
-}
-
-QString ListCellSource(const QTreeWidgetItem* item, int column) {
-    if (!item)
-        return {};
-    const QVariant source = item->data(column, ItemSourceRole);
-    return source.isValid() ? source.toString() : item->text(column);
-}
-
-void RetranslateListCells(QTreeWidget* list) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        for (int c = 0; c < item->columnCount(); ++c) {
-            const QVariant source = item->data(c, ItemSourceRole);
-            if (source.isValid())
-                item->setText(c, t3text::Shown(source.toString()));
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Checked states
-
-void SetButtonChecked(QAbstractButton* b, bool checked) {
-    if (checked || !b->isChecked()) {
-        b->setChecked(checked);
-        return;
-    }
-    // Exclusivity is lifted for the one change only.
-    if (QButtonGroup* group = b->group(); group && group->exclusive()) {
-        group->setExclusive(false);
-        b->setChecked(false);
-        group->setExclusive(true);
-    } else if (b->autoExclusive()) {
-        b->setAutoExclusive(false);
-        b->setChecked(false);
-        b->setAutoExclusive(true);
-    } else {
-        b->setChecked(false);
-    }
-}
-
-// ---------------------------------------------------------------------------
 // The five page operations
 
 void ClearControlValue(QObject* o) {
-    switch (KindOf(o)) {
-        case TControlKind::Label: {
-            auto* w = static_cast<QWidget*>(o);
-            ResetFontColour(w);
-            ResetFontStyle(w);
-            break;
-        }
-        case TControlKind::Edit: {
-            auto* e = static_cast<QLineEdit*>(o);
-            e->setText(QString());
-            ResetFontStyle(e);
-            break;
-        }
-        case TControlKind::SpinEdit:
-            ResetFontStyle(static_cast<QWidget*>(o));
-            break;
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox: {
-            auto* b = static_cast<QCheckBox*>(o);
-            ResetFontStyle(b);
-            b->setChecked(false);
-            ClearExclamation(b);
-            break;
-        }
-        case TControlKind::RadioButton: {
-            auto* b = static_cast<QRadioButton*>(o);
-            ResetFontStyle(b);
-            ClearExclamation(b);
-            break;
-        }
-        default:
-            break;
-    }
+    if (const auto clear = Adapter(o).clear)
+        clear(o);
 }
 
 void ClearControlMarks(QObject* o) {
-    switch (KindOf(o)) {
-        case TControlKind::Label: {
-            auto* w = static_cast<QWidget*>(o);
-            ResetFontColour(w);
-            ResetFontStyle(w);
-            break;
-        }
-        case TControlKind::Edit:
-        case TControlKind::SpinEdit:
-            ResetFontStyle(static_cast<QWidget*>(o));
-            break;
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton: {
-            auto* b = static_cast<QAbstractButton*>(o);
-            ResetFontStyle(b);
-            ClearExclamation(b);
-            break;
-        }
-        default:
-            break;
-    }
+    if (const auto clearMarks = Adapter(o).clearMarks)
+        clearMarks(o);
 }
 
 bool LoadControlDefault(QObject* o) {
-    const QString hint = HintOf(o);
-    switch (KindOf(o)) {
-        case TControlKind::Edit:
-        case TControlKind::MaskedEdit:
-            static_cast<QLineEdit*>(o)->setText(hint);
-            return true;
-        case TControlKind::SpinEdit: {
-            const auto v = Decimal(hint);
-            if (!v)
-                return false;
-            static_cast<QSpinBox*>(o)->setValue(*v);
-            return true;
-        }
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton:
-        case TControlKind::FramedRadioButton: {
-            const auto b = HintBoolean(hint);
-            if (!b)
-                return false;
-            SetButtonChecked(static_cast<QAbstractButton*>(o), *b);
-            return true;
-        }
-        case TControlKind::ComboBox: {
-            auto* box = static_cast<QComboBox*>(o);
-            // The hint is the item as the form writes it; the item on screen
-            // may be its translation.
-            QString shown = hint;
-            for (const QObject* p = box->parent(); p; p = p->parent())
-                if (KindProperty(p) == QLatin1String("form")) {
-                    const QByteArray form = p->objectName().toUtf8();
-                    const QByteArray text = hint.toUtf8();
-                    shown = QCoreApplication::translate(form.constData(), text.constData());
-                    break;
-                }
-            int found = -1;
-            for (int i = 0; i < box->count(); ++i)
-                if (ItemSourceText(box, i).compare(hint, Qt::CaseInsensitive) == 0 ||
-                    box->itemText(i).compare(shown, Qt::CaseInsensitive) == 0) {
-                    found = i;
-                    break;
-                }
-            box->setCurrentIndex(found);
-            return true;
-        }
-        default:
-            return true;
-    }
+    const auto loadDefault = Adapter(o).loadDefault;
+    return !loadDefault || loadDefault(o, HintOf(o));
 }
 
 void SaveControl(QObject* o, TIniFile& ini, const QString& section) {
-    const QString key = o->objectName();
-    switch (KindOf(o)) {
-        case TControlKind::Edit:
-        case TControlKind::MaskedEdit:
-            ini.WriteString(section, key, static_cast<QLineEdit*>(o)->text());
-            break;
-        case TControlKind::SpinEdit:
-            ini.WriteString(section, key, QString::number(static_cast<QSpinBox*>(o)->value()));
-            break;
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton:
-        case TControlKind::FramedRadioButton:
-        case TControlKind::SpeedButton:
-            ini.WriteBool(section, key, static_cast<QAbstractButton*>(o)->isChecked());
-            break;
-        case TControlKind::ComboBox:
-        case TControlKind::ImageComboBox:
-            ini.WriteInteger(section, key, static_cast<QComboBox*>(o)->currentIndex());
-            break;
-        default:
-            break;
-    }
+    if (const auto save = Adapter(o).save)
+        save(o, ini, section, o->objectName());
 }
 
 void LoadControl(QObject* o, const TIniFile& ini, const QString& section) {
-    const QString key = o->objectName();
-    switch (KindOf(o)) {
-        case TControlKind::Edit: {
-            auto* e = static_cast<QLineEdit*>(o);
-            e->setText(ini.ReadString(section, key, e->text()));
-            break;
-        }
-        case TControlKind::MaskedEdit:
-            static_cast<QLineEdit*>(o)->setText(ini.ReadString(section, key, HintOf(o)));
-            break;
-        case TControlKind::SpinEdit: {
-            auto* s = static_cast<QSpinBox*>(o);
-            if (auto v = Decimal(ini.ReadString(section, key, QString::number(s->value()))))
-                s->setValue(*v);
-            break;
-        }
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton:
-        case TControlKind::FramedRadioButton: {
-            auto* b = static_cast<QAbstractButton*>(o);
-            SetButtonChecked(b, ini.ReadBool(section, key, b->isChecked()));
-            break;
-        }
-        case TControlKind::SpeedButton: {
-            auto* b = static_cast<QAbstractButton*>(o);
-            const bool def = HintBoolean(HintOf(o)).value_or(b->isChecked());
-            b->setChecked(ini.ReadBool(section, key, def));
-            break;
-        }
-        case TControlKind::ComboBox: {
-            auto* box = static_cast<QComboBox*>(o);
-            SelectIndex(box, ini.ReadInteger(section, key, box->currentIndex()));
-            break;
-        }
-        case TControlKind::ImageComboBox: {
-            auto* box = static_cast<QComboBox*>(o);
-            const int def = Decimal(HintOf(o)).value_or(box->currentIndex());
-            SelectIndex(box, ini.ReadInteger(section, key, def));
-            break;
-        }
-        default:
-            break;
-    }
+    if (const auto load = Adapter(o).load)
+        load(o, ini, section, o->objectName());
 }
 
 // ---------------------------------------------------------------------------
@@ -623,15 +214,6 @@ bool IsNumberField(const QObject* o) {
 bool WholeNumber(const QString& text) {
     int value = 0;
     return ParseDecimal(text.toStdString(), value);
-}
-
-// An integer as the INI file's readers take it.
-std::optional<int> IniInteger(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
 }
 
 }  // namespace
@@ -682,65 +264,14 @@ QString EditValueProblem(const QObject* o, const QString& value) {
 std::optional<TValueProblem> CheckIniValue(QObject* o, const TIniFile& ini,
                                            const QString& section) {
     const QString key = o->objectName();
-    if (!ini.ValueExists(section, key))
+    const auto check = Adapter(o).check;
+    if (!check || !ini.ValueExists(section, key))
         return std::nullopt;
     const QString value = ini.ReadString(section, key, QString());
-    auto problem = [&](const QString& reason) {
-        return std::optional<TValueProblem>(TValueProblem{section, key, value, reason});
-    };
-    const QString noNumber = QStringLiteral("is no whole number");
-    switch (KindOf(o)) {
-        case TControlKind::Edit: {
-            const QString reason = EditValueProblem(o, value);
-            if (!reason.isEmpty())
-                return problem(reason);
-            return std::nullopt;
-        }
-        case TControlKind::MaskedEdit: {
-            if (IsNumberField(o) && !WholeNumber(value))
-                return problem(noNumber);
-            // The mask drops what it does not take: what is left must be the text.
-            QLineEdit probe;
-            probe.setInputMask(static_cast<QLineEdit*>(o)->inputMask());
-            probe.setText(value);
-            if (probe.text() != value)
-                return problem(QStringLiteral("does not fit the field's form ") +
-                               static_cast<QLineEdit*>(o)->inputMask());
-            return std::nullopt;
-        }
-        case TControlKind::SpinEdit: {
-            const auto v = Decimal(value);
-            if (!v)
-                return problem(noNumber);
-            const auto* spin = static_cast<QSpinBox*>(o);
-            if (*v < spin->minimum() || *v > spin->maximum())
-                return problem(QStringLiteral("lies outside %1 to %2")
-                                   .arg(spin->minimum())
-                                   .arg(spin->maximum()));
-            return std::nullopt;
-        }
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton:
-        case TControlKind::FramedRadioButton:
-        case TControlKind::SpeedButton:
-            if (!IniInteger(value))
-                return problem(QStringLiteral("is no whole number (1 or 0)"));
-            return std::nullopt;
-        case TControlKind::ComboBox:
-        case TControlKind::ImageComboBox: {
-            const auto v = IniInteger(value);
-            if (!v)
-                return problem(noNumber);
-            const int count = static_cast<QComboBox*>(o)->count();
-            // -1 is a list with nothing selected.
-            if (*v < -1 || *v >= count)
-                return problem(QStringLiteral("is no item of the list (0 to %1)").arg(count - 1));
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-    }
+    const QString reason = check(o, value);
+    if (reason.isEmpty())
+        return std::nullopt;
+    return TValueProblem{section, key, value, reason};
 }
 
 QString SendProblem(QObject* o, QWidget* form) {
@@ -756,28 +287,8 @@ QString SendProblem(QObject* o, QWidget* form) {
 // The snapshot
 
 void CommitPendingEdit(QObject* o) {
-    switch (KindOf(o)) {
-        case TControlKind::StringGrid: {
-            // A toolbar button takes no focus: the editor a click opened is
-            // still open, its text not yet the cell's. (The grids hold no
-            // index widgets of their own, so a widget on the current cell is
-            // its editor.)
-            auto* grid = static_cast<QTableWidget*>(o);
-            const QModelIndex index = grid->currentIndex();
-            QWidget* editor = index.isValid() ? grid->indexWidget(index) : nullptr;
-            if (!editor)
-                return;
-            QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(index);
-            emit delegate->commitData(editor);
-            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            break;
-        }
-        case TControlKind::SpinEdit:
-            static_cast<QSpinBox*>(o)->interpretText();
-            break;
-        default:
-            break;
-    }
+    if (const auto commit = Adapter(o).commitPending)
+        commit(o);
 }
 
 TControlState CopyControlState(QObject* o) {
@@ -789,245 +300,34 @@ TControlState CopyControlState(QObject* o) {
         s.Visible = a->isVisible();
         s.Enabled = a->isEnabled();
     }
-    switch (KindOf(o)) {
-        case TControlKind::Label:
-        case TControlKind::StatusPane:
-        case TControlKind::Panel:
-            s.Text = static_cast<QLabel*>(o)->text().toStdString();
-            break;
-        case TControlKind::Edit:
-        case TControlKind::MaskedEdit:
-            s.Text = static_cast<QLineEdit*>(o)->text().toStdString();
-            break;
-        case TControlKind::SpinEdit:
-            s.Text = std::to_string(static_cast<QSpinBox*>(o)->value());
-            break;
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton:
-        case TControlKind::FramedRadioButton:
-            s.Checked = static_cast<QAbstractButton*>(o)->isChecked();
-            s.Text = static_cast<QAbstractButton*>(o)->text().toStdString();
-            break;
-        case TControlKind::SpeedButton:
-            s.Down = static_cast<QAbstractButton*>(o)->isChecked();
-            s.Text = static_cast<QAbstractButton*>(o)->text().toStdString();
-            break;
-        case TControlKind::ComboBox:
-        case TControlKind::ImageComboBox: {
-            auto* box = static_cast<QComboBox*>(o);
-            s.ItemIndex = box->currentIndex();
-            // Items as they came, not as translated for the screen: the
-            // engine knows them by their captions.
-            s.Text = (box->currentIndex() >= 0 ? ItemSourceText(box, box->currentIndex())
-                                               : box->currentText())
-                         .toStdString();
-            for (int i = 0; i < box->count(); ++i)
-                s.Items.push_back(ItemSourceText(box, i).toStdString());
-            break;
-        }
-        case TControlKind::StringGrid: {
-            const auto* g = Grid(o);
-            const int rows = g->rowCount() + FixedRows(o);
-            const int cols = g->columnCount() + FixedCols(o);
-            s.Cells.resize(static_cast<std::size_t>(rows));
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < cols; ++c)
-                    s.Cells[static_cast<std::size_t>(r)].push_back(GridCell(o, r, c).toStdString());
-            break;
-        }
-        default:
-            break;
-    }
+    if (const auto copy = Adapter(o).copy)
+        copy(o, s);
     return s;
 }
 
 // ---------------------------------------------------------------------------
 // Output elements
 
-void PressControl(QObject* o) {
-    if (auto* b = qobject_cast<QAbstractButton*>(o)) {
-        if (b->isEnabled())
-            b->click();
-        else
-            emit b->clicked(b->isChecked());
-    } else if (auto* a = qobject_cast<QAction*>(o)) {
-        if (a->isEnabled())
-            a->trigger();
-        else
-            emit a->triggered(a->isChecked());
-    }
-}
-
 bool ApplyControlText(QObject* o, const QString& text) {
-    switch (KindOf(o)) {
-        case TControlKind::Shape: {
-            const auto c = ColorFromName(text);
-            if (!c)
-                return false;
-            static_cast<TShape*>(o)->SetBrushColor(*c);
-            return true;
-        }
-        case TControlKind::Label: {
-            auto* l = static_cast<QLabel*>(o);
-            if (text == Repaint) {
-                l->update();
-                return true;
-            }
-            if (text == QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
-                SetFontColour(l, QColor(0, 128, 0));
-            else if (text == QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"))
-                SetFontColour(l, QColor(255, 0, 0));
-            t3text::ShowText(l, text);
-            return true;
-        }
-        case TControlKind::SpeedButton:
-            static_cast<QAbstractButton*>(o)->setChecked(text != QLatin1String("false"));
-            return true;
-        case TControlKind::ComboBox:
-        case TControlKind::ImageComboBox: {
-            const auto v = Decimal(text);
-            if (!v)
-                return false;
-            SelectIndex(static_cast<QComboBox*>(o), *v);
-            return true;
-        }
-        case TControlKind::Edit:
-        case TControlKind::MaskedEdit:
-            static_cast<QLineEdit*>(o)->setText(text);
-            return true;
-        case TControlKind::SpinEdit: {
-            const auto v = Decimal(text);
-            if (!v)
-                return false;
-            static_cast<QSpinBox*>(o)->setValue(*v);
-            return true;
-        }
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton:
-        case TControlKind::FramedRadioButton:
-            SetButtonChecked(static_cast<QAbstractButton*>(o), TextAsBoolean(text));
-            return true;
-        case TControlKind::ToolButton:
-            static_cast<QWidget*>(o)->setEnabled(TextAsBoolean(text));
-            return true;
-        case TControlKind::Button:
-        case TControlKind::ToolbarButton:
-            if (IsClick(text)) {
-                PressControl(o);
-            } else if (auto* a = qobject_cast<QAction*>(o)) {
-                a->setEnabled(TextAsBoolean(text));
-            } else {
-                static_cast<QWidget*>(o)->setEnabled(TextAsBoolean(text));
-            }
-            return true;
-        case TControlKind::StatusPane:
-        case TControlKind::Panel:
-            t3text::ShowText(o, text);
-            return true;
-        case TControlKind::ProgressBar: {
-            auto* bar = static_cast<QProgressBar*>(o);
-            if (text == Repaint) {
-                bar->update();
-                return true;
-            }
-            const auto v = Decimal(text);
-            if (!v)
-                return false;
-            bar->setValue(*v);
-            return true;
-        }
-        case TControlKind::Form:
-            // "Close": the work a progress dialog watched has ended.
-            if (text == QLatin1String("Close")) {
-                if (auto* d = qobject_cast<QDialog*>(o))
-                    d->accept();
-                else if (auto* w = qobject_cast<QWidget*>(o))
-                    w->close();
-                return true;
-            }
-            if (text != QLatin1String("Show"))
-                return true;
-            // A page comes to the front of its host; a dialog shows itself.
-            if (o->metaObject()->indexOfMethod("BringToFront()") >= 0) {
-                QMetaObject::invokeMethod(o, "BringToFront");
-            } else if (auto* w = qobject_cast<QWidget*>(o)) {
-                w->show();
-                w->raise();
-                w->activateWindow();
-            }
-            return true;
-        case TControlKind::Memo:
-            static_cast<QPlainTextEdit*>(o)->appendPlainText(text);
-            return true;
-        case TControlKind::Menu:
-            if (text == QLatin1String("Show"))
-                static_cast<QMenu*>(o)->menuAction()->setVisible(true);
-            else
-                static_cast<QMenu*>(o)->menuAction()->setEnabled(TextAsBoolean(text));
-            return true;
-        case TControlKind::Timer:
-            return false;
-        case TControlKind::ListView:
-        case TControlKind::TreeView:
-        case TControlKind::StringGrid:
-        case TControlKind::Other:
-            if (auto* w = qobject_cast<QWidget*>(o)) {
-                if (text == QLatin1String("Show"))
-                    w->setVisible(true);
-                else
-                    w->setEnabled(TextAsBoolean(text));
-                return true;
-            }
-            return false;
-    }
-    return false;
+    const auto apply = Adapter(o).applyText;
+    return apply && apply(o, text);
 }
 
 bool ApplyControlColor(QObject* o, const QString& colourName) {
     const auto c = ColorFromName(colourName);
     if (!c)
         return false;
-    switch (KindOf(o)) {
-        case TControlKind::Edit:
-        case TControlKind::MaskedEdit:
-        case TControlKind::SpinEdit:
-        case TControlKind::CheckBox:
-        case TControlKind::FramedCheckBox:
-        case TControlKind::RadioButton:
-        case TControlKind::FramedRadioButton:
-            SetBackground(static_cast<QWidget*>(o), *c);
-            return true;
-        case TControlKind::Label:
-            SetFontColour(static_cast<QWidget*>(o), *c);
-            return true;
-        default:
-            return true;
-    }
+    if (const auto apply = Adapter(o).applyColour)
+        apply(o, *c);
+    return true;
 }
 
 bool ApplyComponentState(QObject* o, const QString& text) {
-    const bool on = TextAsBoolean(text);
-    switch (KindOf(o)) {
-        case TControlKind::ToolbarButton:
-            static_cast<QAction*>(o)->setEnabled(on);
-            return true;
-        case TControlKind::Menu:
-            static_cast<QMenu*>(o)->menuAction()->setEnabled(on);
-            return true;
-        case TControlKind::Timer:
-            if (on)
-                static_cast<QTimer*>(o)->start();
-            else
-                static_cast<QTimer*>(o)->stop();
-            return true;
-        case TControlKind::TreeView:
-            static_cast<QWidget*>(o)->setEnabled(on);
-            return true;
-        default:
-            return false;
-    }
+    const auto apply = Adapter(o).applyState;
+    if (!apply)
+        return false;
+    apply(o, TextAsBoolean(text));
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1055,53 +355,10 @@ QString DumpControls(QWidget* form) {
             continue;
         const TControlState s = CopyControlState(o);
         QString line = o->objectName() + QLatin1Char(' ') + QLatin1String(KindName(kind));
-        auto quoted = [](const std::string& t) {
-            return QLatin1String(" \"") + QString::fromStdString(t) + QLatin1Char('"');
-        };
-        switch (kind) {
-            case TControlKind::CheckBox:
-            case TControlKind::FramedCheckBox:
-            case TControlKind::RadioButton:
-            case TControlKind::FramedRadioButton:
-                line += s.Checked ? QLatin1String(" on") : QLatin1String(" off");
-                if (!s.Text.empty())
-                    line += quoted(s.Text);
-                break;
-            case TControlKind::SpeedButton:
-                line += s.Down ? QLatin1String(" down") : QLatin1String(" up");
-                break;
-            case TControlKind::ComboBox:
-            case TControlKind::ImageComboBox:
-                line += QStringLiteral(" #%1").arg(s.ItemIndex) + quoted(s.Text);
-                break;
-            case TControlKind::StringGrid:
-                for (const auto& row : s.Cells) {
-                    QStringList cells;
-                    for (const auto& c : row)
-                        cells << QString::fromStdString(c);
-                    line += QLatin1String(" [") + cells.join(QLatin1Char('|')) + QLatin1Char(']');
-                }
-                break;
-            case TControlKind::Shape:
-                line += QLatin1Char(' ') + ColorName(static_cast<TShape*>(o)->BrushColor());
-                break;
-            case TControlKind::Label:
-            case TControlKind::Edit:
-            case TControlKind::MaskedEdit:
-            case TControlKind::SpinEdit:
-            case TControlKind::StatusPane:
-            case TControlKind::Panel:
-                line += quoted(s.Text);
-                break;
-            default:
-                break;
-        }
-        if (auto* w = qobject_cast<QWidget*>(o)) {
-            if (kind == TControlKind::Label && w->testAttribute(Qt::WA_SetPalette))
-                line += QLatin1Char(' ') + ColorName(w->palette().color(QPalette::WindowText));
-            if (w->font().bold())
-                line += QLatin1String(" bold");
-        }
+        if (const auto dump = AdapterOf(kind).dump)
+            dump(o, s, line);
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->font().bold())
+            line += QLatin1String(" bold");
         if (!s.Visible)
             line += QLatin1String(" hidden");
         if (!s.Enabled)

@@ -1,9 +1,10 @@
 #pragma once
 
-// The one table of control kinds. Every rule about a kind of control lives
-// here: how it is told apart, what the five page operations do to it, how
-// the window copies its state for the worker, and how an output element's
-// text or colour is applied to it.
+// The control kinds. This header tells the kinds apart and offers the
+// operations on a control: the five page operations, the copy of its state
+// for the worker, and how an output element's text or colour is applied to
+// it. What each kind does lives in its adapter, one per kind in one table
+// (ControlAdapter.h).
 //
 // Kinds and the Qt widgets that play them. Where Qt does not tell two kinds
 // apart, the dynamic property `kind` names the kind in the .ui file (a

@@ -34,10 +34,13 @@ void TQtDialogs::Error(QWidget* parent, const QString& text, const QString& capt
 }
 
 TDialogs::TButton TQtDialogs::Question(QWidget* parent, const QString& text, const QString& caption,
-                                       int buttons) {
+                                       int buttons, int defaultButton) {
     QMessageBox box(QMessageBox::Question, caption, text, ToQt(buttons), parent);
     if (buttons & Cancel)
         box.setEscapeButton(QMessageBox::Cancel);
+    if (defaultButton & buttons)
+        box.setDefaultButton(
+            static_cast<QMessageBox::StandardButton>(ToQt(defaultButton & buttons).toInt()));
     switch (box.exec()) {
         case QMessageBox::Ok:
             return Ok;

@@ -19,8 +19,10 @@ class TDialogs {
     virtual void Error(QWidget* parent, const QString& text, const QString& caption) = 0;
     // A question with the given buttons (an OR of TButton); the one pressed.
     // Closing the box counts as Cancel when offered, else as No.
+    // `defaultButton` is the one Enter presses (0: the toolkit's choice,
+    // which is the accepting one).
     virtual TButton Question(QWidget* parent, const QString& text, const QString& caption,
-                             int buttons) = 0;
+                             int buttons, int defaultButton = 0) = 0;
     // A file to write; empty when cancelled. `filter` in Qt's form
     // ("Файл настроек (*.ini)"); `selectedFilter` in/out, may be null.
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -38,8 +40,8 @@ class TQtDialogs : public TDialogs {
     void Message(QWidget* parent, const QString& text, const QString& caption) override;
     void Warning(QWidget* parent, const QString& text, const QString& caption) override;
     void Error(QWidget* parent, const QString& text, const QString& caption) override;
-    TButton Question(QWidget* parent, const QString& text, const QString& caption,
-                     int buttons) override;
+    TButton Question(QWidget* parent, const QString& text, const QString& caption, int buttons,
+                     int defaultButton = 0) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter, const QString& defaultSuffix,
                          QString* selectedFilter) override;

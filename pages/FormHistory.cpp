@@ -28,6 +28,7 @@
 #include "pages/TrackCharts.h"
 #include "pages/TrackPicture.h"
 #include "pages/TrackView.h"
+#include "pages/TypingLimit.h"
 #include "session/Controller.h"
 #include "ui_FormHistory.h"
 
@@ -139,21 +140,22 @@ QString Count(const THistoryProgress& p) {
 TformHistory::TformHistory(QWidget* parent)
     : TformIncl(parent), ui_(std::make_unique<Ui::formHistory>()) {
     ui_->setupUi(this);
+    LimitTypingByProperty(this);
     ui_->cbFormat->setText(tr("Формат координат XX ° XX ' XX.XX \" X"));
 
     ui_->RzToolButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     ui_->RzToolButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     ui_->RzToolButton3->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    ui_->RzToolButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    ui_->RzToolButton2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    SetPagingKeys();
 
-    // Four hexadecimal digits, shown in upper case. The validator keeps a
-    // pasted text to them too: the first page's read takes a start address
-    // that is no number for a fault that ends the session.
+    // Hexadecimal digits, shown in upper case; four are typed (the form's
+    // typing limit). The validator keeps a pasted text to hex digits too:
+    // the first page's read takes a start address that is no number for a
+    // fault that ends the session. Neither cuts a longer text from a file.
     for (QLineEdit* e : {ui_->etNspoint, ui_->etRPoint}) {
         TInputController::HexKeyFilter(e);
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), e));
         UpperCase(e);
         const int width = e->fontMetrics().horizontalAdvance(QStringLiteral("DDDD")) +
                           e->fontMetrics().averageCharWidth() * 3;
@@ -271,6 +273,9 @@ void TformHistory::SaveToIni(TIniFile& ini) {
 }
 
 void TformHistory::SetupForUnit(const TController& controller) {
+    // A new session starts with an empty list: the rows of the last one are
+    // not the pages this session pages from.
+    ui_->lv1->clear();
     SetColumnSet(controller.HistoryColumnCount() == WideColumns ? WideColumns : BaseColumns);
 }
 
@@ -345,14 +350,16 @@ void TformHistory::Erase() {
     if (!Running())
         return;
     TDialogs& d = Host()->Dialogs();
+    // Enter alone erases nothing: every question defaults to the refusal.
     const int yesNoCancel = TDialogs::Yes | TDialogs::No | TDialogs::Cancel;
     if (d.Question(this, tr("Вы уверены, что хотите стереть историю?"), tr("Подтверждение"),
-                   yesNoCancel) != TDialogs::Yes)
+                   yesNoCancel, TDialogs::No) != TDialogs::Yes)
         return;
     if (d.Question(this, tr("Её невозможно будет восстановить!"), tr("Предупреждение"),
-                   TDialogs::Ok | TDialogs::Cancel) != TDialogs::Ok)
+                   TDialogs::Ok | TDialogs::Cancel, TDialogs::Cancel) != TDialogs::Ok)
         return;
-    if (d.Question(this, tr("Точно?"), tr("Подтверждение"), yesNoCancel) != TDialogs::Yes)
+    if (d.Question(this, tr("Точно?"), tr("Подтверждение"), yesNoCancel, TDialogs::No) !=
+        TDialogs::Yes)
         return;
     Host()->PostCommand(cmdEraseHistory);
 }
@@ -641,8 +648,15 @@ void TformHistory::RetranslateTitles() {
     list->setHeaderLabels(shown);
 }
 
+void TformHistory::SetPagingKeys() {
+    ui_->RzToolButton1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    ui_->RzToolButton2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+}
+
 void TformHistory::Retranslate() {
     ui_->retranslateUi(this);
+    // A button's new text brings its own shortcut (its mnemonic, none here).
+    SetPagingKeys();
     ui_->cbFormat->setText(tr("Формат координат XX ° XX ' XX.XX \" X"));
     RetranslateTitles();
     RetranslateListCells(ui_->lv1);

@@ -76,6 +76,8 @@ class TformHistory : public TformIncl {
   private:
     // The list's column titles in the language in force.
     void RetranslateTitles();
+    // Alt+Left and Alt+Right page back and forth.
+    void SetPagingKeys();
 
   private:
     std::vector<TTrackPoint> PagePoints() const;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "pages/SessionTexts.h"
 
@@ -15,6 +16,10 @@ TdlgHistoryDownload::TdlgHistoryDownload(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
+    // The dialog keeps its size and its button its place whatever the
+    // progress line says: the line has room for two lines of text, the
+    // button for either of its captions.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     heading_ = new QLabel;
     heading_->setObjectName(QStringLiteral("lbHeading"));
     QFont bold = heading_->font();
@@ -32,6 +37,8 @@ TdlgHistoryDownload::TdlgHistoryDownload(QWidget* parent) : QDialog(parent) {
     text_ = new QLabel;
     text_->setObjectName(QStringLiteral("lbProgress"));
     text_->setWordWrap(true);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text_->setFixedSize(bar_->minimumWidth(), text_->fontMetrics().lineSpacing() * 2 + 4);
     layout->addWidget(text_);
 
     auto* buttons = new QDialogButtonBox;
@@ -54,6 +61,10 @@ void TdlgHistoryDownload::RetranslateUi() {
     setWindowTitle(tr("Скачивание истории"));
     heading_->setText(tr("Скачивается вся история устройства"));
     cancel_->setText(cancelAsked_ ? tr("Прерывается…") : tr("Отмена"));
+    const QFontMetrics fm = cancel_->fontMetrics();
+    const int caption =
+        std::max(fm.horizontalAdvance(tr("Прерывается…")), fm.horizontalAdvance(tr("Отмена")));
+    cancel_->setMinimumWidth(caption + fm.averageCharWidth() * 4);
     cancel_->setToolTip(
         tr("Прервать скачивание; прочитанное сохранится, и "
            "следующее скачивание продолжит с этого места"));

@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,28 @@ QString& CurrentLanguage() {
     static QString language = QString::fromLatin1(t3lang::Russian);
     return language;
 }
+
+// Qt's Russian leaves "OK" in Latin letters; a Russian box says "ОК".
+class TRussianButtons : public QTranslator {
+  public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        (void)disambiguation;
+        (void)n;
+        static const char* const contexts[] = {"QPlatformTheme", "QDialogButtonBox", "QGnomeTheme",
+                                               "QMessageBox"};
+        const bool ours = std::any_of(std::begin(contexts), std::end(contexts),
+                                      [&](const char* c) { return std::strcmp(c, context) == 0; });
+        if (!ours)
+            return {};
+        if (std::strcmp(source, "OK") == 0)
+            return QStringLiteral("ОК");
+        if (std::strcmp(source, "&OK") == 0)
+            return QStringLiteral("&ОК");
+        return {};
+    }
+};
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {
     static std::vector<std::unique_ptr<QTranslator>> translators;
@@ -80,6 +105,8 @@ bool Apply(const QString& language) {
         if (qt->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             fresh.push_back(std::move(qt));
+        // Installed after Qt's, so asked first.
+        fresh.push_back(std::make_unique<TRussianButtons>());
     }
     for (auto& t : Installed())
         QCoreApplication::removeTranslator(t.get());

@@ -5,6 +5,7 @@
 
 #include "pages/ControlKinds.h"
 #include "session/OutArray.h"
+#include "session/Targets.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void TOutputApplier::Apply(const TOutElement& element) {
 }
 
 void TOutputApplier::SetCursor(const QString& name) {
-    const bool wait = name == QLatin1String("crHourGlass");
+    const bool wait = name == QLatin1String(t3verb::HourGlass);
     if (wait && !waitCursor_)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!wait && waitCursor_)

@@ -1,6 +1,11 @@
 #include "pages/PageBase.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 
 #include "pages/ControlKinds.h"
 #include "pages/IniFile.h"
@@ -14,8 +19,72 @@ void TformIncl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         Retranslate();
         t3text::RetranslateShown(this);
+        if (tooltipsGiven_)
+            GiveCaptionTooltips();
     }
     QWidget::changeEvent(event);
+}
+
+namespace {
+
+// A control's name without its kind prefix ("etObjNum" -> "ObjNum").
+QString Stem(const QString& name) {
+    for (const char* prefix : {"et", "me", "cb", "rb", "se", "sg", "SG"}) {
+        const QString p = QString::fromLatin1(prefix);
+        if (name.size() > p.size() && name.startsWith(p) && name[p.size()].isUpper())
+            return name.mid(p.size());
+    }
+    return name;
+}
+
+const char* const GivenProperty = "t3captionTooltip";
+
+}  // namespace
+
+void TformIncl::GiveCaptionTooltips() {
+    tooltipsGiven_ = true;
+    std::vector<std::pair<QString, QLabel*>> captions;  // stem -> label
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (name.startsWith(QLatin1String("lb")) && name.size() > 2) {
+            const QString stem = Stem(name.mid(2));
+            if (stem.size() >= 3)
+                captions.emplace_back(stem, label);
+        }
+    }
+    auto captionOf = [&](QWidget* field) -> QLabel* {
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label->buddy() == field)
+                return label;
+        const QString stem = Stem(field->objectName());
+        QLabel* best = nullptr;
+        qsizetype bestLength = 0;
+        for (const auto& [captionStem, label] : captions)
+            if (stem.startsWith(captionStem) && captionStem.size() > bestLength) {
+                best = label;
+                bestLength = captionStem.size();
+            }
+        return best;
+    };
+    for (QObject* o : OwnedControls(this)) {
+        auto* field = qobject_cast<QWidget*>(o);
+        const bool isField = qobject_cast<QLineEdit*>(o) || qobject_cast<QComboBox*>(o) ||
+                             qobject_cast<QSpinBox*>(o) ||
+                             (qobject_cast<QAbstractButton*>(o) &&
+                              static_cast<QAbstractButton*>(o)->text().isEmpty());
+        if (!field || !isField)
+            continue;
+        // A tooltip of the form's own stays; one given here follows its caption.
+        if (!field->toolTip().isEmpty() && !field->property(GivenProperty).toBool())
+            continue;
+        QLabel* caption = captionOf(field);
+        if (!caption)
+            continue;
+        QString text = caption->text();
+        text.remove(QLatin1Char('&'));
+        field->setToolTip(text.trimmed());
+        field->setProperty(GivenProperty, true);
+    }
 }
 
 void TformIncl::ClearValues() {
@@ -71,3 +140,10 @@ QString TformIncl::RuleNote(const QString&, const QString&, const QString&, cons
 }
 
 void TformIncl::SetupForUnit(const TController&) {}
+
+void TformIncl::LabelTextRule(QLabel* label, const QString& text) {
+    if (text == QStringLiteral("СОЕДИНЕНИЕ УСТАНОВЛЕНО"))
+        ApplyControlColor(label, QStringLiteral("clGreen"));
+    else if (text == QStringLiteral("СОЕДИНЕНИЕ РАЗОРВАНО"))
+        ApplyControlColor(label, QStringLiteral("clRed"));
+}

@@ -6,6 +6,7 @@
 
 #include "pages/ControlKinds.h"
 
+class QLabel;
 class TController;
 class TIniFile;
 class TPageHost;
@@ -52,12 +53,26 @@ class TformIncl : public QWidget {
     // units that have the receiver's pass-through).
     virtual bool ShownInTree() const { return true; }
 
+    // The page's rule for a text the session shows in one of its labels,
+    // run before the label takes the text: the line's state turns the label
+    // green when the connection is made and red when it is lost.
+    virtual void LabelTextRule(QLabel* label, const QString& text);
+
     // The window that hosts the page; set by the host before use.
     void SetHost(TPageHost* host) { host_ = host; }
     TPageHost* Host() const { return host_; }
 
     // The output queue's "Show": the host brings the page to the front.
     Q_INVOKABLE void BringToFront() { emit ShowRequested(this); }
+
+    // Every field without a tooltip of its own gets its caption's text as
+    // one, so a caption cut by a narrow window, or a field without a caption
+    // in view, still says what the field is. The caption is the label whose
+    // buddy the field is, or the label "lb" + the field's name, kind prefixes
+    // aside ("lbetPeriodgsm" for etPeriodgsmS, "lbTimeBtn" for cbTimeBtn).
+    // Run once the page's form is built (CreatePages) and at each change of
+    // language.
+    void GiveCaptionTooltips();
 
   signals:
     void ShowRequested(TformIncl* page);
@@ -75,4 +90,5 @@ class TformIncl : public QWidget {
 
   private:
     TPageHost* host_ = nullptr;
+    bool tooltipsGiven_ = false;
 };

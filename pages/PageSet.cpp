@@ -14,9 +14,13 @@
 #include "session/Targets.h"
 
 std::vector<TformIncl*> CreatePages(QWidget* parent) {
-    return {new TformCommon(parent), new TformGPRS(parent),  new TformGPS(parent),
-            new TformEvents(parent), new TformFlags(parent), new TformHistory(parent),
-            new TformPhones(parent)};
+    std::vector<TformIncl*> pages = {new TformCommon(parent), new TformGPRS(parent),
+                                     new TformGPS(parent),    new TformEvents(parent),
+                                     new TformFlags(parent),  new TformHistory(parent),
+                                     new TformPhones(parent)};
+    for (TformIncl* page : pages)
+        page->GiveCaptionTooltips();
+    return pages;
 }
 
 TformIncl* FindPage(const std::vector<TformIncl*>& pages, const QString& name) {

@@ -1,6 +1,10 @@
 #include "pages/PortErrorText.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <cerrno>
 
 #include "link/PortHolder.h"
@@ -14,20 +18,41 @@ QString WindowText(const char* context, const char* source) {
 
 }  // namespace
 
-QString PortOpenAdvice(int systemError, const QString& device, const QString& holder,
-                       TTranslateText translate) {
+TPortKind PortKindOf(const QString& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return TPortKind::Other;
+    // The slaves of Unix 98 pseudo-terminals have the majors 136 to 143.
+    const unsigned int major = ::major(st.st_rdev);
+    return major >= 136 && major <= 143 ? TPortKind::PseudoTerminal : TPortKind::Serial;
+}
+
+QString PortOpenAdvice(int systemError, const QString& device) {
+    return PortOpenAdvice(systemError, device, PortKindOf(device));
+}
+
+QString PortOpenAdvice(int systemError, const QString& device, TPortKind kind,
+                       const QString& holder, TTranslateText translate) {
     if (!translate)
         translate = WindowText;
     const char* text = nullptr;
     switch (systemError) {
         case EACCES:
         case EPERM:
-            text =
-                QT_TRANSLATE_NOOP("PortErrorText",
-                                  "Нет прав на открытие порта %1. Последовательные порты доступны "
-                                  "участникам группы dialout. Добавьте себя в неё командой\n"
-                                  "    sudo usermod -aG dialout $USER\n"
-                                  "и войдите в систему заново.");
+            if (kind == TPortKind::PseudoTerminal)
+                text = QT_TRANSLATE_NOOP(
+                    "PortErrorText",
+                    "Нет прав на открытие %1: псевдотерминал открывает только его "
+                    "владелец, пользователь, запустивший программу на другом его конце.");
+            else if (kind == TPortKind::Other)
+                text = QT_TRANSLATE_NOOP("PortErrorText", "Нет прав на открытие %1.");
+            else
+                text = QT_TRANSLATE_NOOP(
+                    "PortErrorText",
+                    "Нет прав на открытие порта %1. Последовательные порты доступны "
+                    "участникам группы dialout. Добавьте себя в неё командой\n"
+                    "    sudo usermod -aG dialout $USER\n"
+                    "и войдите в систему заново.");
             break;
         case EBUSY:
             text = QT_TRANSLATE_NOOP(
@@ -38,10 +63,9 @@ QString PortOpenAdvice(int systemError, const QString& device, const QString& ho
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            text =
-                QT_TRANSLATE_NOOP("PortErrorText",
-                                  "Устройства %1 нет в системе. Проверьте, что кабель или адаптер "
-                                  "подключён, и выберите порт из списка заново.");
+            text = QT_TRANSLATE_NOOP("PortErrorText",
+                                     "Устройства %1 нет в системе. Проверьте, что кабель или "
+                                     "адаптер подключён, и выберите порт из списка заново.");
             break;
         case ENOTTY:
             text = QT_TRANSLATE_NOOP("PortErrorText", "%1 не является последовательным портом.");
@@ -65,7 +89,7 @@ QString PortOpenMessage(const std::exception& error, const QString& device) {
         systemError = e->SystemError();
     const QString holder =
         systemError == EBUSY ? QString::fromStdString(PortHolder(device.toStdString())) : QString();
-    const QString advice = PortOpenAdvice(systemError, device, holder);
+    const QString advice = PortOpenAdvice(systemError, device, PortKindOf(device), holder);
     if (!advice.isEmpty())
         text += QStringLiteral("\n\n") + advice;
     return text;

@@ -26,7 +26,7 @@ class TQuietPageHost : public TPageHost, public TDialogs {
     void Message(QWidget*, const QString&, const QString&) override {}
     void Warning(QWidget*, const QString&, const QString&) override {}
     void Error(QWidget*, const QString&, const QString&) override {}
-    TButton Question(QWidget*, const QString&, const QString&, int buttons) override {
+    TButton Question(QWidget*, const QString&, const QString&, int buttons, int = 0) override {
         return (buttons & Cancel) ? Cancel : No;
     }
     QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&,

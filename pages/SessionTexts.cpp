@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -256,6 +257,47 @@ const TEntry Table[] = {
     QT_TRANSLATE_NOOP3("SessionText", "мин.", "unit: minutes"),
 };
 
+// The entries that report a failure: a session, an exchange or a file that
+// did not come off. Their log lines show in the status bar too.
+const char* const FailureTable[] = {
+    "Ошибка при подключении!",
+    "Ошибка при подключении: %1",
+    "Ошибка при отключении: %1",
+    "Несовместимая оболочка",
+    "Ошибка при записи указателя не переданной истории!",
+    "Сеанс связи прерван: %1",
+    "Не удалось сохранить %1: %2",
+    "ОШИБКА! Линия занята(BUSY)!",
+    "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!",
+    "ОШИБКА! Нет сигнала в линии(NO DIALTONE)!",
+    "ОШИБКА! Обрыв Соединения(DISCONNECT)!",
+    "ОШИБКА! Нет ответа(NO ANSWER)!",
+    "ОШИБКА! Слишком много ошибока от модема!",
+    "Ошибка чтения истории: %1 из %2",
+    "Блок не отвечает: %1 из %2",
+    "Чтение альманахов и эфемерид прервано, файл %1 не записан",
+    "Не получено от приёмника: %1; файл %2 оставлен без изменений",
+    "Не получено от приёмника: %1; файл %2 записан без этого",
+    "Устройство не открыло связь с приёмником GPS (GPSACCESS_ON), файл %1 не записан",
+    "Устройство не открыло связь с приёмником GPS (GPSACCESS_ON)",
+    "Загрузка неполная: %1",
+    "Загрузка альманахов и эфемерид прервана",
+    // A read or write of settings that a failure ended (a cancel is the
+    // user's own and no failure).
+    "Чтение настроек прервано: %1\nПрочитаны: %2\nНе прочитаны: %3",
+    "Запись настроек прервана: %1\nЗаписаны: %2\nНе записаны: %3",
+    "Блок не отвечает",
+    // The service write of a firmware file.
+    "ОШИБКА! Прошивка не обновлена! Не удалось активировать загрузчик.",
+    "ОШИБКА! Прошивка не обновлена! Не удалось стереть содержимое флэш.",
+    "ОШИБКА! Прошивка не обновлена! Не удалось записать строку из файла прошивки.",
+    "ОШИБКА! Прошивка не обновлена! Не удалось завершить запись прошивки.",
+    "ОШИБКА! Прошивка не обновлена! Запись прервана.",
+    "ОШИБКА! Прошивка не обновлена! В образе нет данных с адреса 0000, ничего не отправлено.",
+    "ОШИБКА! Прошивка не обновлена! Строка %1 образа не годится для записи, ничего не "
+    "отправлено.",
+};
+
 QString Translated(const TEntry& entry) {
     return QCoreApplication::translate(t3text::Context, entry.source, entry.comment);
 }
@@ -405,6 +447,19 @@ QString Fill(const QString& pattern, const QStringList& args) {
     return out;
 }
 
+// The entry `text` is, or fits; null for none.
+const TEntry* EntryOf(const QString& text) {
+    const TTable& table = Known();
+    const QString normal = Normalised(text);
+    const auto exact = table.exact.constFind(normal);
+    if (exact != table.exact.constEnd())
+        return exact.value();
+    for (const TPattern& p : table.patterns)
+        if (normal.startsWith(p.prefix) && p.re.match(normal).hasMatch())
+            return p.entry;
+    return nullptr;
+}
+
 QString Translate(const QString& text, int depth, bool* known) {
     if (depth > 4 || !HasCyrillic(text))
         return text;
@@ -484,17 +539,49 @@ qsizetype StampLength(const QString& entry) {
     return m.hasMatch() ? m.capturedEnd() : 0;
 }
 
+// An exchange with the unit on one line: its line ends (a new line each, as
+// the saved log keeps them; an answer on a paced line begins with one) as
+// single blanks.
+QString OneLineExchange(const QString& text) {
+    if (!text.startsWith(QLatin1String("#Modem<-: ")) &&
+        !text.startsWith(QLatin1String("@Modem->: ")))
+        return text;
+    static const QRegularExpression ends(QStringLiteral(" *[\r\n]+ *"));
+    QString out = text;
+    out.replace(ends, QStringLiteral(" "));
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
 }  // namespace
 
 QString ShownLogEntry(const QString& source) {
     const qsizetype stamp = StampLength(source);
     if (stamp == 0)
-        return Shown(source);
-    return source.left(stamp) + Shown(source.mid(stamp));
+        return OneLineExchange(Shown(source));
+    return source.left(stamp) + OneLineExchange(Shown(source.mid(stamp)));
 }
 
 bool IsKnownLogEntry(const QString& source) {
     return IsKnown(source.mid(StampLength(source)));
+}
+
+QStringList FailureTexts() {
+    QStringList out;
+    for (const char* failure : FailureTable)
+        out << QString::fromUtf8(failure);
+    return out;
+}
+
+bool IsFailureLogEntry(const QString& source) {
+    const TEntry* entry = EntryOf(source.mid(StampLength(source)));
+    if (!entry)
+        return false;
+    for (const char* failure : FailureTable)
+        if (std::strcmp(failure, entry->source) == 0)
+            return true;
+    return false;
 }
 
 QStringList TableTexts() {

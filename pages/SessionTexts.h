@@ -30,10 +30,16 @@ QString Shown(const std::string& source);
 QString Shown(const char* source);  // UTF-8
 
 // An entry of the session log: its time stamp ("31.12.2024 23:59:59 ", as
-// the queue writes it) kept, the rest translated.
+// the queue writes it) kept, the rest translated; an exchange with the unit
+// ("#Modem<-: ", "@Modem->: ") shown on one line.
 QString ShownLogEntry(const QString& source);
 // Whether the table knows the entry (its time stamp aside).
 bool IsKnownLogEntry(const QString& source);
+// Whether the entry reports a failure (a session ended, an exchange or a
+// file that did not come off); a message without a time stamp too.
+bool IsFailureLogEntry(const QString& source);
+// The entries of the table that report a failure (for tests).
+QStringList FailureTexts();
 
 // Every source text of the table, in its order (for tests).
 QStringList TableTexts();

@@ -125,7 +125,7 @@ void TController::Disconnect() {
         }
     }
     if (window_.DisconnectEnabled())
-        output_.PutText(t3target::Disconnect, "CLICK");
+        output_.PutText(t3target::Disconnect, t3verb::Click);
 }
 
 void TController::SetCurrentPage(const std::string& page) {

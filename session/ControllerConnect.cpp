@@ -57,8 +57,8 @@ bool TController::Connect() {
                 Status("Проверка оболочки");
                 if (ShellVersion != 600) {
                     Log("Несовместимая оболочка");
-                    output_.PutText(t3target::SplashOk, "CLICK");
-                    output_.PutText(t3target::Disconnect, "CLICK");
+                    output_.PutText(t3target::SplashOk, t3verb::Click);
+                    output_.PutText(t3target::Disconnect, t3verb::Click);
                     return true;
                 }
                 if (BuildNumber >= 58) {
@@ -71,7 +71,7 @@ bool TController::Connect() {
                 }
                 if (result) {
                     ReadHardwareType();
-                    output_.PutText(t3target::SplashOk, "CLICK");
+                    output_.PutText(t3target::SplashOk, t3verb::Click);
                     SleepUnlessAborted(100);
                 }
             }

@@ -22,7 +22,7 @@ const TOutTarget* const BusyMenus[] = {
 }  // namespace
 
 void TController::BeginBusy() {
-    output_.PutText(t3target::Cursor, "crHourGlass");
+    output_.PutText(t3target::Cursor, t3verb::HourGlass);
     for (const auto* t : BusyControls)
         output_.PutText(*t, "false");
     for (const auto* t : BusyMenus)
@@ -34,7 +34,7 @@ void TController::EndBusy() {
         output_.PutText(*t, "true");
     for (const auto* t : BusyMenus)
         output_.PutComponent(*t, "true");
-    output_.PutText(t3target::Cursor, "crDefault");
+    output_.PutText(t3target::Cursor, t3verb::DefaultCursor);
 }
 
 void TController::MarkResult(const TOutTarget& label, bool success) {
@@ -134,7 +134,7 @@ void TController::RunSettingsCommand(bool write, bool all) {
                 break;
             if (all) {
                 SetCurrentPage(page);
-                output_.PutText({page, ""}, "Show");
+                output_.PutText({page, ""}, t3verb::Show);
                 // Earlier pages' values may have changed this one (the GPRS
                 // switch drives the events page).
                 RefreshValues();

@@ -117,7 +117,7 @@ TController::THistoryDownloadEnd TController::DownloadHistory(
     auto finish = [&](THistoryDownloadEnd end) {
         output_.PutText(t3target::HistoryDownloadText, EndText(download, end));
         EndBusy();
-        output_.PutText(t3target::HistoryDownloadDialog, "Close");
+        output_.PutText(t3target::HistoryDownloadDialog, t3verb::Close);
     };
 
     BeginBusy();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "session/OutElement.h"
 
 // Names of the window targets the session engine writes to. The window
@@ -59,3 +61,30 @@ inline constexpr int PanelFlash = 3;
 inline constexpr int PanelImei = 4;
 
 }  // namespace t3target
+
+// Control texts that are commands to the window rather than values.
+namespace t3verb {
+
+// Presses a button or toolbar button; any letter case.
+inline constexpr const char* Click = "CLICK";
+// Brings a form to the front; makes a menu or another control visible.
+inline constexpr const char* Show = "Show";
+// The work a progress dialog watched has ended.
+inline constexpr const char* Close = "Close";
+// The application's mouse cursor (t3target::Cursor).
+inline constexpr const char* HourGlass = "crHourGlass";
+inline constexpr const char* DefaultCursor = "crDefault";
+// Repaints a label or progress bar and changes nothing.
+inline constexpr const char* Repaint = "Repaint12345";
+
+inline bool IsClick(std::string_view text) {
+    constexpr std::string_view click = Click;
+    if (text.size() != click.size())
+        return false;
+    for (std::size_t i = 0; i < click.size(); ++i)
+        if ((text[i] & ~0x20) != click[i])
+            return false;
+    return true;
+}
+
+}  // namespace t3verb

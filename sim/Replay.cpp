@@ -7,12 +7,8 @@
 #include "sim/Hex.h"
 #include "sim/Unit.h"
 
-#ifdef T3SIM_HAVE_HISTORYRING
-#include "sim/HistoryRing.h"
-#endif
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
 #include "sim/GpsPassThrough.h"
-#endif
+#include "sim/HistoryRing.h"
 
 namespace t3sim {
 
@@ -353,7 +349,6 @@ bool Replay::Seed(Unit& unit, [[maybe_unused]] std::string& error) {
             it = kept_.erase(it);
         }
     }
-#ifdef T3SIM_HAVE_HISTORYRING
     if (unit.History() && (point_ || nspoint_ || !records_.empty())) {
         const int point = point_.value_or(0);
         std::string text = "T3SIM-HISTORY 1\npoint " + Hex4Text(point) + "\nnspoint " +
@@ -366,8 +361,6 @@ bool Replay::Seed(Unit& unit, [[maybe_unused]] std::string& error) {
             return false;
         }
     }
-#endif
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
     if (GpsPassThrough* gps = unit.Gps()) {
         GpsOptions& o = gps->Options();
         // The recorded answers hold the receiver's own traffic already.
@@ -389,7 +382,6 @@ bool Replay::Seed(Unit& unit, [[maybe_unused]] std::string& error) {
         if (ephemerisMask_)
             o.ephemerisSatellites = *ephemerisMask_;
     }
-#endif
     return true;
 }
 

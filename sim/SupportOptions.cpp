@@ -6,9 +6,7 @@
 #include "sim/CivilTime.h"
 #include "sim/Unit.h"
 
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
 #include "sim/GpsPassThrough.h"
-#endif
 
 namespace t3sim {
 
@@ -160,7 +158,6 @@ GPS receiver:
 }
 
 void ApplyGpsOptions(const Options& options, Unit& unit) {
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
     GpsPassThrough* gps = unit.Gps();
     if (!gps)
         return;
@@ -173,9 +170,6 @@ void ApplyGpsOptions(const Options& options, Unit& unit) {
     }
     for (int s : options.unhealthy)
         gps->SetHealth(s, kUnhealthy);
-#else
-    (void)options, (void)unit;
-#endif
 }
 
 }  // namespace t3sim

@@ -3,27 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#ifdef T3SIM_HAVE_HISTORYRING
-#include "sim/HistoryRing.h"
-#endif
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
-#include "sim/GpsPassThrough.h"
-#endif
-#ifdef T3SIM_HAVE_BOOTLOADER
 #include "sim/BootLoader.h"
-#endif
+#include "sim/GpsPassThrough.h"
+#include "sim/HistoryRing.h"
 
 namespace t3sim {
-
-#ifndef T3SIM_HAVE_HISTORYRING
-class HistoryRing {};
-#endif
-#ifndef T3SIM_HAVE_GPSPASSTHROUGH
-class GpsPassThrough {};
-#endif
-#ifndef T3SIM_HAVE_BOOTLOADER
-class BootLoader {};
-#endif
 
 namespace {
 
@@ -232,18 +216,12 @@ Unit::Unit(const UnitConfig& config) : config_(config) {
             params_[e.name] = e.initial;
         }
     }
-#ifdef T3SIM_HAVE_HISTORYRING
     history_ = std::make_unique<HistoryRing>(config_.seed);
     if (config_.history > 0 || config_.wrapped)
         history_->Fill(config_.history, config_.wrapped, config_.seed);
-#endif
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
     gps_ = std::make_unique<GpsPassThrough>(config_.seed);
-#endif
-#ifdef T3SIM_HAVE_BOOTLOADER
     boot_ = std::make_unique<BootLoader>(config_.flashedVersion);
     boot_->SetEraseDelayMs(config_.eraseDelayMs);
-#endif
 }
 
 Unit::~Unit() = default;
@@ -263,12 +241,10 @@ std::string Unit::Read(const std::string& name, const std::string& value) const 
 }
 
 std::string Unit::VersionText() const {
-#ifdef T3SIM_HAVE_BOOTLOADER
     if (boot_) {
         if (auto v = boot_->FlashedVersion())
             return *v;
     }
-#endif
     if (flashed_)
         return *flashed_;
     return config_.version;
@@ -289,52 +265,32 @@ bool Unit::Newer(int build) const {
 }
 
 bool Unit::PassThrough() const {
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
     return gps_ && gps_->Active();
-#else
-    return false;
-#endif
 }
 
 void Unit::FeedPassThrough(const uint8_t* data, size_t n, std::string& out) {
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
     if (gps_)
         gps_->Feed(data, n, out);
-#else
-    (void)data, (void)n, (void)out;
-#endif
 }
 
 void Unit::Tick(std::chrono::steady_clock::time_point now, std::string& out) {
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
     if (gps_ && gps_->Active())
         gps_->Tick(now, out);
-#else
-    (void)now, (void)out;
-#endif
 }
 
 bool Unit::BootActive() const {
-#ifdef T3SIM_HAVE_BOOTLOADER
     return boot_ && boot_->Active();
-#else
-    return false;
-#endif
 }
 
 void Unit::LineReset() {
     cableSession_ = false;
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
     if (gps_ && gps_->Active()) {
         static const char off[] = "GPSACCESS_OFF\r\n";
         std::string discarded;
         gps_->Feed(reinterpret_cast<const uint8_t*>(off), sizeof off - 1, discarded);
     }
-#endif
-#ifdef T3SIM_HAVE_BOOTLOADER
     if (boot_)
         boot_->Leave();
-#endif
 }
 
 std::optional<std::string> Unit::Param(const std::string& name) const {
@@ -364,12 +320,10 @@ bool Unit::SetParam(const std::string& name, const std::string& value, std::stri
 }
 
 bool Unit::WriteHistoryRecord() {
-#ifdef T3SIM_HAVE_HISTORYRING
     if (history_) {
         history_->WriteNext();
         return true;
     }
-#endif
     return false;
 }
 
@@ -394,12 +348,10 @@ std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
         return UnitAnswer{Read("CABLE", "OFF")};
     }
     if (line == "GPSACCESS_ON") {
-#ifdef T3SIM_HAVE_GPSPASSTHROUGH
         if (gps_) {
             gps_->Begin();
             return UnitAnswer{kOk};
         }
-#endif
         return UnitAnswer{kError};
     }
     if (line == "GPSACCESS_OFF")
@@ -407,7 +359,6 @@ std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
     if (line.empty() || line[0] != '+')
         return UnitAnswer{kError};
     const std::string body = line.substr(1);
-#ifdef T3SIM_HAVE_BOOTLOADER
     if (boot_) {
         if (boot_->Active()) {
             const auto before = boot_->FlashedVersion();
@@ -419,12 +370,10 @@ std::optional<UnitAnswer> Unit::HandleLine(const std::string& line) {
             return UnitAnswer{kOk};
         }
     }
-#endif
     return Dispatch(body);
 }
 
 std::optional<UnitAnswer> Unit::Dispatch(const std::string& body) {
-#ifdef T3SIM_HAVE_HISTORYRING
     if (history_) {
         if (auto answer = history_->Handle(body)) {
             const bool writes =
@@ -432,7 +381,6 @@ std::optional<UnitAnswer> Unit::Dispatch(const std::string& body) {
             return UnitAnswer{*answer, 0, writes && answer->find("ERROR") == std::string::npos};
         }
     }
-#endif
     const Entry* e = Find(body);
     if (!e || (e->gate >= 0 && !Newer(e->gate)))
         return UnitAnswer{kError};
@@ -498,13 +446,11 @@ std::string Unit::SaveState() const {
     const std::string v = VersionText();
     if (v != config_.version)
         out += "flashed " + Escape(v) + "\n";
-#ifdef T3SIM_HAVE_HISTORYRING
     if (history_) {
         const std::string ring = history_->Save();
         out += "history " + std::to_string(ring.size()) + "\n";
         out += ring;
     }
-#endif
     return out;
 }
 
@@ -571,19 +517,15 @@ bool Unit::LoadState(const std::string& text, std::string& error) {
             return false;
         }
     }
-#ifdef T3SIM_HAVE_HISTORYRING
     if (ring && history_ && !history_->Load(*ring)) {
         error = "the history ring does not load";
         return false;
     }
-#endif
     params_ = std::move(params);
     if (flashed) {
         flashed_ = flashed;
-#ifdef T3SIM_HAVE_BOOTLOADER
         if (boot_)
             boot_->SetFlashedVersion(flashed);
-#endif
     }
     return true;
 }

@@ -31,6 +31,14 @@ and log in again.</translation>
         <source>Порт держит %1.</source>
         <translation>It is held by %1.</translation>
     </message>
+    <message>
+        <source>Нет прав на открытие %1: псевдотерминал открывает только его владелец, пользователь, запустивший программу на другом его конце.</source>
+        <translation>You have no permission to open %1: a pseudo-terminal opens only for its owner, the user who started the program at its other end.</translation>
+    </message>
+    <message>
+        <source>Нет прав на открытие %1.</source>
+        <translation>You have no permission to open %1.</translation>
+    </message>
 </context>
 <context>
     <name>RevealButton</name>
@@ -662,7 +670,7 @@ Not written: %2</translation>
     </message>
     <message>
         <source>Прошивка панели неполна: панель ждёт в загрузчике новой записи. Через модем запись продолжится с места обрыва, по кабелю начнётся сначала.</source>
-        <translation>The unit's firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
+        <translation>The unit&apos;s firmware is incomplete: the unit waits in its boot loader for a new write. Through a modem the write goes on where it stopped; over the cable it starts again from the beginning.</translation>
     </message>
     <message>
         <source>Это не прошивка, а её заменитель для пробы обновления на симуляторе.</source>
@@ -810,20 +818,20 @@ Not written: %2</translation>
         <translation>Wait for GSM network registration?</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Com-&amp;порт:</source>
         <translation>&amp;Port:</translation>
     </message>
     <message>
         <source>&amp;Номер телефона:</source>
         <translation>P&amp;hone number:</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Журнал как блок: </source>
@@ -906,12 +914,12 @@ Not written: %2</translation>
         <translation>Connection status</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1482,6 +1490,34 @@ Selected: %1</translation>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
     </message>
     <message>
+        <source>Изменения на этой странице не записаны в устройство</source>
+        <translation>Changes on this page have not been written to the unit</translation>
+    </message>
+    <message>
+        <source>Не записаны в устройство изменения на страницах: %1.</source>
+        <translation>Changes not written to the unit on the pages: %1.</translation>
+    </message>
+    <message>
+        <source>Разорвать соединение и выйти?</source>
+        <translation>Break the connection and quit?</translation>
+    </message>
+    <message>
+        <source>Идёт перепрошивка панели. Прервать её и выйти?</source>
+        <translation>The unit&apos;s firmware is being written. Stop the write and quit?</translation>
+    </message>
+    <message>
+        <source>Идёт работа с парком. Остановить её и выйти?</source>
+        <translation>A fleet run is going. Stop it and quit?</translation>
+    </message>
+    <message>
+        <source>Отключиться всё равно?</source>
+        <translation>Disconnect anyway?</translation>
+    </message>
+    <message>
+        <source>Прочитать настройки из устройства вместо них?</source>
+        <translation>Read the settings from the unit instead?</translation>
+    </message>
+    <message>
         <source>Файл настроек %1 не загружен, страницы не могут взять эти значения:</source>
         <translation>Settings file %1 was not loaded; the pages cannot take these values:</translation>
     </message>
@@ -1563,14 +1599,6 @@ Selected: %1</translation>
         <translation>Choose the firmware file</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Открыть</source>
         <translation>Open</translation>
     </message>
@@ -1583,6 +1611,14 @@ Selected: %1</translation>
 %2</source>
         <translation>Firmware file %1 cannot be written into the unit.
 %2</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1797,6 +1833,22 @@ Selected: %1</translation>
     <message>
         <source>Отправлять SMS в GPRS</source>
         <translation>Send SMS in GPRS mode</translation>
+    </message>
+    <message>
+        <source>Номер телефона 1 для тревожных сообщений</source>
+        <translation>Phone number 1 for alarm messages</translation>
+    </message>
+    <message>
+        <source>Как отправлять тревожные сообщения на номер 1</source>
+        <translation>How alarm messages go to number 1</translation>
+    </message>
+    <message>
+        <source>Номер телефона 2 для тревожных сообщений</source>
+        <translation>Phone number 2 for alarm messages</translation>
+    </message>
+    <message>
+        <source>Как отправлять тревожные сообщения на номер 2</source>
+        <translation>How alarm messages go to number 2</translation>
     </message>
 </context>
 <context>
@@ -2072,6 +2124,10 @@ Selected: %1</translation>
     <message>
         <source>Включена на время (мин.)</source>
         <translation>On for a time (min)</translation>
+    </message>
+    <message>
+        <source>На сколько минут включается диспетчерская связь</source>
+        <translation>For how many minutes the dispatcher link is on</translation>
     </message>
 </context>
 </TS>

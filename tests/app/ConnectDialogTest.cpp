@@ -1,15 +1,21 @@
-// The connection dialog: the port list, the phone list, section "Connect", and a saved log
-// chosen as the unit.
+// The connection dialog: the port list, the phone list, section "Connect", a saved log
+// chosen as the unit, and the advice when a port may not be opened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstdlib>
 
 #include "app/ConnectDialog.h"
+#include "pages/PortErrorText.h"
 #include "pages/IniFile.h"
 #include "tests/support/QtTestKit.h"
 
@@ -142,6 +148,43 @@ TEST(ConnectDialog, MissingNumberedKeysAreSkippedOnLoading) {
     dlg.LoadSettings(ini);
     EXPECT_EQ(dlg.PhoneList(), (QStringList{QStringLiteral("111"), QStringLiteral("333")}));
     EXPECT_FALSE(dlg.WaitRegistration());
+}
+
+// A port that may not be opened: the dialout group is named for a serial
+// port only, not for a pseudo-terminal (whose owner alone opens it) or a file.
+TEST(PortErrorText, DialoutAdviceOnlyForSerialPorts) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString pty = QString::fromLocal8Bit(::ptsname(master));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("not-a-port"));
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_EQ(PortKindOf(pty), TPortKind::PseudoTerminal);
+    EXPECT_EQ(PortKindOf(file), TPortKind::Other);
+    EXPECT_EQ(PortKindOf(QStringLiteral("/dev/ttyT3-not-there")), TPortKind::Other);
+    if (QFileInfo::exists(QStringLiteral("/dev/ttyS0"))) {
+        EXPECT_EQ(PortKindOf(QStringLiteral("/dev/ttyS0")), TPortKind::Serial);
+    }
+    ::close(master);
+
+    const struct {
+        TPortKind kind;
+        bool dialout;
+        const char* says;
+    } cases[] = {
+        {TPortKind::Serial, true, "Последовательные порты доступны участникам группы dialout"},
+        {TPortKind::PseudoTerminal, false, "псевдотерминал открывает только его владелец"},
+        {TPortKind::Other, false, "Нет прав на открытие /dev/x."},
+    };
+    for (const auto& c : cases) {
+        for (int error : {EACCES, EPERM}) {
+            const QString advice = PortOpenAdvice(error, QStringLiteral("/dev/x"), c.kind);
+            EXPECT_EQ(advice.contains(QStringLiteral("dialout")), c.dialout) << c.says;
+            EXPECT_TRUE(advice.contains(QString::fromUtf8(c.says))) << advice.toStdString();
+        }
+    }
 }
 
 TEST(ConnectDialog, ASavedLogIsChosenAsTheUnitWithTheLinkItWasOn) {

@@ -1,12 +1,15 @@
 // "Парк" on real widgets offscreen, driven by keys and clicks: a report
 // file opened into the table, a run started from the window against
 // stand-in units with its rows kept up to date until it ends, the stop
-// button closing every session, options t3cli refuses said in the window.
+// button closing every session, options t3cli refuses said in the window,
+// closing the main window during a run.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +19,7 @@
 #include <memory>
 
 #include "app/FleetWindow.h"
+#include "app/MainWindow.h"
 #include "fleet/FleetReport.h"
 #include "sim/Simulator.h"
 #include "tests/support/QtTestKit.h"
@@ -184,6 +188,48 @@ TEST(FleetWindow, OptionsT3cliRefusesAreSaidInTheWindow) {
     EXPECT_EQ(Summary(w),
               QStringLiteral("Парк не запущен (код 2): t3cli: fleet: unknown option --frobnicate"));
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("btnStart"))->isEnabled());
+}
+
+// Closing the main window while a run started from its Connection menu goes
+// asks first: "Нет" keeps the run, "Да" stops it, every line closing its
+// session.
+TEST(FleetWindow, ClosingTheMainWindowDuringARunAsksFirst) {
+    QTemporaryDir dir;
+    auto a = Unit("356938035643812", 400);
+    // The window runs the t3cli it finds on the path: this build's.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH",
+            QFileInfo(QStringLiteral(T3CLI_PATH)).absolutePath().toLocal8Bit() + ':' + path);
+    TScriptedDialogs dialogs;
+    auto main = std::make_unique<TformMain>(
+        TAppPaths::FromEnvironment(QCoreApplication::applicationDirPath()), dialogs);
+    main->show();
+    main->findChild<QAction*>(QStringLiteral("mnuFleet"))->trigger();
+    qputenv("PATH", path);
+    auto* w = main->findChild<TformFleet*>();
+    ASSERT_NE(w, nullptr);
+    Type(*w,
+         QStringLiteral("--ports %1 read all --out '%2'")
+             .arg(QString::fromStdString(a->DevicePath()), dir.filePath(QStringLiteral("out"))));
+    Click(*w, "btnStart");
+    ASSERT_TRUE(WaitUntil([&] { return a->CableSession() && Dump(*w).contains("чтение"); }, 60000))
+        << Dump(*w).toStdString() << Summary(*w).toStdString();
+    const QString question =
+        QStringLiteral("question T3config: Идёт работа с парком. Остановить её и выйти?");
+    dialogs.Take();
+    dialogs.answers = {TDialogs::No};
+    main->close();
+    EXPECT_EQ(dialogs.Take(), QStringList{question});
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(w->Running());
+    EXPECT_TRUE(a->CableSession());
+
+    dialogs.answers = {TDialogs::Yes};
+    main->close();
+    EXPECT_EQ(dialogs.Take(), QStringList{question});
+    EXPECT_FALSE(main->isVisible());
+    main.reset();
+    EXPECT_FALSE(a->CableSession());  // "CABLE DISCONNECT" went before the run ended
 }
 
 }  // namespace

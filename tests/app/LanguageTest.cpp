@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTreeWidget>
@@ -90,6 +91,39 @@ TEST(Language, CommandLineTakesRuOrEnOnly) {
         {QStringLiteral("t3config"), QStringLiteral("--lang"), QStringLiteral("de")});
     EXPECT_FALSE(de.error.isEmpty());
     EXPECT_TRUE(AppUsage().contains(QStringLiteral("--lang <ru|en>")));
+}
+
+// Qt's own boxes and button boxes in the language of the window: a Russian
+// box says "ОК" (Qt's Russian leaves it in Latin letters) and "Отмена".
+TEST(Language, QtsOwnButtonsSpeakTheLanguageInForce) {
+    const struct {
+        const char* language;
+        const char* ok;
+        const char* cancel;
+    } cases[] = {{t3lang::Russian, "ОК", "Отмена"}, {t3lang::English, "OK", "Cancel"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(t3lang::Apply(QString::fromLatin1(c.language)));
+        QMessageBox box(QMessageBox::Question, QString(), QString(),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')),
+                  QString::fromUtf8(c.ok))
+            << c.language;
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+                  QString::fromUtf8(c.cancel))
+            << c.language;
+    }
+    t3lang::Apply(QString::fromLatin1(t3lang::Russian));
+}
+
+// Every failure the status bar repeats is one of the engine's texts.
+TEST(SessionTexts, FailuresAreEntriesOfTheTable) {
+    const QStringList table = t3text::TableTexts();
+    for (const QString& failure : t3text::FailureTexts())
+        EXPECT_TRUE(table.contains(failure)) << failure.toStdString();
+    EXPECT_TRUE(t3text::IsFailureLogEntry(
+        QStringLiteral("01.02.2024 10:00:00 ОШИБКА! Нет ответа(NO ANSWER)!")));
+    EXPECT_FALSE(t3text::IsFailureLogEntry(QStringLiteral("01.02.2024 10:00:00 Проверяем версию")));
+    EXPECT_FALSE(t3text::IsFailureLogEntry(QStringLiteral("01.02.2024 10:00:00 #Modem<-: +v")));
 }
 
 TEST(SessionTexts, KnownTextsShowInEnglishAndEverythingElseAsItCame) {
@@ -181,10 +215,11 @@ TEST_F(TLanguageFixture, TheMenuChoiceRetranslatesEverythingAtOnceAndIsRemembere
     EXPECT_EQ(Action("tbtnConnect")->toolTip(), QStringLiteral("Connect (Ctrl+C)"));
     EXPECT_EQ(Action("tbtnWriteAll")->text(), QStringLiteral("Write all"));
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Tarvik-3 configuration tool v.")));
-    EXPECT_EQ(TreeCaption(0), QStringLiteral("General"));
+    EXPECT_EQ(TreeCaption(0), QStringLiteral("General *")) << "the object number, not written";
     EXPECT_EQ(TreeCaption(5), QStringLiteral("Engineering numbers"));
     EXPECT_EQ(On<QLabel>(t3target::PageCommon, "lbetObjNum")->text(),
               QStringLiteral("Object number"));
+    EXPECT_EQ(objNum->toolTip(), QStringLiteral("Object number")) << "its caption's";
     EXPECT_EQ(On<QGroupBox>(t3target::PageCommon, "gbCommon")->title(), QStringLiteral("General"));
     EXPECT_EQ(fixTime->itemText(0), QStringLiteral("until fixed"));
     EXPECT_EQ(channel->itemText(0), QStringLiteral("Number not used"));

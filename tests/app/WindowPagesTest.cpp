@@ -23,6 +23,7 @@
 #include "app/MainWindow.h"
 #include "app/OutputApplier.h"
 #include "app/SplashDialog.h"
+#include "app/UnwrittenChanges.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
@@ -237,7 +238,8 @@ TEST(WindowPagesGps, TheGpsEntryComesForNewerUnitsAndGoesForAnOlderOne) {
 
 // What the user types is what the unit gets and the files keep, even with
 // the editor still open when a toolbar button (which takes no focus), a
-// shortcut or closing the window takes the pages' values.
+// shortcut or closing the window takes the pages' values; a write of it
+// clears the page's mark of unwritten values.
 TEST(WindowPagesTyping, ANumberTypedIntoThePhonesGridReachesTheUnitTheFileAndCurrentIni) {
     TPagesSession s({TLink::Cable, 82, {}});
     ASSERT_TRUE(s.Connect());
@@ -263,6 +265,8 @@ TEST(WindowPagesTyping, ANumberTypedIntoThePhonesGridReachesTheUnitTheFileAndCur
     EXPECT_TRUE(enable->isChecked());
     EXPECT_EQ(s.FontColour("formPhones", "lbPhones"), Blue);
     EXPECT_EQ(GridCell(grid, 1, 1), QStringLiteral("89001234567"));
+    // The unit holds the number typed: the page is not left marked unwritten.
+    EXPECT_TRUE(WaitUntil([&] { return !s.window->Unwritten().Changed(s.Page("formPhones")); }));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("unit.ini"));
@@ -299,6 +303,7 @@ TEST(WindowPagesTyping, AnOnlineTimeTypedIntoItsMaskedFieldReachesTheUnit) {
     ASSERT_TRUE(s.ClickAndWait("tbtnWrite"));
     EXPECT_EQ(s.sim->Param("activegsm").value_or("?"), "1C20") << "120 minutes in seconds";
     EXPECT_EQ(s.FontColour("formEvents", "lbGPRSTime"), Blue);
+    EXPECT_TRUE(WaitUntil([&] { return !s.window->Unwritten().Changed(s.Page("formEvents")); }));
 }
 
 // An operating mode the page does not have, from the unit (a mode byte

@@ -433,9 +433,10 @@ TEST(WindowConnect, PortsThatDoNotOpenSayWhyInPlainWords) {
 
     const std::vector<PortCase> cases = {
         {"busy", [&] { return held; }, "занят другой программой"},
-        // A file nobody may open for writing, root included.
+        // A file nobody may open for writing, root included; no serial port,
+        // so no word of the dialout group.
         {"denied", [] { return QStringLiteral("/sys/kernel/notes"); },
-         "sudo usermod -aG dialout $USER"},
+         "Нет прав на открытие /sys/kernel/notes."},
         {"missing", [] { return QStringLiteral("/dev/ttyT3-not-there"); }, "нет в системе"},
     };
     TScriptedDialogs dialogs;

@@ -145,6 +145,7 @@ void ChooseFile(TUpdateWindowSession& s, const QString& path) {
 
 bool Locked(const TUpdateWindowSession& s) {
     return !s.Action("tbtnDisconnect")->isEnabled() && !s.Action("tbtnReadAll")->isEnabled() &&
+           !s.Action("tbtnDefault")->isEnabled() && !s.Action("tbtnDefaultAll")->isEnabled() &&
            !s.window->findChild<QTreeWidget*>(QStringLiteral("tv1"))->isEnabled() &&
            !s.window->findChild<QMenu*>(QStringLiteral("mnuFile"))->menuAction()->isEnabled() &&
            !s.window->CurrentPage()->isEnabled();
@@ -169,6 +170,7 @@ TEST(WindowUpdate, AnOlderUnitIsOfferedTheImageAndDecliningKeepsTheSession) {
     EXPECT_FALSE(s.Dialog().isVisible());
     EXPECT_FALSE(s.window->Bridge().UpdateDialogVisible());
     EXPECT_TRUE(s.Action("tbtnDisconnect")->isEnabled());
+    EXPECT_TRUE(s.Action("tbtnDefault")->isEnabled());
     EXPECT_TRUE(s.window->CurrentPage()->isEnabled());
     EXPECT_TRUE(s.window->Connected());
     ASSERT_NE(s.window->Worker(), nullptr);
@@ -458,4 +460,49 @@ TEST(WindowUpdate, TheServiceWriteOfTheStandInStopsBetweenBlocksOnCancel) {
     EXPECT_EQ(s.window->PanelText(2), QStringLiteral("Версия прошивки:"))
         << "the unit no longer runs the version read: the panel is as at start";
     EXPECT_TRUE(s.Action("tbtnConnect")->isEnabled());
+}
+
+// Closing the window while the unit's firmware is being written asks first,
+// for the built-in run (which has stopped the session's worker) and for the
+// service write (on the worker) alike: "Нет" lets the write go on, "Да"
+// stops it and the window closes.
+TEST(WindowUpdate, ClosingWhileTheFirmwareIsWrittenAsksFirst) {
+    const QString question =
+        QStringLiteral("question T3config: Идёт перепрошивка панели. Прервать её и выйти?");
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service write" : "built-in run");
+        if (service)
+            WriteSettings();
+        TUpdateWindowSession s(service ? t3sim::Options{} : TUpdateWindowSession::UpdatableUnit());
+        if (service) {
+            s.window->SetServiceTiming({450, 150, 10});
+            ChooseFile(s, QString::fromUtf8(STAND_IN_HEX_PATH));
+        } else {
+            s.window->InstallUpdateDialog(NewerImage(400), {450, 150});
+        }
+        ASSERT_TRUE(s.Connect());
+        if (service) {
+            ASSERT_TRUE(s.WorkerSettled());
+            s.Action("mnuUpdate")->trigger();
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return s.Dialog().isVisible(); }));
+            s.Child<QPushButton>("btnUpdateVer")->click();
+        }
+        ASSERT_TRUE(
+            WaitUntil([&] { return s.Child<QProgressBar>("RzProgressBar1")->value() > 0; }, 60000));
+        s.dialogs.Take();
+
+        s.dialogs.answers = {TDialogs::No};
+        s.window->close();
+        EXPECT_EQ(s.dialogs.Take(), QStringList{question});
+        EXPECT_TRUE(s.window->isVisible());
+        EXPECT_TRUE(s.Dialog().Rules().Flashing());
+
+        s.dialogs.answers = {TDialogs::Yes};
+        s.window->close();
+        EXPECT_EQ(s.dialogs.Take(), QStringList{question});
+        EXPECT_FALSE(s.window->isVisible());
+        EXPECT_FALSE(s.Dialog().Rules().Flashing());
+        EXPECT_FALSE(s.sim->FlashedVersion().has_value());
+    }
 }

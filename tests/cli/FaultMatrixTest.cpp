@@ -31,6 +31,7 @@
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
 #include "tests/support/SessionRig.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -249,11 +250,10 @@ const TRow kRows[] = {
 class FaultMatrix : public ::testing::TestWithParam<TRow> {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3cli-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    TTempFolder folder_{"t3cli-faults"};
     std::string dir_;
 };
 

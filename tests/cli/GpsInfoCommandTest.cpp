@@ -9,6 +9,7 @@
 
 #include "tests/cli/ProcessRig.h"
 #include "tests/support/ReceiverFile.h"
+#include "tests/support/TempFolder.h"
 
 using namespace t3proc;
 
@@ -17,11 +18,9 @@ namespace {
 class GpsInfo : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3gpsinfo.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Saved from a receiver at 2024-01-03 00:00 UTC.
     std::string Saved(const char* name, const std::vector<int>& unhealthy = {}) {
@@ -35,6 +34,7 @@ class GpsInfo : public ::testing::Test {
         return path;
     }
 
+    TTempFolder folder_{"t3gpsinfo"};
     std::string dir_;
 };
 

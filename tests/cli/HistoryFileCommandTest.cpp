@@ -17,6 +17,7 @@
 #include "sim/Simulator.h"
 #include "sim/Unit.h"
 #include "tests/cli/ProcessRig.h"
+#include "tests/support/TempFolder.h"
 
 using namespace t3proc;
 
@@ -79,11 +80,9 @@ std::map<int, int> RecordsSent(const t3sim::Simulator& sim) {
 class HistoryFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3cli-history-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // The stand-in in this process, so its ring and transcript are at hand.
     std::unique_ptr<t3sim::Simulator> Sim(int records, bool modem = false, int latencyMs = 1) {
@@ -106,6 +105,7 @@ class HistoryFiles : public ::testing::Test {
     }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
+    TTempFolder folder_{"t3cli-history"};
     std::string dir_;
 };
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/cli/ProcessRig.h"
+#include "tests/support/TempFolder.h"
 
 using namespace t3proc;
 
@@ -50,11 +51,10 @@ struct TLink {
 class PageCommands : public ::testing::TestWithParam<TLink> {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3cli-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    TTempFolder folder_{"t3cli-pages"};
     std::string dir_;
 };
 
@@ -202,9 +202,9 @@ TEST(PageCommandsCable, MistakesInTheCommandLineConnectNowhere) {
 }
 
 TEST(PageCommandsCable, GpsFilesAreCheckedBeforeAnyConnection) {
-    char tmpl[] = "/tmp/t3cli-gpsfiles-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const TTempFolder folder("t3cli-gpsfiles");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
     auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(dir + "/" + name, std::ios::binary) << text;
         return dir + "/" + name;
@@ -232,7 +232,6 @@ TEST(PageCommandsCable, GpsFilesAreCheckedBeforeAnyConnection) {
         EXPECT_TRUE(Has(r.err, c.reason)) << c.command[1] << "\n" << r.err;
         EXPECT_FALSE(Has(r.err, "/nonexistent/tty")) << r.err;  // no port was opened
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PageCommandsCable, AnEmptyHistorySaysSo) {

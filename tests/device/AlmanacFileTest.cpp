@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/device/SirfFixtures.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,11 +18,9 @@ namespace {
 class AlmanacFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3almanac.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     static TAlmanacFile Sample(int ephemerisCount, int missingSatellite = 0) {
         TAlmanacFile f;
@@ -53,6 +52,7 @@ class AlmanacFileTest : public ::testing::Test {
         return t;
     }
 
+    TTempFolder folder_{"t3almanac"};
     std::string dir_;
 };
 

@@ -11,6 +11,7 @@
 #include "device/SirfFrame.h"
 #include "sim/GpsPassThrough.h"
 #include "tests/support/ReceiverFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -30,11 +31,9 @@ using receiverfile::SavedFrom;
 class AlmanacInfo : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3almanacinfo.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Written and read back as a file modified at `modified`.
     TAlmanacInfo Judged(const TAlmanacFile& f, std::int64_t modified, std::int64_t now) {
@@ -49,6 +48,7 @@ class AlmanacInfo : public ::testing::Test {
         return info;
     }
 
+    TTempFolder folder_{"t3almanacinfo"};
     std::string dir_;
 };
 

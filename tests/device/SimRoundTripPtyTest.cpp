@@ -16,6 +16,7 @@
 #include "device/SirfFrame.h"
 #include "sim/Simulator.h"
 #include "tests/device/UnitPeer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -104,14 +105,14 @@ TEST(SimRoundTrip, AlmanacAndEphemerisCopiedOutAndLoadedBack) {
     ASSERT_FALSE(file.ephemeris.empty());
 
     // Through a real file and back.
-    char dir[] = "/tmp/t3simgps.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/alm.txt";
+    const TTempFolder folder("t3simgps");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
+    const std::string path = dir + "/alm.txt";
     std::string error;
     ASSERT_TRUE(WriteAlmanacFile(path, file, error)) << error;
     TAlmanacFile loaded;
     ASSERT_TRUE(ReadAlmanacFile(path, loaded, error)) << error;
-    std::filesystem::remove_all(dir);
     ASSERT_EQ(loaded.Lines(), file.Lines());
 
     TGpsTime now;

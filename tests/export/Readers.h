@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace t3readers {
 
 struct TOutput {
@@ -135,11 +137,9 @@ for row in sheet.iter(T + "table-row"):
 class TFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3export-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -148,6 +148,7 @@ class TFolderTest : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    TTempFolder folder_{"t3export"};
     std::string dir_;
 };
 

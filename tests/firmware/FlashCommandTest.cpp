@@ -14,6 +14,7 @@
 
 #include "sim/Transcript.h"
 #include "tests/cli/ProcessRig.h"
+#include "tests/support/TempFolder.h"
 
 using namespace t3proc;
 
@@ -26,11 +27,9 @@ bool Has(const std::string& text, const std::string& part) {
 class FlashCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3-flash-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // A hex file of `size` bytes that srec_cat wrote in 16-byte records.
     std::string HexFile(std::size_t size) {
@@ -72,6 +71,7 @@ class FlashCommand : public ::testing::Test {
         return lines;
     }
 
+    TTempFolder folder_{"t3-flash"};
     std::string dir_;
 };
 

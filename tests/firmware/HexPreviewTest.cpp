@@ -16,6 +16,7 @@
 
 #include "firmware/BootBlock.h"
 #include "firmware/HexPreview.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ const std::size_t kLarge = 0x10400;  // past 64 KB: extended address records mid
 class HexFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3-hex-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
         for (const std::size_t size : {kSmall, kLarge}) {
             std::vector<unsigned char>& bytes = size == kSmall ? small_ : large_;
             bytes.resize(size);
@@ -38,7 +38,6 @@ class HexFiles : public ::testing::Test {
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(size));
         }
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string Bin(std::size_t size) const {
         return dir_ + (size == kSmall ? "/small.bin" : "/large.bin");
@@ -116,6 +115,7 @@ class HexFiles : public ::testing::Test {
         return found;
     }
 
+    TTempFolder folder_{"t3-hex"};
     std::string dir_;
     std::vector<unsigned char> small_;
     std::vector<unsigned char> large_;

@@ -233,7 +233,7 @@ TEST(UpdateDialog, TheStandInIsOfferedToTheSimulatedUnitOnlyAndSaysWhatItIs) {
     EXPECT_FALSE(dialog.OfferCheck(rig.controller)) << "a real unit";
     // Were it shown all the same, it would not write.
     dialog.UpdateClicked(rig.controller);
-    EXPECT_EQ(dialog.State(), 3) << "not started";
+    EXPECT_EQ(dialog.State(), TUpdateState::Finished) << "not started";
     EXPECT_FALSE(dialog.Flashing());
     EXPECT_TRUE(rig.sim.Lines().empty());
 
@@ -256,7 +256,7 @@ TEST(UpdateDialog, DecliningTheOfferUnlocksTheWindowAndKeepsTheSession) {
     const auto mark = d.form.Mark();
     d.dialog.ExitClicked();
     EXPECT_EQ(d.form.CallsFrom(mark), (Calls{"LockMainWindow 0", "CloseDialog"}));
-    EXPECT_EQ(d.dialog.State(), 0);
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Idle);
 }
 
 TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
@@ -265,12 +265,12 @@ TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
     d.dialog.Shown(d.rig.controller);
     auto mark = d.form.Mark();
     d.dialog.UpdateClicked(d.rig.controller);
-    EXPECT_EQ(d.dialog.State(), 1);
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Started);
     EXPECT_EQ(d.form.CallsFrom(mark),
               (Calls{"UpdateButton 0", "ExitButton 1", "ExitCaption Прервать", "Message |black",
                      "ShowTimes 1", "StopSessionWorker"}));
     ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
-    EXPECT_EQ(d.dialog.State(), 3);
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Finished);
 
     const Calls run = d.form.CallsFrom(mark);
     EXPECT_TRUE(Contains(run, "Message " + std::string(BootText::StageLoad) + "|black"));
@@ -289,7 +289,8 @@ TEST(UpdateDialog, SuccessShowsTheNewVersionAndExitReconnectsWithoutTheDialog) {
     d.dialog.ExitClicked();
     EXPECT_EQ(d.form.CallsFrom(mark), (Calls{"LockMainWindow 0", "StatusVersion ", "CloseDialog",
                                              "DisconnectSession", "PressConnect"}));
-    EXPECT_EQ(d.dialog.State(), 3) << "the connect handler skips the connection dialog";
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Finished)
+        << "the connect handler skips the connection dialog";
 }
 
 TEST(UpdateDialog, FailureSaysTheFirmwareIsIncompleteAndExitReconnectsThroughTheDialog) {
@@ -298,7 +299,7 @@ TEST(UpdateDialog, FailureSaysTheFirmwareIsIncompleteAndExitReconnectsThroughThe
     d.dialog.Shown(d.rig.controller);
     d.dialog.UpdateClicked(d.rig.controller);
     ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
-    EXPECT_EQ(d.dialog.State(), 2);
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Running);
     const Calls calls = d.form.Calls();
     const Calls tail(calls.end() - 5, calls.end());
     EXPECT_EQ(tail, (Calls{"Message В процессе перепрошивки возникли ошибки!|red", kIncomplete,
@@ -319,7 +320,7 @@ TEST(UpdateDialog, CancelDuringTheRunStopsItAndTheDialogSaysWhatTheUnitHolds) {
         return std::any_of(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.rfind("+W0008", 0) == 0; });
     }));
-    EXPECT_EQ(d.dialog.State(), 2);
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Running);
     auto mark = d.form.Mark();
     d.dialog.ExitClicked();  // "Прервать"
     EXPECT_FALSE(d.dialog.Flashing());
@@ -339,7 +340,7 @@ TEST(UpdateDialog, CancelInStateOneStopsBeforeTheFlashIsTouched) {
     d.dialog.Shown(d.rig.controller);
     d.dialog.UpdateClicked(d.rig.controller);
     // Nothing served yet: the thread's first update waits for the window.
-    EXPECT_EQ(d.dialog.State(), 1);
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Started);
     auto mark = d.form.Mark();
     d.dialog.ExitClicked();
     EXPECT_EQ(d.form.CallsFrom(mark), Stopped(false));
@@ -364,7 +365,7 @@ TEST(UpdateDialog, AStartThatFailsEndsInStateThree) {
         const Calls calls = d.form.CallsFrom(mark);
         EXPECT_EQ(Calls(calls.end() - 3, calls.end()),
                   (Calls{"UpdateButton 0", kDecline, "ExitButton 1"}));
-        EXPECT_EQ(d.dialog.State(), 3);
+        EXPECT_EQ(d.dialog.State(), TUpdateState::Finished);
         EXPECT_FALSE(d.dialog.Flashing());
         mark = d.form.Mark();
         d.dialog.ExitClicked();
@@ -389,7 +390,7 @@ TEST(UpdateDialog, TheServiceWriteShowsItsRunAndEndsWithAMessage) {
         EXPECT_TRUE(Contains(start, call)) << call;
     ASSERT_TRUE(d.form.Serve([&] { return !d.dialog.Flashing(); }));
     d.form.worker.join();
-    EXPECT_EQ(d.dialog.State(), 3);
+    EXPECT_EQ(d.dialog.State(), TUpdateState::Finished);
     const Calls run = d.form.Calls();
     EXPECT_LT(IndexOf(run, "Message " + std::string(BootText::StageErase) + "|black"),
               IndexOf(run, "Message " + std::string(BootText::StageLoad) + "|black"));

@@ -125,7 +125,8 @@ struct TDialogSession {
                 const int v = bar->value();
                 if (v > 0 && v < bar->maximum())
                     progressShown = true;
-                return !dialog.Rules().Flashing() && dialog.Rules().State() != 1;
+                return !dialog.Rules().Flashing() &&
+                       dialog.Rules().State() != TUpdateState::Started;
             },
             60000));
     }
@@ -173,7 +174,7 @@ TEST(UpdateForm, OfferShowsBothVersionsAndLocksTheWindowAndDeclineKeepsTheSessio
     EXPECT_FALSE(s.dialog.isVisible());
     EXPECT_FALSE(s.window.visible);
     EXPECT_EQ(s.window.notes, QStringList{QStringLiteral("lock 0")}) << "no disconnect";
-    EXPECT_EQ(s.dialog.Rules().State(), 0);
+    EXPECT_EQ(s.dialog.Rules().State(), TUpdateState::Idle);
     EXPECT_TRUE(s.rig.LinesAfterLast("CABLE CONNECT").empty()) << "nothing sent to the unit";
 }
 
@@ -182,7 +183,7 @@ TEST(UpdateForm, ARunShowsProgressStagesAndTimesThenSuccessAndExitReconnects) {
     s.Offer();
     s.window.notes.clear();
     s.Flash();
-    EXPECT_EQ(s.dialog.Rules().State(), 3);
+    EXPECT_EQ(s.dialog.Rules().State(), TUpdateState::Finished);
     EXPECT_TRUE(s.progressShown);
     EXPECT_EQ(
         s.dialog.messages,
@@ -219,14 +220,15 @@ TEST(UpdateForm, ARunShowsProgressStagesAndTimesThenSuccessAndExitReconnects) {
     EXPECT_EQ(s.window.notes,
               (QStringList{QStringLiteral("lock 0"), QStringLiteral("status "),
                            QStringLiteral("disconnect"), QStringLiteral("connect")}));
-    EXPECT_EQ(s.dialog.Rules().State(), 3) << "the connect handler reconnects unasked";
+    EXPECT_EQ(s.dialog.Rules().State(), TUpdateState::Finished)
+        << "the connect handler reconnects unasked";
 }
 
 TEST(UpdateForm, AFailedRunSaysSoInRedAndExitReconnectsThroughTheDialog) {
     TDialogSession s(20, {"error@block:0*"});
     s.Offer();
     s.Flash();
-    EXPECT_EQ(s.dialog.Rules().State(), 2);
+    EXPECT_EQ(s.dialog.Rules().State(), TUpdateState::Running);
     const QString screen = Screen(&s.dialog);
     EXPECT_TRUE(screen.contains(
         QStringLiteral("lbError \"В процессе перепрошивки возникли ошибки!\" clRed\n")))
@@ -240,7 +242,8 @@ TEST(UpdateForm, AFailedRunSaysSoInRedAndExitReconnectsThroughTheDialog) {
     EXPECT_EQ(s.window.notes,
               (QStringList{QStringLiteral("status "), QStringLiteral("lock 0"),
                            QStringLiteral("disconnect"), QStringLiteral("connect")}));
-    EXPECT_EQ(s.dialog.Rules().State(), 2) << "the connect handler shows the connection dialog";
+    EXPECT_EQ(s.dialog.Rules().State(), TUpdateState::Running)
+        << "the connect handler shows the connection dialog";
 }
 
 TEST(UpdateForm, CancelDuringARunStopsItSaysWhatTheUnitHoldsAndTheDialogCanBeDestroyedAtOnce) {
@@ -267,7 +270,7 @@ TEST(UpdateForm, CancelDuringARunStopsItSaysWhatTheUnitHoldsAndTheDialogCanBeDes
     // waited for, with its window calls served.
     s->dialog.Present();
     Child<QPushButton>(&s->dialog, "btnUpdateVer")->click();
-    ASSERT_TRUE(WaitUntil([&] { return s->dialog.Rules().State() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return s->dialog.Rules().State() == TUpdateState::Running; }));
     s.reset();
 }
 

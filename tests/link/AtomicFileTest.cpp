@@ -16,6 +16,7 @@
 
 #include "link/AtomicFile.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -132,11 +133,12 @@ TEST(AtomicFile, EachFailureSaysItsReasonAndLeavesTheOldFile) {
 }
 
 TEST(AtomicFile, AFolderTheUserMayNotWriteInSaysSo) {
-    char folder[] = "/tmp/t3-locked-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    const std::string path = std::string(folder) + "/a.ini";
+    const TTempFolder temp("t3-locked");
+    ASSERT_TRUE(temp.Made());
+    const std::string folder = temp.Path();
+    const std::string path = folder + "/a.ini";
     WriteOld(path, 0644);
-    chmod(folder, 0555);
+    chmod(folder.c_str(), 0555);
     bool ok = true;
     std::string error;
     if (geteuid() == 0) {
@@ -148,16 +150,15 @@ TEST(AtomicFile, AFolderTheUserMayNotWriteInSaysSo) {
     EXPECT_TRUE(Has(error, "Не удалось записать файл " + path + ": нет прав на запись")) << error;
     EXPECT_EQ(ReadFile(path), "old\n");
     EXPECT_EQ(Names(folder), std::vector<std::string>{"a.ini"});
-    chmod(folder, 0700);
-    unlink(path.c_str());
-    rmdir(folder);
+    chmod(folder.c_str(), 0700);
 }
 
 TEST(AtomicFile, ASymbolicLinkStaysAndItsTargetIsReplaced) {
-    char folder[] = "/tmp/t3-link-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    const std::string target = std::string(folder) + "/real.ini";
-    const std::string link = std::string(folder) + "/link.ini";
+    const TTempFolder temp("t3-link");
+    ASSERT_TRUE(temp.Made());
+    const std::string folder = temp.Path();
+    const std::string target = folder + "/real.ini";
+    const std::string link = folder + "/link.ini";
     WriteOld(target, 0644);
     ASSERT_EQ(symlink("real.ini", link.c_str()), 0);
     std::string error;
@@ -167,7 +168,4 @@ TEST(AtomicFile, ASymbolicLinkStaysAndItsTargetIsReplaced) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(target), "new\n");
     EXPECT_EQ(ModeOf(target), 0644u);
-    unlink(link.c_str());
-    unlink(target.c_str());
-    rmdir(folder);
 }

@@ -264,7 +264,7 @@ TEST_F(EventsSession, RendersAfterAReadFromTheStandIn) {
     const QString dir = qEnvironmentVariable("T3_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        EXPECT_TRUE(shot.save(dir + QStringLiteral("/page-formEvents.png")));
+        EXPECT_TRUE(shot.save(dir + QStringLiteral("/page-formEvents-mode5.png")));
     }
 }
 

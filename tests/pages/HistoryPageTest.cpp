@@ -13,11 +13,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <ctime>
@@ -170,7 +172,7 @@ TEST_F(THistoryPageTest, ColumnSetsFollowTheBuildAndRowsKeepTheirCells) {
         {601, 0, wide},  {600, 23, base}, {600, 82, wide},
     };
     for (const TCase& c : cases) {
-        page->SetupForUnit(offline.Unit(c.shell, c.build));
+        page->SetColumnSet(c.titles.size());
         EXPECT_EQ(Titles(List()), c.titles) << c.shell << "." << c.build;
         const int n = List()->columnCount();
         // "КС" and "Запись" keep their widths and every row its cells under
@@ -184,6 +186,14 @@ TEST_F(THistoryPageTest, ColumnSetsFollowTheBuildAndRowsKeepTheirCells) {
         if (n == 14) {
             EXPECT_EQ(row.mid(8, 4), (QStringList{"", "", "", ""}));
         }
+    }
+    // The set-up after a connection chooses the set by the unit's build and
+    // starts the new session with an empty list.
+    for (const TCase& c : cases) {
+        AddRows(0, 1);
+        page->SetupForUnit(offline.Unit(c.shell, c.build));
+        EXPECT_EQ(Titles(List()), c.titles) << c.shell << "." << c.build;
+        EXPECT_EQ(List()->topLevelItemCount(), 0) << c.shell << "." << c.build;
     }
 }
 
@@ -221,6 +231,40 @@ TEST_F(THistoryPageTest, EraseAsksThreeTimesAndPostsOnlyWhenAllAgree) {
     Child<QToolButton>("RzToolButton3")->click();
     EXPECT_TRUE(Host().dialogs.Take().isEmpty());
     EXPECT_TRUE(Host().posted.empty());
+}
+
+// The real boxes: Enter alone never erases, each question defaults to its
+// refusal.
+TEST_F(THistoryPageTest, EnterOnTheEraseQuestionsErasesNothing) {
+    TQtDialogs real;
+    Host().realDialogs = &real;
+    Host().running = true;
+    struct TCase {
+        int accepted;  // questions answered by their accepting button first
+        std::vector<QMessageBox::StandardButton> defaults;
+    };
+    using M = QMessageBox;
+    const TCase cases[] = {{0, {M::No}}, {1, {M::No, M::Cancel}}, {2, {M::No, M::Cancel, M::No}}};
+    for (const TCase& c : cases) {
+        std::vector<QMessageBox::StandardButton> defaults;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            defaults.push_back(box->standardButton(box->defaultButton()));
+            if (static_cast<int>(defaults.size()) <= c.accepted)
+                box->button(box->button(M::Yes) ? M::Yes : M::Ok)->click();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        Host().posted.clear();
+        Child<QToolButton>("RzToolButton3")->click();
+        EXPECT_EQ(defaults, c.defaults) << c.accepted;
+        EXPECT_TRUE(Host().posted.empty()) << c.accepted;
+    }
+    Host().realDialogs = nullptr;
 }
 
 TEST_F(THistoryPageTest, PagingEmptiesTheListAndPostsOnlyWithASession) {
@@ -413,6 +457,20 @@ TEST_F(THistoryPageTest, ExportIsReadBackBySpreadsheetReadersWithTheCyrillicInta
         ASSERT_TRUE(QFileInfo::exists(path)) << c.written;
         QStringList read = Read(c.script, path);
         QStringList expected = Expected(List());
+        if (c.script == XlrdDump) {
+            // The speed is a number cell: its value, whatever decimals the list shows.
+            const int speed = static_cast<int>(
+                expected.first().split(QLatin1Char('|')).indexOf(QStringLiteral("Скорость")));
+            ASSERT_GE(speed, 0);
+            for (int i = 1; i < expected.size(); ++i) {
+                QStringList cells = expected[i].split(QLatin1Char('|'));
+                bool number = false;
+                const double value = cells[speed].toDouble(&number);
+                if (number)
+                    cells[speed] = QString::number(value, 'g', 15);
+                expected[i] = cells.join(QLatin1Char('|'));
+            }
+        }
         if (c.script == CsvDump) {
             // The identifier as a text formula, and its slot number last.
             expected.first() += QStringLiteral("|slot");
@@ -737,4 +795,35 @@ TEST(HistoryDownloadDialog, CancelOnlyAsksAndTheSessionsCloseOrItsEndCloseIt) {
     dialog.show();
     running = false;
     EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+}
+
+// The progress line changes every few records and Cancel its caption: the
+// dialog keeps its size and Cancel its place, so a click meant for Cancel
+// lands on it.
+TEST(HistoryDownloadDialog, KeepsItsSizeAndItsCancelButtonWhereTheyAre) {
+    TdlgHistoryDownload dialog;
+    dialog.Begin(
+        QStringLiteral("Чтение указателя истории…"), [] {}, [] { return true; });
+    dialog.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QSize size = dialog.size();
+    const QRect cancel = dialog.CancelButton()->geometry();
+    QObject* line = dialog.findChild<QObject*>(QStringLiteral("lbProgress"));
+    auto same = [&](const char* step) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.size(), size) << step;
+        EXPECT_EQ(dialog.CancelButton()->geometry(), cancel) << step;
+    };
+    for (const char* text :
+         {"Прочитано 5 из 65504", "Прочитано 12345 из 65504, осталось 1 сут 2 ч 3 мин 4 сек",
+          "Ошибка чтения истории: 12 из 65504"}) {
+        ApplyControlText(line, QString::fromUtf8(text));
+        same(text);
+    }
+    dialog.CancelButton()->click();  // "Прерывается…"
+    same("cancel asked");
+    ApplyControlText(line, QStringLiteral("Скачивание прервано: 12345 из 65504"));
+    same("broken off");
 }

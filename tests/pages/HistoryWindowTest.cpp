@@ -325,9 +325,10 @@ TEST(HistoryWindow, DownloadBrokenOffByALostCallGoesOnOverTheNextCall) {
                                              QStringLiteral("save Сохранить скачанную историю")}));
 }
 
-// Pictures for people, not asserts: run with --gtest_also_run_disabled_tests
+// A picture for people, not asserts: run with --gtest_also_run_disabled_tests
 // and T3_SHOTS_DIR set. The window connected to the built-in simulated unit,
-// the history page read, the whole history downloaded.
+// the whole history downloaded and shown on the track beside the list (the
+// page itself is among the pictures of every page, PageScreenshots).
 TEST(Pictures, DISABLED_HistoryPageAndTrack) {
     const QString dir = qEnvironmentVariable("T3_SHOTS_DIR", QDir::tempPath());
     TScriptedDialogs dialogs;
@@ -343,9 +344,6 @@ TEST(Pictures, DISABLED_HistoryPageAndTrack) {
     ASSERT_TRUE(WaitUntil([&] { return window.Worker()->Command.load() == cmdIdle; }, 60000));
     window.DrainNow();
     page->RefreshTrack();
-    page->List()->setCurrentItem(page->List()->topLevelItem(12));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/page-formHistory.png")));
 
     dialogs.execHandlers[QStringLiteral("dlgHistoryDownload")] = RunDialog({});
     page->DownloadAll();  // the save dialog is left unanswered

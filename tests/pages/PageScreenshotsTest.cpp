@@ -1,18 +1,25 @@
 // The real window connected to the built-in simulated unit: after "read
 // all" every parameter label of the Common, GPRS and phones pages is blue
-// and the flags show the unit's colours. Each page is rendered as it looks
-// then; with T3_SCREENSHOT_DIR set the pictures are kept there as
-// page-<name>.png.
+// and the flags show the unit's colours. At 1024 x 700, with every optional
+// field of the pages switched on, each page fits the window without a
+// horizontal scroll bar (the GPS page with the summary of a file chosen
+// for loading). Each page is rendered as it looks then; with
+// T3_SCREENSHOT_DIR set the pictures are kept there as page-<name>.png.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include "PagesTestKit.h"
 #include "app/MainWindow.h"
@@ -32,9 +39,11 @@ struct TProgramFolder {
         QFile::copy(QStringLiteral(T3_SOURCE_DIR "/resources/defaults.ini"),
                     files.Path(QStringLiteral("defaults.ini")));
         const QString almanac = QDir::homePath() + QStringLiteral("/almanac.txt");
-        files.Write("[GPSfix]\nSL_AlEh=1\n[formCommon]\nPointsInterval=1\n[formGPS]\netSave=" +
-                        almanac.toLocal8Bit() + "\netLoad=" + almanac.toLocal8Bit() + "\n",
-                    QStringLiteral("current.ini"));
+        files.Write(
+            "[GPSfix]\nSL_AlEh=1\n[formCommon]\nPointsInterval=1\n[FormHistory]\n"
+            "showNSPoint=1\nshowReadPoint=1\n[formGPS]\netSave=" +
+                almanac.toLocal8Bit() + "\netLoad=" + almanac.toLocal8Bit() + "\n",
+            QStringLiteral("current.ini"));
     }
     TTempFiles files;
 };
@@ -74,7 +83,7 @@ TEST(PageScreenshots, ReadAllFromTheSimulatedUnitMarksEveryParameter) {
     TProgramFolder folder;
     TScriptedDialogs dialogs;
     TformMain window(TAppPaths::FromEnvironment(folder.files.dir.path()), dialogs);
-    window.resize(1100, 720);
+    window.resize(1024, 700);
     window.show();
     window.PresetConnection(QString::fromUtf8(Simulator), QString(), true, true);
     window.Connect();
@@ -124,19 +133,44 @@ TEST(PageScreenshots, ReadAllFromTheSimulatedUnitMarksEveryParameter) {
     EXPECT_FALSE(flags.contains(QStringLiteral("sh shape clWhite hidden")));
     EXPECT_TRUE(window.Page(QStringLiteral("formGPS"))->ShownInTree());
 
+    // A file saved from the simulated receiver and chosen for loading: the
+    // GPS page shows what the file holds, and fits with it too.
+    TformIncl* gps = window.Page(QStringLiteral("formGPS"));
+    const QString almanac = folder.files.Path(QStringLiteral("receiver.txt"));
+    gps->findChild<QLineEdit*>(QStringLiteral("etSave"))->setText(almanac);
+    auto* save = gps->findChild<QPushButton*>(QStringLiteral("btnSaveAlEp"));
+    save->click();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return QFileInfo::exists(almanac) && save->isEnabled() && !window.Queue().HasPending();
+        },
+        60000));
+    gps->findChild<QLineEdit*>(QStringLiteral("etLoad"))->setText(almanac);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !gps->findChild<QLabel*>(QStringLiteral("lbAlmanacInfo"))->isHidden(); }));
+
     const QString keep = qEnvironmentVariable("T3_SCREENSHOT_DIR");
     const QString dir = keep.isEmpty() ? folder.files.dir.path() : keep;
     QDir().mkpath(dir);
-    const std::pair<const char*, const char*> shots[] = {{"formCommon", "common"},
-                                                         {"formGPRS", "gprs"},
-                                                         {"formFlags", "flags"},
-                                                         {"formPhones", "phones"},
-                                                         {"formGPS", "gps"}};
-    for (auto [page, file] : shots) {
-        window.SelectPage(window.Page(QString::fromLatin1(page)));
+    window.DrainNow();
+    EXPECT_EQ(window.size(), QSize(1024, 700)) << "the pages do not widen the window";
+    for (TformIncl* page : window.Pages()) {
+        const QString name = page->objectName();
+        SCOPED_TRACE(name.toStdString());
+        window.SelectPage(page);
+        // A record chosen, so the track shows its point.
+        if (auto* list = page->findChild<QTreeWidget*>(QStringLiteral("lv1"));
+            list && list->topLevelItemCount() > 12)
+            list->setCurrentItem(list->topLevelItem(12));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
-        const QString path = QStringLiteral("%1/page-%2.png").arg(dir, QString::fromLatin1(file));
+        auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+            << "wider than the window by "
+            << scroll->widget()->minimumSizeHint().width() - scroll->viewport()->width();
+        const QString path = QStringLiteral("%1/page-%2.png").arg(dir, name);
         EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     }
-    window.close();
+    window.Disconnect();
 }

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
-
+#include <QTest>
 #include <map>
 #include <set>
 
@@ -171,6 +171,84 @@ TEST(PageSet, SettingsFileRestoresEveryControlOfEveryPage) {
         SCOPED_TRACE(p->objectName().toStdString());
         EXPECT_EQ(started.at(p->objectName()), saved.at(p->objectName()));
     }
+}
+
+// Every length limit of the pages limits typing only. Qt's maximum length
+// would also cut a text the program sets, so a long value from the unit or
+// a settings file would be written back cut: no field of any page has one,
+// and a text longer than a field's typing limit comes in and goes out whole.
+TEST(PageSet, LengthLimitsStopTypingButNeverCutATextFromAFile) {
+    TTempFiles files;
+    TPageSetFixture set;
+    set.owner.show();
+    std::set<QString> limited;
+    for (TformIncl* p : set.pages) {
+        const QString page = p->objectName();
+        // A masked edit's length is its mask's, which is its form, not a limit.
+        for (QLineEdit* edit : p->findChildren<QLineEdit*>()) {
+            if (!edit->inputMask().isEmpty())
+                continue;
+            EXPECT_EQ(edit->maxLength(), 32767)
+                << page.toStdString() << "." << edit->objectName().toStdString();
+        }
+        for (QObject* o : OwnedControls(p)) {
+            bool ok = false;
+            const int limit = o->property("typingLimit").toInt(&ok);
+            if (!ok || KindOf(o) != TControlKind::Edit)
+                continue;
+            const QString name = o->objectName();
+            // The points interval is a byte: its rule brings any number into range.
+            if (name == QLatin1String("etPI"))
+                continue;
+            SCOPED_TRACE((page + QLatin1Char('.') + name).toStdString());
+            limited.insert(page + QLatin1Char('.') + name);
+            auto* edit = static_cast<QLineEdit*>(o);
+            // Digits pass every key filter of the pages.
+            const QString longer(limit + 3, QLatin1Char('1'));
+            const TIniFile in(files.Write((QLatin1Char('[') + page + QStringLiteral("]\n") + name +
+                                           QLatin1Char('=') + longer + QLatin1Char('\n'))
+                                              .toUtf8()));
+            p->LoadFromIni(in);
+            EXPECT_EQ(edit->text(), longer);
+            TIniFile out(files.Path(QStringLiteral("out.ini")));
+            p->SaveToIni(out);
+            EXPECT_EQ(out.ReadString(page, name, QString()), longer);
+
+            edit->clear();
+            edit->setVisible(true);
+            edit->setEnabled(true);
+            QTest::keyClicks(edit, longer);
+            EXPECT_EQ(edit->text().size(), limit);
+        }
+    }
+    for (const char* name : {"formEvents.etPhone1", "formEvents.etPhone2", "formHistory.etNspoint",
+                             "formHistory.etRPoint"})
+        EXPECT_TRUE(limited.count(QString::fromLatin1(name))) << name;
+}
+
+// A caption a narrow window cuts, or a field without a caption of its own
+// in view (the alarm numbers "1" and "2"): hovering over any field of any
+// page says what it is, in the language in force.
+TEST(PageSet, EveryFieldSaysWhatItIsOnHover) {
+    TPageSetFixture set;
+    set.owner.show();
+    QStringList bare;
+    for (TformIncl* p : set.pages) {
+        for (QObject* o : OwnedControls(p)) {
+            auto* w = qobject_cast<QWidget*>(o);
+            const bool field = qobject_cast<QLineEdit*>(o) || qobject_cast<QComboBox*>(o) ||
+                               qobject_cast<QSpinBox*>(o) ||
+                               (qobject_cast<QAbstractButton*>(o) &&
+                                static_cast<QAbstractButton*>(o)->text().isEmpty());
+            if (w && field && w->toolTip().trimmed().isEmpty())
+                bare << p->objectName() + QLatin1Char('.') + o->objectName();
+        }
+    }
+    EXPECT_EQ(bare, QStringList{});
+    // The caption's text, and a caption with a buddy gives it too.
+    TformIncl* common = set.Get<TformIncl>("formCommon");
+    EXPECT_EQ(common->findChild<QLineEdit*>(QStringLiteral("etObjNum"))->toolTip(),
+              QStringLiteral("Номер объекта"));
 }
 
 TEST(PageSet, ASettingsFileWithTheGprsPasswordsIsMadeOwnerOnly) {

@@ -18,6 +18,7 @@
 #include "pages/Shape.h"
 #include "session/Controller.h"
 #include "session/HeadlessWindow.h"
+#include "session/Targets.h"
 #include "sim/GpsPassThrough.h"
 #include "sim/Simulator.h"
 #include "sim/Unit.h"
@@ -188,8 +189,7 @@ class TRealPagesWindow : public THeadlessWindow {
             case TControlKind::Button:
             case TControlKind::ToolButton:
             case TControlKind::SpeedButton:
-                return IsBooleanText(text) ||
-                               text.compare(QLatin1String("CLICK"), Qt::CaseInsensitive) == 0
+                return IsBooleanText(text) || t3verb::IsClick(text.toStdString())
                            ? ""
                            : "a button takes a state or a press";
             case TControlKind::Edit:

@@ -17,6 +17,7 @@
 #include "device/SirfFrame.h"
 #include "sim/GpsPassThrough.h"
 #include "sim/Unit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -25,16 +26,12 @@ namespace fs = std::filesystem;
 class GpsPage : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/t3pages-gps-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(folder_.Made());
+        dir_ = folder_.Path();
         rig_ = std::make_unique<TPageRig>(Build(82));
         rig_->sim.WithUnit([](t3sim::Unit& u) { u.Gps()->Options().periodic = false; });
     }
-    void TearDown() override {
-        rig_.reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { rig_.reset(); }
 
     std::string Path(const char* name) const { return dir_ + "/" + name; }
 
@@ -143,6 +140,7 @@ class GpsPage : public ::testing::Test {
         return lines;
     }
 
+    TTempFolder folder_{"t3pages-gps"};
     std::string dir_;
     std::unique_ptr<TPageRig> rig_;
 };

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "PagesRig.h"
+#include "device/HistoryRow.h"
 #include "session/Pages.h"
 #include "session/SessionLink.h"
 
@@ -71,10 +72,10 @@ TEST(HistoryRows, WideListWithDecimalAndDmsCoordinates) {
     r.controller.PostHistoryRow("0100", Record0100);
     EXPECT_EQ(
         r.Rows(),
-        (Texts{Row({"0100", "По времени", "16.06.2014 02:59:59", "5545.1234", "3737", "18.52", "ON",
+        (Texts{Row({"0100", "По времени", "16.06.2014 02:59:59", "5545.1234", "3737", "18.5", "ON",
                     "OFF", "-1", "8", "3D fix", "42", "ДА", Record0100}),
                Row({"0100", "По времени", "16.06.2014 02:59:59", "55°45'07.40\"N", "37°37'00.00\"E",
-                    "18.52", "ON", "OFF", "-1", "8", "3D fix", "42", "ДА", Record0100})}));
+                    "18.5", "ON", "OFF", "-1", "8", "3D fix", "42", "ДА", Record0100})}));
 }
 
 TEST(HistoryRows, BaseListOfOlderUnitsAndAFailedChecksum) {
@@ -85,7 +86,24 @@ TEST(HistoryRows, BaseListOfOlderUnitsAndAFailedChecksum) {
     damaged.back() = '5';
     r.controller.PostHistoryRow("0100", damaged);
     EXPECT_EQ(r.Rows(), (Texts{Row({"0100", "По времени", "16.06.2014 02:59:59", "5545.1234",
-                                    "3737", "18.52", "ON", "OFF", "НЕТ", damaged})}));
+                                    "3737", "18.5", "ON", "OFF", "НЕТ", damaged})}));
+}
+
+// Speeds are kept in knots to a thousandth: shown in km/h to one decimal.
+TEST(HistoryRows, SpeedsShowOneDecimal) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"00002710", "18.5"},  // 10 knots
+        {"0000A8BD", "80.0"},  // 43.197 knots, 80.000844 km/h
+        {"FFFFFC18", "-1.9"},  // -1 knot
+        {"0000001B", "0.1"},  {"FFFFFFFF", "0.0"}, {"00000000", "0.0"},
+    };
+    for (auto [speed, shown] : cases) {
+        bool blank = false;
+        const std::string record = Record0100.substr(0, 28) + speed + Record0100.substr(36);
+        const auto cells = HistoryRowItems("0100", record, {}, blank);
+        ASSERT_FALSE(blank) << speed;
+        EXPECT_EQ(cells[4], shown) << speed;
+    }
 }
 
 TEST(HistoryRows, EmptyAndUndecodableRecordsGiveBlankRowsAndLeaveTheCache) {

@@ -10,6 +10,7 @@
 
 #include "SessionFixture.h"
 #include "sim/Unit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -126,9 +127,10 @@ TEST(PageCommands, StoppedInsideTheGpsPassThroughItIsClosedBeforeTheCable) {
     TSession s(setup);
     ASSERT_TRUE(s.ConnectAndWait());
     ASSERT_TRUE(Running(s));
-    char dir[] = "/tmp/t3session-gps-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/almanac.txt";
+    const TTempFolder folder("t3session-gps");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
+    const std::string file = dir + "/almanac.txt";
     const std::string old = "an earlier save\r\n";
     { std::ofstream(file, std::ios::binary) << old; }
 
@@ -160,5 +162,4 @@ TEST(PageCommands, StoppedInsideTheGpsPassThroughItIsClosedBeforeTheCable) {
     std::stringstream kept;
     kept << in.rdbuf();
     EXPECT_EQ(kept.str(), old);
-    std::filesystem::remove_all(dir);
 }

@@ -118,15 +118,6 @@ class TSession : public TSessionRig {
     TShown shown;
 
   private:
-    static bool IsClick(const std::string& v) {
-        if (v.size() != 5)
-            return false;
-        for (std::size_t i = 0; i < 5; ++i)
-            if ((v[i] & ~0x20) != "CLICK"[i])
-                return false;
-        return true;
-    }
-
     void Apply(const TOutElement& e) {
         switch (e.Kind) {
             case okMemo: {
@@ -140,9 +131,9 @@ class TSession : public TSessionRig {
                 const auto& c = static_cast<const TControlOut&>(e);
                 if (c.Target == t3target::SplashStatus)
                     shown.status.push_back(c.Value);
-                if (c.Target == t3target::SplashOk && IsClick(c.Value))
+                if (c.Target == t3target::SplashOk && t3verb::IsClick(c.Value))
                     shown.okPressed = true;
-                if (c.Target == t3target::Disconnect && IsClick(c.Value))
+                if (c.Target == t3target::Disconnect && t3verb::IsClick(c.Value))
                     shown.disconnectPressed = true;
                 shown.controls.push_back(c.Target.Form + "/" + c.Target.Control + "=" + c.Value);
                 break;

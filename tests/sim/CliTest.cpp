@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/sim/PtyClient.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -61,9 +62,10 @@ int Wait(Child& c) {
 }
 
 TEST(Cli, PrintsThePathServesAndStopsOnSigterm) {
-    char dir[] = "/tmp/t3sim-cli.XXXXXX";
-    ASSERT_TRUE(::mkdtemp(dir));
-    const std::string link = std::string(dir) + "/port";
+    const TTempFolder folder("t3sim-cli");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
+    const std::string link = dir + "/port";
     Child c = Spawn({"--link", link, "--build", "75", "--latency", "1"});
     ASSERT_GT(c.pid, 0);
     char line[256] = {};
@@ -85,7 +87,6 @@ TEST(Cli, PrintsThePathServesAndStopsOnSigterm) {
     ::kill(c.pid, SIGTERM);
     EXPECT_EQ(Wait(c), 0);
     EXPECT_NE(::access(link.c_str(), F_OK), 0);
-    ::rmdir(dir);
 }
 
 TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {

@@ -11,6 +11,7 @@
 #include "sim/Simulator.h"
 #include "tests/sim/PtyClient.h"
 #include "tests/sim/SimTestKit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -254,10 +255,11 @@ TEST(BootLoaderOverTheWire, ALostCallLeavesTheBootLoaderAndTheRunResumes) {
 // A flashed version is a change of the unit like a parameter write: the state file gets it
 // shortly after, not only when the stand-in stops.
 TEST(BootLoaderOverTheWire, TheFlashedVersionReachesTheStateFileSoon) {
-    char dir[] = "/tmp/t3sim-flash.XXXXXX";
-    ASSERT_TRUE(::mkdtemp(dir));
+    const TTempFolder folder("t3sim-flash");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
     Options o = Fast();
-    o.statePath = std::string(dir) + "/unit.state";
+    o.statePath = dir + "/unit.state";
     o.flashedVersion = "REV 07.600.083";
     Simulator sim(o);
     ASSERT_TRUE(sim.Start());
@@ -280,8 +282,6 @@ TEST(BootLoaderOverTheWire, TheFlashedVersionReachesTheStateFileSoon) {
     }
     EXPECT_NE(state.find("flashed REV 07.600.083"), std::string::npos);
     sim.Stop();
-    ::unlink(o.statePath.c_str());
-    ::rmdir(dir);
 }
 
 }  // namespace

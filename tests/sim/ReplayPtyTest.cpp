@@ -12,6 +12,7 @@
 #include "sim/Unit.h"
 #include "tests/sim/PtyClient.h"
 #include "tests/sim/SimTestKit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ std::vector<std::string> Session(const std::string& device) {
 }  // namespace
 
 TEST(ReplayPty, ATranscriptReplaysStrictlyAsRecordedAndLooselyAsAUnit) {
-    char dir[] = "/tmp/t3sim-replay-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string transcript = std::string(dir) + "/transcript.txt";
+    const TTempFolder folder("t3sim-replay");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
+    const std::string transcript = dir + "/transcript.txt";
 
     auto recorded = Fast();
     recorded.modem = true;
@@ -82,6 +84,4 @@ TEST(ReplayPty, ATranscriptReplaysStrictlyAsRecordedAndLooselyAsAUnit) {
         EXPECT_EQ(c.Exchange("+object4567"), "OK\r\n");
         EXPECT_EQ(c.Exchange("+object"), "object>4567\r\nOK\r\n");
     }
-    ::unlink(transcript.c_str());
-    ::rmdir(dir);
 }

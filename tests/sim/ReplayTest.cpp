@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "sim/Unit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -147,9 +148,10 @@ TEST(Recording, ADamagedOrForeignFileIsRefusedWithItsLine) {
         {"a time stamp no clock holds", "# t3sim transcript\nE 1999999999999999999999 connected\n",
          2, "not a line of a t3sim transcript"},
     };
-    char dir[] = "/tmp/t3sim-replay-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/log.txt";
+    const TTempFolder folder("t3sim-replay");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
+    const std::string path = dir + "/log.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
@@ -173,7 +175,6 @@ TEST(Recording, ADamagedOrForeignFileIsRefusedWithItsLine) {
         }
     }
     std::remove(path.c_str());
-    ::rmdir(dir);
 }
 
 TEST(Replay, TheUnitAnswersWhatTheLogHeldAndTheStandInsDefaultBeyond) {

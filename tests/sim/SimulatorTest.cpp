@@ -12,6 +12,7 @@
 #include "sim/Simulator.h"
 #include "tests/sim/PtyClient.h"
 #include "tests/sim/SimTestKit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ Options Modem() {
     Options o = Fast();
     o.modem = true;
     return o;
-}
-
-std::string TempDir() {
-    char dir[] = "/tmp/t3sim-test.XXXXXX";
-    return ::mkdtemp(dir) ? dir : "/tmp";
 }
 
 // Starts the stand-in and opens the cable session.
@@ -366,7 +362,9 @@ TEST(History, UnitWritesARecordEveryNLinesItTakesAndItsTrackGoesOn) {
 
 TEST(Faults, ClosedLineThenAFreshPty) {
     for (const char* kind : {"close", "drop"}) {  // a cable has no call: drop closes it too
-        const std::string dir = TempDir();
+        const TTempFolder folder("t3sim-test");
+        ASSERT_TRUE(folder.Made());
+        const std::string dir = folder.Path();
         Options o = Fast();
         o.linkPath = dir + "/unit";
         CableFixture f(o);
@@ -392,7 +390,9 @@ TEST(Faults, ClosedLineThenAFreshPty) {
 }
 
 TEST(Transcript, EveryByteWithItsOwnTimeAndEveryChunk) {
-    const std::string dir = TempDir();
+    const TTempFolder folder("t3sim-test");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
     Options o = Fast();
     o.transcriptPath = dir + "/transcript.txt";
     {
@@ -464,7 +464,9 @@ TEST(Transcript, LineRatePacesTheAnswer) {
 }
 
 TEST(State, StoreSurvivesARestartInAPrivateFile) {
-    const std::string dir = TempDir();
+    const TTempFolder folder("t3sim-test");
+    ASSERT_TRUE(folder.Made());
+    const std::string dir = folder.Path();
     Options o = Fast();
     o.statePath = dir + "/unit.state";
     {

@@ -39,7 +39,7 @@ class TTestHost : public TPageHost {
                 return p;
         return nullptr;
     }
-    TDialogs& Dialogs() override { return dialogs; }
+    TDialogs& Dialogs() override { return realDialogs ? *realDialogs : dialogs; }
     const TDeploymentDefaults& Deployment() const override { return *deployment_; }
     void UseDeployment(std::unique_ptr<TDeploymentDefaults> d) { deployment_ = std::move(d); }
     QString CurrentIniPath() const override { return currentIni; }
@@ -62,6 +62,7 @@ class TTestHost : public TPageHost {
     QString currentIni;  // empty: no current.ini
     std::vector<std::uint8_t> posted;
     TScriptedDialogs dialogs;
+    TDialogs* realDialogs = nullptr;  // when set, the pages' boxes are real ones
     std::shared_ptr<THistoryDownload> postedDownload;
     int cancels = 0;
     QMap<QString, QString> folders;  // kind -> folder used last

@@ -38,6 +38,8 @@ class TScriptedDialogs : public TDialogs {
   public:
     void Message(QWidget*, const QString& text, const QString& caption) override {
         Note(QStringLiteral("message ") + caption + QStringLiteral(": ") + text);
+        if (onMessage)
+            onMessage(text);
     }
     void Warning(QWidget*, const QString& text, const QString& caption) override {
         Note(QStringLiteral("warning ") + caption + QStringLiteral(": ") + text);
@@ -45,7 +47,9 @@ class TScriptedDialogs : public TDialogs {
     void Error(QWidget*, const QString& text, const QString& caption) override {
         Note(QStringLiteral("error ") + caption + QStringLiteral(": ") + text);
     }
-    TButton Question(QWidget*, const QString& text, const QString& caption, int buttons) override {
+    TButton Question(QWidget*, const QString& text, const QString& caption, int buttons,
+                     int defaultButton = 0) override {
+        (void)defaultButton;
         Note(QStringLiteral("question ") + caption + QStringLiteral(": ") + text);
         if (!answers.empty()) {
             const TButton b = answers.front();
@@ -80,6 +84,9 @@ class TScriptedDialogs : public TDialogs {
     std::deque<QString> filters;  // the filter each file dialog answer chose
     QString lastFolder;
     std::map<QString, std::function<int(QDialog&)>> execHandlers;
+    // Runs while a message box would be on the screen (what happens before
+    // the user has read it).
+    std::function<void(const QString&)> onMessage;
 
     QStringList Take() {
         QStringList out = notes;
