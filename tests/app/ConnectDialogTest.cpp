@@ -15,8 +15,8 @@
 #include <cstdlib>
 
 #include "app/ConnectDialog.h"
-#include "pages/PortErrorText.h"
 #include "pages/IniFile.h"
+#include "pages/PortErrorText.h"
 #include "tests/support/QtTestKit.h"
 
 namespace {
