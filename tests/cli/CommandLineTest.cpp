@@ -44,7 +44,11 @@ TEST(CommandLine, ExitCodesAndFirstLines) {
         // port is taken (and is no serial port).
         {cli, {"--port=/dev/null", "info"}, 3, false, "t3cli: Ошибка при открытии Com порта!"},
         {cli, {"info", "--port", "/dev/null"}, 3, false, "t3cli: Ошибка при открытии Com порта!"},
-        {cli, {"at", "--timeout=50", "AT", "--port=/dev/null"}, 3, false, "t3cli: Ошибка при"},
+        {cli,
+         {"at", "--timeout=50", "AT", "--port=/dev/null"},
+         3,
+         false,
+         "t3cli: Unable to update device control block."},
         // "--" ends the options: what follows is an argument.
         {cli, {"--port=/dev/null", "send", "--", "--object"}, 3, false, "t3cli: Ошибка при"},
         {cli, {"gps-info", "--", "--no-such-file"}, 1, false, "t3cli: gps-info: "},
