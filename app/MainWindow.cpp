@@ -43,8 +43,11 @@
 #include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
+#include "app/UnitsWindow.h"
 #include "app/UnwrittenChanges.h"
 #include "app/UpdateSide.h"
+#include "app/WindowRecording.h"
+#include "firmware/FlashStepCode.h"
 #include "firmware/FormUpdateInsertion.h"
 #include "link/AtomicFile.h"
 #include "link/Cp1251.h"
@@ -205,6 +208,8 @@ TformMain::TformMain(const TAppPaths& paths, TDialogs& dialogs, QWidget* parent)
     simulator_->SetUnit(
         deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("Build")).toInt(),
         deployment_->Value(QStringLiteral("Simulator"), QStringLiteral("TypePan")));
+    recording_ = std::make_unique<TWindowRecording>(*this, paths_.CurrentIni(), paths_.DataDir(),
+                                                    paths_.ConfigDir());
 
     BuildActions();
     BuildMenus();
@@ -264,6 +269,7 @@ TformMain::~TformMain() {
         if (link_)
             Disconnect();
     }
+    recording_->Finish();
     // Whatever is still queued is not applied: the controls go with the window.
     timer_->stop();
 }
@@ -292,6 +298,7 @@ void TformMain::BuildActions() {
     actCancel_ = MakeAction(this, "tbtnCancel", t3icons::Cancel(), QKeySequence(Qt::Key_Escape));
     actCancel_->setEnabled(false);
     actExit_ = MakeAction(this, "mnuExit", {}, QKeySequence(Qt::CTRL | Qt::Key_X));
+    actUnits_ = MakeAction(this, "mnuUnits", {}, QKeySequence(Qt::CTRL | Qt::Key_B));
     actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
     actLoad_ = MakeAction(this, "mnuLoad", {}, QKeySequence(Qt::CTRL | Qt::Key_L));
     actMenuDefault_ = MakeAction(this, "mnuDefault");
@@ -313,6 +320,7 @@ void TformMain::BuildActions() {
     connect(actMenuDefault_, &QAction::triggered, this, &TformMain::DefaultsOfPage);
     connect(actMenuDefaultAll_, &QAction::triggered, this, &TformMain::DefaultsOfAll);
     connect(actExit_, &QAction::triggered, this, &QWidget::close);
+    connect(actUnits_, &QAction::triggered, this, &TformMain::ShowUnits);
     connect(actSave_, &QAction::triggered, this, &TformMain::SaveSettings);
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
@@ -330,6 +338,8 @@ void TformMain::BuildMenus() {
         return m;
     };
     mnuFile_ = menu("mnuFile");
+    mnuFile_->addAction(actUnits_);
+    mnuFile_->addSeparator();
     mnuFile_->addAction(actExit_);
     mnuConnection_ = menu("mnuConnection");
     mnuConnection_->addAction(actConnect_);
@@ -519,6 +529,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actCancel_, tr("Прервать чтение или запись настроек"));
     SetActionText(actExit_, tr("Выход"));
+    SetActionText(actUnits_, tr("Блоки…"));
     SetActionText(actSave_, tr("Сохранить"));
     SetActionText(actLoad_, tr("Загрузить"));
     SetActionText(actMenuDefault_, tr("Настройки по умолчанию на данной странице"));
@@ -730,6 +741,24 @@ QString TformMain::LastFolder(const QString& kind) const {
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
+void TformMain::HistoryTrackSaved(const QString& path) {
+    recording_->HistoryFileSaved(path);
+}
+
+TformUnits& TformMain::UnitsWindow() {
+    if (!units_)
+        units_ = new TformUnits(*this, dialogs_);
+    return *units_;
+}
+
+void TformMain::ShowUnits() {
+    TformUnits& w = UnitsWindow();
+    w.show();
+    w.Refresh();
+    w.raise();
+    w.activateWindow();
+}
+
 void TformMain::RememberFolder(const QString& kind, const QString& file) {
     SetWindowsIni(FoldersSection, {{kind, QFileInfo(file).absolutePath()}});
 }
@@ -867,6 +896,7 @@ void TformMain::RegisterOutputForm(QObject* form) {
 bool TformMain::PostHistoryDownload(std::shared_ptr<THistoryDownload> download) {
     if (!worker_ || !controller_ || !download)
         return false;
+    recording_->HistoryDownloadPosted(download);
     controller_->SetHistoryDownload(std::move(download));
     PostCommand(cmdHistoryDownload);
     return true;
@@ -986,6 +1016,7 @@ void TformMain::PostCommand(std::uint8_t code) {
     if (!worker_ || !controller_)
         return;
     CommitEdits(pages_);
+    recording_->CommandPosted(code, controller_->CurrentPage());
     controller_->SetSnapshot(CopyPages());
     worker_->PostCommand(code);
 }
@@ -1269,11 +1300,13 @@ void TformMain::Connect() {
                          : TdlgConnect::IsSimulator(portText) ? TdlgConnect::SimulatorEntry()
                                                               : portText);
             SetPanelText(t3target::PanelPhone, phone);
+            recording_->Attach(*controller_);
             splash_->Reset();
             link_->Start();
             if (dialogs_.Exec(*splash_) == QDialog::Accepted) {
                 connected_ = true;
                 SetSessionCommandsEnabled(true);
+                recording_->SessionStarted(*controller_, PanelText(t3target::PanelPort), phone);
             } else {
                 worker_->Stop();
                 WaitForWorker();
@@ -1311,6 +1344,8 @@ void TformMain::Disconnect() {
     if (disconnecting_)
         return;
     disconnecting_ = true;
+    std::string endError;
+    bool endLineFailure = false;
     if (worker_) {
         worker_->Stop();
         WaitForWorker();
@@ -1319,11 +1354,14 @@ void TformMain::Disconnect() {
         const std::string error = worker_->ExitError();
         if (!error.empty())
             LogLine(QStringLiteral("Сеанс связи прерван: ") + QString::fromStdString(error));
+        endError = error;
+        endLineFailure = worker_->LineFailure();
         worker_ = nullptr;
     }
     // What the teardown queued (its own Disconnect press among it) is
     // applied now, while it can only be ignored, not at the next connection.
     DrainNow();
+    recording_->SessionEnded(endError, endLineFailure);
     // A read or write the session ended under, or that ended just before it.
     CheckPagesDone();
     FreeLink();
@@ -1341,7 +1379,11 @@ void TformMain::Disconnect() {
 }
 
 void TformMain::DrainNow() {
-    applier_->Drain(*queue_);
+    // The registry sees each element just before it is applied.
+    while (auto element = queue_->Take()) {
+        recording_->Observe(*element);
+        applier_->Apply(*element);
+    }
 }
 
 bool TformMain::SessionLive() const {
@@ -1589,6 +1631,9 @@ void TformMain::RunServiceFlash(const QString& path, const std::vector<THexRow>&
     WaitForWorkerPass();
     // After what the worker's last pass queued, its busy marks included.
     DrainNow();
-    if (update_)
+    if (update_) {
+        // The dialog shows the file's name; the registry keeps its path.
+        update_->NoteServiceFile(path);
         update_->Dialog().PresentService(rows, QFileInfo(path).fileName(), serviceTiming_);
+    }
 }

@@ -41,6 +41,8 @@ class TMainUpdateSide;
 class TOutArray;
 class TOutputApplier;
 class TWindowOutput;
+class TWindowRecording;
+class TformUnits;
 class TQtWindowBridge;
 class TSessionLink;
 class TUnwrittenChanges;
@@ -168,6 +170,13 @@ class TformMain : public QMainWindow, public TPageHost {
     void CancelHistoryDownload() override;
     QString LastFolder(const QString& kind) const override;
     void RememberFolder(const QString& kind, const QString& file) override;
+    void HistoryTrackSaved(const QString& path) override;
+
+    // The unit registry: what the sessions of this window record, and the
+    // "Блоки" window that shows it.
+    TWindowRecording& Recording() { return *recording_; }
+    TformUnits& UnitsWindow();
+    void ShowUnits();
 
     // ---- for the output queue, the bridge and tests ----
     TOutArray& Queue() { return *queue_; }
@@ -277,6 +286,8 @@ class TformMain : public QMainWindow, public TPageHost {
     std::unique_ptr<TWindowOutput> output_;
     std::unique_ptr<TOutputApplier> applier_;
     std::unique_ptr<TBuiltinSimulator> simulator_;
+    std::unique_ptr<TWindowRecording> recording_;
+    TformUnits* units_ = nullptr;
     std::unique_ptr<TUnwrittenChanges> unwritten_;
 
     // Per connection. controller_ and worker_ are the link's, set while it
@@ -322,6 +333,7 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actDefaultAll_ = nullptr;
     QAction* actCancel_ = nullptr;
     QAction* actExit_ = nullptr;
+    QAction* actUnits_ = nullptr;
     QAction* actSave_ = nullptr;
     QAction* actLoad_ = nullptr;
     QAction* actMenuDefault_ = nullptr;

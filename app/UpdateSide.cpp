@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/WindowRecording.h"
 #include "pages/PageBase.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
@@ -38,6 +39,7 @@ TMainUpdateSide::~TMainUpdateSide() {
 
 void TMainUpdateSide::Shutdown() {
     dialog_->Shutdown();
+    RecordFinishedRun();
     if (dialog_->isVisible()) {
         dialog_->hide();
         UpdateDialogShown(false);
@@ -104,6 +106,7 @@ void TMainUpdateSide::LogLine(const QString& text) {
 }
 
 void TMainUpdateSide::DisconnectSession() {
+    RecordFinishedRun();
     // The worker ended while the dialog was up, or (after a service write)
     // idles with its own disconnect switched off, so its hang-up was left
     // out: the controller's Disconnect does it now, then the window frees
@@ -112,6 +115,20 @@ void TMainUpdateSide::DisconnectSession() {
         controller->Disconnect();
     window_.DrainNow();
     window_.Disconnect();
+}
+
+void TMainUpdateSide::RecordFinishedRun() {
+    const TUpdateDialog& rules = dialog_->Rules();
+    if (rules.LastRunNumber() == recordedRun_)
+        return;
+    if (const TUpdateThread* run = rules.LastRun()) {
+        recordedRun_ = rules.LastRunNumber();
+        window_.Recording().UpdateFlashWritten(rules.LastRunLines(), *run, rules.LastRunStopped());
+    } else if (const TServiceFlash* service = rules.LastServiceRun()) {
+        recordedRun_ = rules.LastRunNumber();
+        window_.Recording().ServiceFlashWritten(serviceFile_, rules.LastServiceRows(), *service,
+                                                rules.LastRunStopped());
+    }
 }
 
 void TMainUpdateSide::PressConnect() {

@@ -20,6 +20,8 @@ class TMainUpdateSide : public QObject, public TUpdateDialogSide, public TUpdate
     ~TMainUpdateSide() override;
 
     TformUpdateIns& Dialog() { return *dialog_; }
+    // The hex file of the service write about to start, for its record.
+    void NoteServiceFile(const QString& path) { serviceFile_ = path; }
     // Stops a run still going and takes the dialog off the screen, before
     // the window ends the session.
     void Shutdown();
@@ -43,8 +45,15 @@ class TMainUpdateSide : public QObject, public TUpdateDialogSide, public TUpdate
     void UpdateDialogShown(bool shown) override;
 
   private:
+    // A write of the dialog (flashing thread or service write) that has
+    // ended and is not yet in the registry goes there, with the session.
+    void RecordFinishedRun();
+
     TformMain& window_;
     std::unique_ptr<TformUpdateIns> dialog_;
     // An offer made while the connection's progress dialog was still open.
     bool offerPending_ = false;
+    // The run the registry has been told of.
+    int recordedRun_ = 0;
+    QString serviceFile_;
 };

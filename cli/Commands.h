@@ -7,6 +7,7 @@
 
 #include "cli/Options.h"
 
+class TCliRegistry;
 class TCliEvents;
 
 // Exit codes of t3cli.
@@ -37,6 +38,11 @@ struct TCliContext {
     // messages of a report.
     std::ostream* progress = nullptr;
     std::ostream& Progress() { return progress ? *progress : err; }
+    // The unit registry: --registry URL, --no-registry, and what records in
+    // it (null in tests that run a command without the tool around it).
+    std::string registryUrl = {};
+    bool noRegistry = false;
+    TCliRegistry* registry = nullptr;
     // --events-fd: the command's progress for a program that runs it.
     TCliEvents* events = nullptr;
     // Where the command is (open_port, connect, read, write, ...): the
@@ -76,6 +82,8 @@ int RunSleepModeCommand(TCliContext& ctx, const TParsedArgs& args);
 int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args);
 int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args);
 int RunDiffCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunUnitsCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunUnitCommand(TCliContext& ctx, const TParsedArgs& args);
 int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args);
 int RunPortsCommand(TCliContext& ctx, const TParsedArgs& args);
 

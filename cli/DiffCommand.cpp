@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
@@ -56,6 +57,10 @@ int RunDiffCommand(TCliContext& ctx, const TParsedArgs& args) {
     s.ClearOutput();
     code = s.ReadBack(pages);
     const auto unread = s.Failed();
+    // What the unit holds, read: the registry keeps it as any read.
+    const bool whole = code == ExitOk && unread.empty();
+    RecordSettings(ctx, t3event::Read, s.Pages().Pages(pages), pages, FailedNames(unread), whole,
+                   whole ? t3result::Done : t3result::Incomplete);
 
     nlohmann::ordered_json differences = nlohmann::ordered_json::array();
     bool differs = false;

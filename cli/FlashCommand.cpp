@@ -6,6 +6,10 @@
 // into a unit only when --allow-stand-in says the unit is a simulated one.
 #include <unistd.h>
 
+#include <QFile>
+
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -14,6 +18,7 @@
 #include <thread>
 
 #include "cli/CliEvents.h"
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
@@ -21,6 +26,7 @@
 #include "firmware/BootBlock.h"
 #include "firmware/FirmwareImages.h"
 #include "firmware/FlashProgress.h"
+#include "firmware/FlashStepCode.h"
 #include "firmware/HexPreview.h"
 #include "firmware/ImageVersion.h"
 #include "firmware/ServiceFlash.h"
@@ -292,6 +298,32 @@ struct TRunOutcome {
     std::string error;
 };
 
+// One run as the unit registry keeps it: `image` the identity the run
+// wrote, `startRow` where its blocks began.
+void RecordFlash(TCliContext& ctx, const std::vector<std::string>& lines, const std::string& path,
+                 int blocks, const std::string& image, int startRow, int acknowledged,
+                 const TRunOutcome& outcome, bool interrupted) {
+    TFlashRecord r;
+    r.source = path.empty() ? QStringLiteral("built-in") : QStringLiteral("file");
+    r.image = QString::fromStdString(path.empty() ? (lines.empty() ? std::string() : lines.front())
+                                                  : path);
+    r.identity = QString::fromStdString(image);
+    if (!path.empty()) {
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::ReadOnly))
+            r.fileSha256 = Sha256Hex(file.readAll());
+    }
+    r.blocks = blocks;
+    r.written = acknowledged;
+    r.resumedAtRow = startRow;
+    r.done = outcome.endAcknowledged;
+    r.lineFailure = outcome.lineFailure;
+    r.cancelled = interrupted || outcome.failedStep == TFlashStep::Cancelled;
+    r.failedStep = QString::fromLatin1(FlashStepCode(outcome.failedStep));
+    r.error = QString::fromStdString(outcome.error);
+    RecordEvent(ctx, FlashEvent(r));
+}
+
 }  // namespace
 
 int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args) {
@@ -371,6 +403,9 @@ int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args) {
 
         TProgressLine progress(ctx.Progress(), terminal, ctx.events);
         TRunOutcome outcome;
+        int startRow = runner.FlashState().NextRow;
+        int acknowledged = 0;
+        std::string image;
         code = runner.RunOnWorker([&](TController& c) {
             // Nothing else may talk to the unit until the session ends.
             c.PollSuspended.store(true);
@@ -380,15 +415,25 @@ int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args) {
                 service.Write(preview.Rows);
                 outcome = {service.EndAcknowledged(), service.LineFailure(), service.FailedStep(),
                            service.Error()};
+                image = service.ImageId();
+                startRow = service.StartRow();
+                acknowledged = service.BlocksAcknowledged();
             } else {
                 TCliUpdateView view(progress);
                 TUpdateThread run(c, lines, view);
                 run.Execute();
                 outcome = {run.EndAcknowledged(), run.LineFailure(), run.FailedStep(), run.Error()};
+                image = run.ImageId();
+                startRow = run.StartRow();
+                acknowledged = run.BlocksAcknowledged();
             }
         });
         progress.Finish();
         resume = runner.FlashState();
+        RecordFlash(ctx, lines, path,
+                    fromFile ? BlocksOf(preview.GridRowCount() - 1)
+                             : BlocksOf(static_cast<int>(lines.size()) - 1),
+                    image, startRow, acknowledged, outcome, code != ExitOk);
         if (code != ExitOk)
             return runner.Disconnect(code);
         ctx.report["calls"] = attempt + 1;

@@ -214,6 +214,11 @@ int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
         command.globals.push_back("--no-wait-reg");
     if (ctx.regTimeoutSec > 0)
         command.globals.push_back("--reg-timeout=" + std::to_string(ctx.regTimeoutSec));
+    // Each child records its own session, into the registry this run was given.
+    if (ctx.noRegistry)
+        command.globals.push_back("--no-registry");
+    else if (!ctx.registryUrl.empty())
+        command.globals.push_back("--registry=" + ctx.registryUrl);
 
     // Each unit's t3cli gets its line and number from here, never from the
     // environment's defaults for one unit.

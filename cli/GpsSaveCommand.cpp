@@ -1,4 +1,5 @@
 // gps-save FILE: the GPS page's "Считать альманахи и эфемериды" into FILE.
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -32,6 +33,8 @@ int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save) {
         session.Error(std::string(save ? "gps-save: " : "gps-load: ") + failure);
         ctx.report["failure"] = failure;
     }
+    RecordEvent(ctx, GpsEvent(save, QString::fromStdString(file), code == ExitOk,
+                              QString::fromStdString(failure)));
     return session.Disconnect(code);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "cli/CliEvents.h"
+#include "cli/CliRecording.h"
 #include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
@@ -213,7 +214,8 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const TParsedArgs& args) {
     // What was taken is written also when the download stops short, so an
     // hour on the line is never thrown away; but beside the file asked for,
     // never over it, since that may hold a complete download.
-    auto write = [&](int code, const std::string& stoppedAt) {
+    std::string writtenPath;
+    auto writeFile = [&](int code, const std::string& stoppedAt) {
         const std::vector<THistorySlot> slots = download.Slots();
         const bool complete = stoppedAt.empty();
         if (!complete && slots.empty()) {
@@ -232,6 +234,7 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const TParsedArgs& args) {
             ctx.err << "t3cli: " << error << '\n';
             return code == ExitOk ? ExitFailure : code;
         }
+        writtenPath = path;
         if (!complete) {
             ctx.err << "t3cli: history: stopped at " << stoppedAt << "; the " << slots.size()
                     << " records taken are written to " << path;
@@ -260,6 +263,22 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const TParsedArgs& args) {
     auto where = [&] {
         const THistoryProgress p = download.Progress();
         return std::to_string(p.done) + " of " + std::to_string(p.total);
+    };
+    // The download as the registry keeps it, with the file if one was written.
+    auto write = [&](int code, const std::string& stoppedAt) {
+        const int result = writeFile(code, stoppedAt);
+        THistoryDownloadRecord h;
+        h.wholeRing = d.from < 0;
+        h.first = d.from;
+        h.last = d.to;
+        h.records = download.SlotCount();
+        h.flagged = download.FlaggedCount();
+        h.complete = stoppedAt.empty() && code == ExitOk;
+        h.cancelled = code > 128;
+        h.stoppedAt = stoppedAt;
+        h.file = writtenPath;
+        RecordHistoryDownload(ctx, h);
+        return result;
     };
 
     for (int call = 0;; ++call) {

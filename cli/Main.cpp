@@ -8,6 +8,7 @@
 #include <streambuf>
 
 #include "cli/CliEvents.h"
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/OutputStream.h"
@@ -247,6 +248,28 @@ const std::vector<TCliCommand>& CliCommands() {
          "      Exit 0 only when the unit confirmed the end command.\n",
          {{{"image", true, "file"}, {"yes", false}, {"redial", true}, {"allow-stand-in", false}}},
          RunFlashCommand},
+        {"units",
+         "[--json]",
+         "      Lists the units the registry knows, the one serviced last first:\n"
+         "      IMEI, object number, firmware version, the last session's start\n"
+         "      (local time) and how it ended. Needs no --port.\n",
+         {},
+         RunUnitsCommand},
+        {"unit",
+         "IMEI [--json] | IMEI --config [--at TIME] [--out FILE.ini] [--show-secrets]",
+         "      Prints what the registry holds of one unit, oldest first: each\n"
+         "      session (link, port, program, login, how it ended) and what it\n"
+         "      did (settings read, backups, writes with their read-back, firmware,\n"
+         "      history, GPS data), with what each settings record changed. With\n"
+         "      --config the unit's configuration as last recorded (a read, a\n"
+         "      backup or a write that went in whole), or as it stood at TIME\n"
+         "      (2024-05-01, \"2024-05-01 14:30\", local time unless it ends in Z\n"
+         "      or an offset; a date alone means its end): into FILE as a\n"
+         "      settings file, byte for byte as recorded (write --in FILE puts it\n"
+         "      back), or shown with the two GPRS passwords masked. Exit 1 when\n"
+         "      there is none. Needs no --port.\n",
+         {{{"config", false}, {"at", true}, {"out", true, "file"}, {"show-secrets", false}}, 1},
+         RunUnitCommand},
         {"fleet",
          "--ports P1,P2,... | --ports-glob PATTERN | --modems M1,M2,... --phones FILE\n"
          "          [--redial N] [--report FILE.csv|.json] [--resume REPORT] [--events]\n"
@@ -327,6 +350,13 @@ void PrintUsage(std::ostream& s) {
          "                 command's lines, also when it fails (\"schema\": \"t3cli/1\";\n"
          "                 the shapes are in t3cli(1) and docs/json/); messages still\n"
          "                 go to standard error too\n"
+         "  --registry URL record the session in this unit registry instead of the\n"
+         "                 one in the settings ([Registry] Url) or the default\n"
+         "                 $XDG_DATA_HOME/t3config/registry.sqlite:\n"
+         "                 postgresql://[user@]host[:port]/database[?service=NAME...]\n"
+         "                 (the password only from ~/.pgpass, PGPASSFILE or a service\n"
+         "                 file, never in the URL), or sqlite:PATH\n"
+         "  --no-registry  record nothing in the unit registry\n"
          "  --events-fd FD write the command's progress (connection steps, the unit\n"
          "                 reached, pages, blocks, records) as JSON lines on FD, 3 or\n"
          "                 above, for a program that runs t3cli (fleet does)\n"
@@ -542,6 +572,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     int code = ExitOk;
     bool usage = false;
     std::string error;
+    std::unique_ptr<TCliRegistry> registry;
     try {
         const TCommandLine line = ParseCommandLine(args, Syntaxes());
         for (const TCliCommand& c : CliCommands())
@@ -575,6 +606,10 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             events = std::make_unique<TFdEvents>(fd);
             ctx.events = events.get();
         }
+        ctx.registryUrl = global.Value("registry", "");
+        ctx.noRegistry = global.Has("no-registry");
+        registry = std::make_unique<TCliRegistry>(ctx);
+        ctx.registry = registry.get();
         ctx.command = command->name;
         ctx.step = command->name;
         code = command->run(ctx, line.args);
@@ -607,6 +642,11 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         messages << e.what() << '\n';
         code = ExitFailure;
     }
+    // What the registry still has to write, and what it could not, before
+    // the report: its messages belong to the command.
+    if (registry)
+        registry->Finish();
+    ctx.registry = nullptr;
     messages << std::flush;
     // A reader that went away is the shell's 141; any other failed write
     // (a full disk) is said, and is a failure of the command.

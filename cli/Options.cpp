@@ -12,8 +12,10 @@
 
 const std::vector<TOptionSpec>& GlobalOptions() {
     static const std::vector<TOptionSpec> options = {
-        {"port", true, "port"}, {"phone", true}, {"no-wait-reg", false}, {"reg-timeout", true},
-        {"verbose", false},     {"json", false}, {"events-fd", true},    {"version", false},
+        {"port", true, "port"}, {"phone", true},    {"no-wait-reg", false},
+        {"reg-timeout", true},  {"verbose", false}, {"json", false},
+        {"events-fd", true},    {"version", false}, {"registry", true},
+        {"no-registry", false},
     };
     return options;
 }

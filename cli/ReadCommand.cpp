@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/PageOutput.h"
@@ -121,6 +122,11 @@ int ReadAsReport(TCliContext& ctx, const std::vector<std::string>& pages, bool a
     const auto failed = s.Failed();
     ctx.report["pages"] = PagesReport(s, PagesRead(all, pages), showSecrets);
     ctx.report["failed"] = FailedReport(failed);
+    // The registry keeps what was read, as for the text lines.
+    const bool whole = code == ExitOk && failed.empty();
+    const std::vector<std::string> read = PagesRead(all, pages);
+    RecordSettings(ctx, t3event::Read, s.Pages().Pages(read), read, FailedNames(failed), whole,
+                   whole ? t3result::Done : t3result::Incomplete, std::string());
     if (code == ExitOk && !failed.empty()) {
         ctx.failure = "read: " + std::to_string(failed.size()) + " parameters were not read";
         code = ExitNoMatch;
@@ -162,15 +168,21 @@ int ReadIntoFile(TCliContext& ctx, const std::vector<std::string>& pages, bool a
                 << " is left as it was\n";
         code = ExitNoMatch;
     }
+    // Every parameter read, and the line still up.
+    const bool whole = code == ExitOk;
+    bool saved = false;
     if (code == ExitOk) {
         QString error;
         if (SaveSettingsFile(s.Pages().Pages(read), QString::fromStdString(path), &error)) {
             ctx.report["saved"] = true;
+            saved = true;
         } else {
             ctx.err << "t3cli: cannot save " << path << ": " << error.toStdString() << '\n';
             code = ExitFailure;
         }
     }
+    RecordSettings(ctx, t3event::Read, s.Pages().Pages(read), read, FailedNames(failed), whole,
+                   whole ? t3result::Done : t3result::Incomplete, saved ? path : std::string());
     return s.Disconnect(code);
 }
 
@@ -250,6 +262,19 @@ int RunReadCommand(TCliContext& ctx, const TParsedArgs& args) {
         progress);
     // What was read before a failure is still worth showing.
     print(true);
+    {
+        // The values were printed, not put into a settings file: the
+        // registry keeps which pages were read and what failed.
+        const bool whole = code == ExitOk && !output.AnyFailed();
+        TSettingsRecord r;
+        r.kind = QString::fromLatin1(t3event::Read);
+        for (const auto& page : PagesRead(all, pages))
+            r.pages << QString::fromStdString(page);
+        r.failed = FailedNames(output.Failed());
+        r.complete = whole;
+        r.result = QString::fromLatin1(whole ? t3result::Done : t3result::Incomplete);
+        RecordSettingsBytes(ctx, r);
+    }
     if (code == ExitOk && session.Output().AnyFailed())
         code = ExitNoMatch;
     return session.Disconnect(code);

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "cli/CliEvents.h"
+#include "cli/CliRegistry.h"
 #include "cli/Options.h"
 #include "cli/PortOpenError.h"
 #include "cli/StderrLog.h"
@@ -246,6 +247,8 @@ void TSessionRunner::RefreshValues(TPageSnapshot& values) {
 int TSessionRunner::Connect() {
     if (ctx_.port.empty())
         throw TUsageError("this command needs --port DEVICE");
+    if (ctx_.registry)
+        ctx_.registry->Connecting();
     TLinkSettings settings;
     settings.device = ctx_.port;
     settings.phone = ctx_.phone;
@@ -315,6 +318,9 @@ int TSessionRunner::Connect() {
         Error("Несовместимая оболочка");
         return Disconnect(ExitNoMatch);
     }
+    if (ctx_.registry)
+        ctx_.registry->SessionStarted(*controller_, ctx_.port, ctx_.phone,
+                                      [this](const std::string& text) { Error(text); });
     if (ctx_.events)
         ctx_.events->Connected(controller_->Imei, controller_->VersionText);
     ctx_.step = ctx_.command.empty() ? "connected" : ctx_.command;
@@ -370,11 +376,15 @@ int TSessionRunner::EndCode(int code) {
 }
 
 int TSessionRunner::Disconnect(int code) {
+    std::string endError;
+    bool endLineFailure = false;
     if (thread_) {
         thread_->Stop();
         WaitForWorkerEnd();
         if (code == ExitOk)
             code = EndCode(code);
+        endError = thread_->ExitError();
+        endLineFailure = thread_->LineFailure();
     }
     thread_ = nullptr;
     controller_ = nullptr;
@@ -383,5 +393,7 @@ int TSessionRunner::Disconnect(int code) {
         code = InterruptedCode();
     if (code == ExitOk && OutputBroken())
         code = ExitBrokenPipe;
+    if (ctx_.registry)
+        ctx_.registry->SessionEnded(code, endError, endLineFailure);
     return code;
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <cctype>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SettingsSession.h"
@@ -14,6 +15,7 @@
 #include "pages/AppPaths.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
+#include "pages/RecordedSettings.h"
 #include "session/Controller.h"
 #include "session/Targets.h"
 
@@ -201,6 +203,8 @@ int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
             return s.Disconnect(ExitFailure);
         }
         ctx.report["backup"] = backupFile;
+        RecordSettings(ctx, t3event::Backup, s.Pages().Pages(pages), pages, {}, true,
+                       t3result::Done, backupFile);
         if (!ctx.json)
             ctx.out << "backup: " << backupFile << '\n' << std::flush;
     }
@@ -225,14 +229,19 @@ int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
         return s.Disconnect(ExitUsage);
     }
 
+    TSettingsRecord record;
+    record.kind = QString::fromLatin1(t3event::Write);
+    record.file = QString::fromStdString(path);
+    record.backup = QString::fromStdString(backupFile);
     s.ClearOutput();
     std::set<std::string> used;
     // The session engine says how the write ended (never "…завершена" after
     // a failure); what follows says which parameters the unit now holds.
     code = s.Write(pages, all, used);
     const bool ended = code != ExitOk;
+    const auto writeFailed = s.Failed();
     const TWriteReport report =
-        BuildWriteReport(pages, s.WriteJournal(), s.Failed(), ended, showSecrets);
+        BuildWriteReport(pages, s.WriteJournal(), writeFailed, ended, showSecrets);
     const bool whole = !ended && report.failed.empty();
     AddWriteReport(ctx.report, report);
     ctx.report["verified"] = false;
@@ -240,6 +249,12 @@ int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
     // What the unit was sent: the file's values as the pages took them and
     // as the write's own rules left them.
     const std::vector<TPageSetting> sent = s.Settings(pages);
+    record.settings = PagesSettingsBytes(s.Pages().Pages(pages));
+    record.stateKeys = PagesStateKeys(s.Pages().Pages(pages));
+    for (const auto& name : report.written)
+        record.written << QString::fromStdString(name);
+    for (const auto& name : report.notWritten)
+        record.notWritten << QString::fromStdString(name);
     nlohmann::ordered_json notes = nlohmann::ordered_json::array();
     for (const TPageSetting& v : sent) {
         const QString section = v.section;
@@ -282,8 +297,24 @@ int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
         ctx.report["read_failed"] = FailedReport(unread);
         ctx.report["verified"] = code == ExitOk;
         good = good && changes.empty() && unread.empty();
+        record.verified = code == ExitOk;
+        for (const QString& name : FailedNames(unread))
+            record.failed << name + QStringLiteral(" (read back)");
+        for (const auto& c : changes)
+            record.differences.push_back({QString::fromStdString(c.section),
+                                          QString::fromStdString(c.key),
+                                          MaskedSetting(c.section, c.key, c.before),
+                                          MaskedSetting(c.section, c.key, c.after)});
     }
     ctx.out << std::flush;
+    for (const auto& page : pages)
+        record.pages << QString::fromStdString(page);
+    record.failed = FailedNames(writeFailed) + record.failed;
+    record.complete = code == ExitOk && good;
+    record.result = QString::fromLatin1(code != ExitOk ? t3result::Incomplete
+                                        : good         ? t3result::Done
+                                                       : t3result::Failed);
+    RecordSettingsBytes(ctx, record);
     if (code == ExitOk && !good)
         code = ExitUnverified;
     code = s.Disconnect(code);

@@ -28,12 +28,14 @@ endfunction()
 
 # t3_test(NAME LABEL unit|integration SOURCES... LINK libs...)
 # Each test binary is discovered case by case so ctest can run them in parallel.
+# Its settings folders are its own (tests/support/TestHome.cpp), as the
+# widget tests' are.
 function(t3_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LINK" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestHome.cpp)
   target_link_libraries(${name} PRIVATE t3_options GTest::gtest GTest::gmock GTest::gtest_main ${A_LINK})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name}

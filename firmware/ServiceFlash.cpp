@@ -139,6 +139,9 @@ bool TServiceFlash::Write(const std::vector<THexRow>& rows) {
     touched_ = false;
     error_.clear();
     failureLine_.clear();
+    imageId_.clear();
+    startRow_ = 1;
+    blocksAcknowledged_ = 0;
 
     // Everything is checked, and every block built, before the first byte
     // goes out.
@@ -160,6 +163,7 @@ bool TServiceFlash::Write(const std::vector<THexRow>& rows) {
         return false;
     }
     const std::string image = ImageIdentity(blocks);
+    imageId_ = image;
 
     controller_->PollSuspended.store(true);
     bool ok = false;
@@ -211,6 +215,7 @@ bool TServiceFlash::Protocol(const std::vector<TBootBlock>& blocks, const std::s
         view_.LogLine(refusal);
         RestartResume(resume);
     }
+    startRow_ = resume.NextRow;
     view_.ProgressTotal(ServiceParts(gridRows));
     std::string answer;
 
@@ -280,8 +285,10 @@ bool TServiceFlash::Protocol(const std::vector<TBootBlock>& blocks, const std::s
             if (acknowledged && !lineFailure)
                 StoreResume(resume, row + LinesPerBlock, sums, image, controller_->Imei);
         }
-        if (acknowledged)
+        if (acknowledged) {
+            ++blocksAcknowledged_;
             Step();
+        }
         row += LinesPerBlock;
     }
     if (resume.NextRow >= gridRows)

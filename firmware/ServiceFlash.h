@@ -105,6 +105,12 @@ class TServiceFlash {
     std::string Error() const { return error_; }
     // The line logged for the failure, "" after success.
     std::string FailureLine() const { return failureLine_; }
+    // What the last Write wrote: the image's identity ("" when its rows were
+    // refused), the row its blocks began at (1: from the start, after a
+    // refused resume too) and the blocks the unit acknowledged.
+    std::string ImageId() const { return imageId_; }
+    int StartRow() const { return startRow_; }
+    int BlocksAcknowledged() const { return blocksAcknowledged_; }
 
   private:
     enum class TExchange { Short, Long, Line };
@@ -129,4 +135,7 @@ class TServiceFlash {
     bool touched_ = false;
     std::string error_;
     std::string failureLine_;
+    std::string imageId_;
+    int startRow_ = 1;
+    int blocksAcknowledged_ = 0;
 };

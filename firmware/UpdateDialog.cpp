@@ -216,6 +216,8 @@ void TUpdateDialog::UpdateClicked(TController* controller) {
         WaitForThread();
         thread_.reset();
         stopRequested_ = false;
+        runLines_ = images_.Lines(index);
+        ++runs_;
         thread_ = std::make_unique<TUpdateThread>(*controller, images_.Lines(index), *view_,
                                                   TUpdateThread::TClock::now(), timing_);
         thread_->Start();
@@ -304,6 +306,9 @@ void TUpdateDialog::ServiceWrite(TController* controller, std::vector<THexRow> r
 
     serviceView_ = std::make_unique<TServiceView>(*this, *controller);
     serviceFlash_ = std::make_unique<TServiceFlash>(controller, *serviceView_, timing);
+    serviceFile_ = fileName;
+    serviceRows_ = static_cast<int>(rows.size());
+    ++runs_;
     auto done = std::make_shared<std::atomic<bool>>(false);
     serviceDone_ = done;
     TServiceFlash* flash = serviceFlash_.get();

@@ -146,6 +146,23 @@ class TUpdateDialog {
     bool Flashing() const;
     bool ServiceRunning() const { return service_ && !serviceDone_->load(); }
 
+    // The last run started (the flashing thread or the service write), once
+    // it has finished: what the unit registry keeps of it. Null before the
+    // first and while it runs.
+    const TUpdateThread* LastRun() const {
+        return !service_ && thread_ && thread_->Finished() ? thread_.get() : nullptr;
+    }
+    const std::vector<std::string>& LastRunLines() const { return runLines_; }
+    const TServiceFlash* LastServiceRun() const {
+        return service_ && serviceFlash_ && serviceDone_->load() ? serviceFlash_.get() : nullptr;
+    }
+    // The service write's file (as the file dialog named it) and its rows.
+    const std::string& LastServiceFile() const { return serviceFile_; }
+    int LastServiceRows() const { return serviceRows_; }
+    bool LastRunStopped() const { return stopRequested_; }
+    // Counts the runs started, so that a run is told of once.
+    int LastRunNumber() const { return runs_; }
+
   private:
     class TThreadView;
     class TServiceView;
@@ -175,6 +192,8 @@ class TUpdateDialog {
     // that arrive afterwards are dropped there.
     std::atomic<bool> stopRequested_{false};
     std::unique_ptr<TThreadView> view_;
+    std::vector<std::string> runLines_;
+    int runs_ = 0;
     std::unique_ptr<TUpdateThread> thread_;
 
     // The service write: its procedure and view live until the next one;
@@ -183,5 +202,7 @@ class TUpdateDialog {
     TServiceTiming serviceTiming_;
     std::unique_ptr<TServiceView> serviceView_;
     std::unique_ptr<TServiceFlash> serviceFlash_;
+    std::string serviceFile_;
+    int serviceRows_ = 0;
     std::shared_ptr<std::atomic<bool>> serviceDone_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -43,6 +43,11 @@ std::string TUpdateThread::Error() const {
     return error_;
 }
 
+std::string TUpdateThread::ImageId() const {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return imageId_;
+}
+
 void TUpdateThread::Execute() {
     bool ok = false;
     try {
@@ -128,12 +133,17 @@ bool TUpdateThread::Run() {
         return false;
     }
     const std::string image = ImageIdentity(blocks);
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        imageId_ = image;
+    }
     TFlashResume& resume = controller_.Window().FlashResume();
     const std::string refusal = ResumeRefusal(resume, image, controller_.Imei, lineCount);
     if (!refusal.empty()) {
         controller_.Log(refusal);
         RestartResume(resume);
     }
+    startRow_.store(resume.NextRow);
 
     controller_.ClearModemAbort();
     cleared_.store(true);
@@ -231,6 +241,7 @@ bool TUpdateThread::SendBlocks(const std::vector<TBootBlock>& blocks, const std:
                 StoreResume(resume, row + LinesPerBlock, sums, image, controller_.Imei);
         }
         if (acknowledged) {
+            blocksAcknowledged_.fetch_add(1);
             Step();
             ShowRemaining();
         }

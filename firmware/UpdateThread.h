@@ -84,6 +84,12 @@ class TUpdateThread {
     std::string Error() const;
     // "BE" or a block went out: the unit's flash no longer holds what it did.
     bool FlashTouched() const { return touched_.load(); }
+    // What the run wrote, valid once Finished: the image's identity, the row
+    // its blocks began at (1: from the start, after a refused resume too)
+    // and the blocks the unit acknowledged in this run.
+    std::string ImageId() const;
+    int StartRow() const { return startRow_.load(); }
+    int BlocksAcknowledged() const { return blocksAcknowledged_.load(); }
 
   private:
     enum class TExchange { Short, Long, Line };
@@ -126,6 +132,9 @@ class TUpdateThread {
     std::atomic<bool> lineFailure_{false};
     std::atomic<bool> touched_{false};
     std::atomic<TFlashStep> failedStep_{TFlashStep::None};
+    std::atomic<int> startRow_{1};
+    std::atomic<int> blocksAcknowledged_{0};
+    std::string imageId_;                    // under errorMutex_
     TFlashStep current_ = TFlashStep::None;  // the step in progress, for an error
     mutable std::mutex errorMutex_;
     std::string error_;

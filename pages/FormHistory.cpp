@@ -498,6 +498,8 @@ void TformHistory::SaveTrack() {
     std::string error;
     if (!WriteTrackFile(path.toStdString(), download_->Slots(), options, error))
         d.Error(this, t3text::Shown(error), Caption);
+    else
+        Host()->HistoryTrackSaved(path);
 }
 
 void TformHistory::SaveTrackImage() {

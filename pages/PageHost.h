@@ -41,6 +41,8 @@ class TPageHost {
     }
     // The dialog's Cancel: ends the download posted or running, if any.
     virtual void CancelHistoryDownload() {}
+    // The downloaded history was written into this file (for the unit registry).
+    virtual void HistoryTrackSaved(const QString& path) { (void)path; }
     // The folder a file dialog of this kind starts in (the one used last,
     // else the home folder), and noting the file chosen.
     virtual QString LastFolder(const QString& kind) const {

@@ -43,6 +43,17 @@ const TEntry Table[] = {
      nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Сеанс связи прерван: %1"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText", "Не удалось сохранить %1: %2"), nullptr},
+    // The unit registry.
+    {QT_TRANSLATE_NOOP("SessionText", "Реестр блоков не используется: %1"), nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Реестр блоков: не удаётся записать в %1: %2. Работа продолжается, записи "
+                       "сохранятся, когда реестр станет доступен"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText",
+                       "Реестр блоков: %1 снова доступен, ожидавшие записи сохранены"),
+     nullptr},
+    {QT_TRANSLATE_NOOP("SessionText", "Реестр блоков: не сохранено записей: %1 (%2) в %3: %4"),
+     nullptr},
     // The modem's failures.
     {QT_TRANSLATE_NOOP("SessionText", "ОШИБКА! Линия занята(BUSY)!"), nullptr},
     {QT_TRANSLATE_NOOP("SessionText",

@@ -46,9 +46,14 @@ bool IsOperationCode(std::uint8_t code);
 // "PGPS" after more than GpsTicks (in mode 5). The product keeps one-second
 // ticks; tests may use a shorter tick.
 struct TPollTiming {
+    using TNow = std::function<std::chrono::steady_clock::time_point()>;
+
     std::chrono::milliseconds Tick{1000};
     int KeepAliveTicks = 10;
     int GpsTicks = 30;
+    // Where the poll reads the time; empty: the steady clock. Lets a test
+    // move the poll's time by hand instead of waiting it out.
+    TNow Now = nullptr;
 };
 
 // A conversion error: a text that should be a number is not.
@@ -239,6 +244,8 @@ class TController {
     bool Interrupted() const;
 
     bool SleepUnlessAborted(int ms);
+    // The poll's time (TPollTiming::Now).
+    TClock::time_point PollNow() const;
     long long TicksSince(TClock::time_point since) const;
     // The current page's reader or writer under the busy marks.
     void RunPageOperation(bool write);

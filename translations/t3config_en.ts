@@ -539,6 +539,22 @@ The value was not written!</translation>
         <translation>DISCONNECTED</translation>
     </message>
     <message>
+        <source>Реестр блоков не используется: %1</source>
+        <translation>The unit registry is not used: %1</translation>
+    </message>
+    <message>
+        <source>Реестр блоков: не удаётся записать в %1: %2. Работа продолжается, записи сохранятся, когда реестр станет доступен</source>
+        <translation>Unit registry: cannot write to %1: %2. Work goes on; the records are saved once the registry can be written</translation>
+    </message>
+    <message>
+        <source>Реестр блоков: %1 снова доступен, ожидавшие записи сохранены</source>
+        <translation>Unit registry: %1 can be written again; the waiting records are saved</translation>
+    </message>
+    <message>
+        <source>Реестр блоков: не сохранено записей: %1 (%2) в %3: %4</source>
+        <translation>Unit registry: %1 records not saved (%2) in %3: %4</translation>
+    </message>
+    <message>
         <source>Скачано записей: %1, перезаписано блоком во время скачивания: %2, из них сохранено: %3</source>
         <translation>Records downloaded: %1, overwritten by the unit during the download: %2, of them kept: %3</translation>
     </message>
@@ -1490,6 +1506,10 @@ Selected: %1</translation>
         <translation>Could not start the Tarvik-3 simulator: %1</translation>
     </message>
     <message>
+        <source>Блоки…</source>
+        <translation>Units…</translation>
+    </message>
+    <message>
         <source>Изменения на этой странице не записаны в устройство</source>
         <translation>Changes on this page have not been written to the unit</translation>
     </message>
@@ -1551,6 +1571,327 @@ Selected: %1</translation>
     <message>
         <source>Телефон</source>
         <translation>Phone</translation>
+    </message>
+</context>
+<context>
+    <name>TformUnits</name>
+    <message>
+        <source>выполнено</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>прервано</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>обрыв связи</source>
+        <translation>line lost</translation>
+    </message>
+    <message>
+        <source>не завершён</source>
+        <translation>not ended</translation>
+    </message>
+    <message>
+        <source>не полностью</source>
+        <translation>incomplete</translation>
+    </message>
+    <message>
+        <source>Чтение настроек</source>
+        <translation>Settings read</translation>
+    </message>
+    <message>
+        <source>Запись настроек</source>
+        <translation>Settings write</translation>
+    </message>
+    <message>
+        <source>Резервная копия</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Перепрошивка</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Скачивание истории</source>
+        <translation>History download</translation>
+    </message>
+    <message>
+        <source>Сохранение альманаха</source>
+        <translation>Almanac saved</translation>
+    </message>
+    <message>
+        <source>Загрузка альманаха</source>
+        <translation>Almanac loaded</translation>
+    </message>
+    <message>
+        <source>Блоки</source>
+        <translation>Units</translation>
+    </message>
+    <message>
+        <source>&amp;Фильтр:</source>
+        <translation>&amp;Filter:</translation>
+    </message>
+    <message>
+        <source>IMEI, номер объекта, версия или результат</source>
+        <translation>IMEI, object number, version or result</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Объект</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Последний сеанс</source>
+        <translation>Last session</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Событие</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>Подробности</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Показать</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Показать записанную конфигурацию</source>
+        <translation>Show the recorded configuration</translation>
+    </message>
+    <message>
+        <source>Сравнить</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Сравнить две выбранные конфигурации (Ctrl+щелчок)</source>
+        <translation>Compare the two configurations chosen (Ctrl+click)</translation>
+    </message>
+    <message>
+        <source>Сравнить с блоком</source>
+        <translation>Compare with unit</translation>
+    </message>
+    <message>
+        <source>Прочитать подключённый блок и сравнить с конфигурацией</source>
+        <translation>Read the connected unit and compare it with the configuration</translation>
+    </message>
+    <message>
+        <source>Сохранить как…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию как файл настроек</source>
+        <translation>Save the configuration as a settings file</translation>
+    </message>
+    <message>
+        <source>Записать в блок</source>
+        <translation>Write to unit</translation>
+    </message>
+    <message>
+        <source>Записать конфигурацию в подключённый блок и прочитать её обратно</source>
+        <translation>Write the configuration into the connected unit and read it back</translation>
+    </message>
+    <message>
+        <source>Реестр блоков не используется ([Registry] Url=none)</source>
+        <translation>The unit registry is not used ([Registry] Url=none)</translation>
+    </message>
+    <message>
+        <source>Реестр блоков недоступен: %1</source>
+        <translation>The unit registry cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>%1, ошибок: %2</source>
+        <translation>%1, failures: %2</translation>
+    </message>
+    <message>
+        <source>%1 — блоков: %2</source>
+        <translation>%1 — units: %2</translation>
+    </message>
+    <message>
+        <source>GSM %1</source>
+        <translation>GSM %1</translation>
+    </message>
+    <message>
+        <source>кабель</source>
+        <translation>cable</translation>
+    </message>
+    <message>
+        <source>Сеанс: %1, %2</source>
+        <translation>Session: %1, %2</translation>
+    </message>
+    <message>
+        <source>блоков %1 из %2</source>
+        <translation>blocks %1 of %2</translation>
+    </message>
+    <message>
+        <source>продолжено с %1</source>
+        <translation>resumed at %1</translation>
+    </message>
+    <message>
+        <source>записей: %1</source>
+        <translation>records: %1</translation>
+    </message>
+    <message>
+        <source>не выполнено: %1</source>
+        <translation>not done: %1</translation>
+    </message>
+    <message>
+        <source>проверено чтением</source>
+        <translation>read back</translation>
+    </message>
+    <message>
+        <source>без проверки</source>
+        <translation>not read back</translation>
+    </message>
+    <message>
+        <source>первая запись блока</source>
+        <translation>the unit&apos;s first record</translation>
+    </message>
+    <message>
+        <source>без изменений</source>
+        <translation>no change</translation>
+    </message>
+    <message>
+        <source>изменено: %1</source>
+        <translation>changed: %1</translation>
+    </message>
+    <message>
+        <source>«%1» → «%2»</source>
+        <translation>“%1” → “%2”</translation>
+    </message>
+    <message>
+        <source>Конфигурация блока %1 от %2</source>
+        <translation>Configuration of unit %1, %2</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Пароли GPRS скрыты.</source>
+        <translation>The GPRS passwords are hidden.</translation>
+    </message>
+    <message>
+        <source>Запись неполная: не все параметры прочитаны или записаны. Пароли GPRS скрыты.</source>
+        <translation>Incomplete record: not every parameter was read or written. The GPRS passwords are hidden.</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Различий нет.</source>
+        <translation>No differences.</translation>
+    </message>
+    <message>
+        <source>Различий: %1. Пароли GPRS скрыты.</source>
+        <translation>Differences: %1. The GPRS passwords are hidden.</translation>
+    </message>
+    <message>
+        <source>Выберите две записанные конфигурации (Ctrl+щелчок).</source>
+        <translation>Choose two recorded configurations (Ctrl+click).</translation>
+    </message>
+    <message>
+        <source>Конфигурации от %1 и %2</source>
+        <translation>Configurations of %1 and %2</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию</source>
+        <translation>Save the configuration</translation>
+    </message>
+    <message>
+        <source>Файл настроек (*.ini)</source>
+        <translation>Settings file (*.ini)</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить файл настроек %1: %2</source>
+        <translation>Could not save settings file %1: %2</translation>
+    </message>
+    <message>
+        <source>Записать в блок конфигурацию от %1?</source>
+        <translation>Write the configuration of %1 into the unit?</translation>
+    </message>
+    <message>
+        <source>Конфигурация записана для блока %1, а подключён блок %2. Записать её в подключённый блок?</source>
+        <translation>The configuration was recorded for unit %1, but unit %2 is connected. Write it into the connected unit?</translation>
+    </message>
+    <message>
+        <source>Запись неполная: не все её параметры были прочитаны или записаны.</source>
+        <translation>The record is incomplete: not all of its parameters were read or written.</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать конфигурацию: %1</source>
+        <translation>Could not read the configuration: %1</translation>
+    </message>
+    <message>
+        <source>Конфигурация не записана, в ней есть значения, которые страницы не принимают:
+%1</source>
+        <translation>The configuration was not written; it holds values the pages do not take:
+%1</translation>
+    </message>
+    <message>
+        <source>Блок на линии и конфигурация от %1</source>
+        <translation>The unit on the line and the configuration of %1</translation>
+    </message>
+    <message>
+        <source>Блок</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Не все параметры блока прочитаны.</source>
+        <translation>Not every parameter of the unit was read.</translation>
+    </message>
+    <message>
+        <source>Конфигурация от %1 записана в блок и прочитана обратно без различий.</source>
+        <translation>The configuration of %1 was written into the unit and reads back without a difference.</translation>
+    </message>
+    <message>
+        <source>Проверка записи: блок читается иначе</source>
+        <translation>Write check: the unit reads back otherwise</translation>
+    </message>
+    <message>
+        <source>Записано</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>Пароли GPRS этой записи неизвестны: она сделана с другим ключом реестра (%1).</source>
+        <translation>The GPRS passwords of this record are unknown: it was made with another registry key (%1).</translation>
+    </message>
+    <message>
+        <source>%1: неизвестен</source>
+        <translation>%1: unknown</translation>
+    </message>
+    <message>
+        <source>В файл %1 они не записаны.</source>
+        <translation>They are not written into %1.</translation>
+    </message>
+    <message>
+        <source>Конфигурация не записана в блок.</source>
+        <translation>The configuration was not written into the unit.</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,7 @@
 #include "firmware/ServiceFlash.h"
 #include "firmware/UpdateDialog.h"
 #include "pages/PageBase.h"
+#include "registry/UnitRegistry.h"
 #include "session/Controller.h"
 #include "session/MainThread.h"
 #include "sim/Simulator.h"
@@ -321,6 +322,32 @@ TEST(WindowUpdate, TheStandInIsOfferedToTheSimulatedUnitOnly) {
     EXPECT_TRUE(s.window->Connected());
 }
 
+// The firmware run the window recorded last in its registry, as the
+// registry gives it back ({} before there is one).
+QJsonObject RecordedFlash(QString* result = nullptr) {
+    TUnitRegistry registry;
+    TRegistryError error;
+    if (!registry.Open(TRegistryLocation::Sqlite(qEnvironmentVariable("XDG_DATA_HOME") +
+                                                 QStringLiteral("/t3config/registry.sqlite")),
+                       {}, error))
+        return {};
+    std::vector<TUnitRow> units;
+    QJsonObject found;
+    if (registry.Units(units, error))
+        for (const TUnitRow& u : units) {
+            TUnitTimeline t;
+            if (registry.Timeline(u.imei, t, error))
+                for (const auto& s : t.sessions)
+                    for (const auto& e : s.events)
+                        if (e.kind == QLatin1String(t3event::Flash)) {
+                            found = e.detail;
+                            if (result)
+                                *result = e.result;
+                        }
+        }
+    return found;
+}
+
 TEST(WindowUpdate, TheServiceMenuWritesAHexFileOnTheWorkerAndAfterSuccessReadsTheNewVersion) {
     WriteSettings();
     QTemporaryDir dir;
@@ -402,6 +429,17 @@ TEST(WindowUpdate, TheServiceMenuWritesAHexFileOnTheWorkerAndAfterSuccessReadsTh
     EXPECT_FALSE(s.dialogs.Take().contains(QStringLiteral("exec dlgConnect")));
     ASSERT_TRUE(s.WorkerSettled());
     EXPECT_EQ(s.window->PanelText(2), kNewer);
+
+    // The registry keeps the run, recorded where the dialog's write ended.
+    QString result;
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedFlash().isEmpty(); }, 10000));
+    const QJsonObject flash = RecordedFlash(&result);
+    EXPECT_EQ(result, QStringLiteral("done"));
+    EXPECT_EQ(flash.value(QStringLiteral("source")).toString(), QStringLiteral("file"));
+    EXPECT_EQ(flash.value(QStringLiteral("image")).toString(), hex) << "the path, not the name";
+    EXPECT_EQ(flash.value(QStringLiteral("blocks")).toInt(), 3);
+    EXPECT_EQ(flash.value(QStringLiteral("written")).toInt(), 3);
+    EXPECT_EQ(flash.value(QStringLiteral("identity")).toString().size(), 64);
 
     // Without a session the menu only resets the bar; the file dialog now
     // starts in the folder of the file chosen last.
