@@ -23,7 +23,6 @@
 #include "app/FleetWindow.h"
 #include "app/MainUpdateSide.h"
 #include "app/MainWindowShared.h"
-#include "app/PortErrorText.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
 #include "app/UnwrittenChanges.h"
@@ -38,6 +37,7 @@
 #include "session/Targets.h"
 #include "ui/Dialogs.h"
 #include "ui/IniFile.h"
+#include "ui/PortErrorText.h"
 
 using t3mainwindow::AppCaption;
 
