@@ -406,6 +406,11 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     }
     run.Wait();
     writeReport();
+
+    const std::vector<TUnitOutcome> outcomes =
+        resume ? Merged(earlier, run.Outcomes()) : run.Outcomes();
+    // The whole list as it stands, then the connection goes (what the
+    // registry could not take yet is tried once more).
     std::vector<TSharedListRow> sharedRows;
     bool sharedRead = false;
     if (sharedList) {
@@ -415,9 +420,6 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         for (const std::string& note : sharedList->TakeNotes())
             console.Note("fleet: " + note);
     }
-
-    const std::vector<TUnitOutcome> outcomes =
-        resume ? Merged(earlier, run.Outcomes()) : run.Outcomes();
     const TFleetSummary summary = Summarize(outcomes);
     int code = summary.ok == summary.units ? ExitOk : ExitUnverified;
     if (run.Refused()) {
