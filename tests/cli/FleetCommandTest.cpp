@@ -413,6 +413,7 @@ TEST_F(FleetRuns, MistakesInTheCommandLineAreRefusedBeforeAnythingStarts) {
         {{"fleet", "--resume", Path("report.csv"), "--ports", tty, "info"}, "from REPORT"},
         {{"--port", tty, "fleet", "--ports", tty, "info"}, "not --port"},
         {{"--json", "fleet", "--ports", tty, "--events", "info"}, "give one"},
+        {{"fleet", "--ports", tty, "--lease", "5", "info"}, "go with --shared-list"},
     };
     for (const auto& c : cases) {
         const auto r = Cli(c.args);
