@@ -165,6 +165,19 @@ QIcon Cancel() {
     });
 }
 
+QIcon Compare() {
+    return Drawn([](QPainter& p) {
+        Sheet(p, QRectF(1.5, 3.5, 9, 16));
+        Sheet(p, QRectF(13.5, 3.5, 9, 16));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(240, 170, 40, 200));
+        for (double y : {7.0, 13.0}) {
+            p.drawRect(QRectF(2.5, y, 7, 2.2));
+            p.drawRect(QRectF(14.5, y, 7, 2.2));
+        }
+    });
+}
+
 QPixmap Unit(int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);

@@ -16,6 +16,8 @@ QIcon Default();
 QIcon DefaultAll();
 // Stops the read or write of settings in progress.
 QIcon Cancel();
+// The unit's settings beside a file's: two sheets, the lines that differ marked.
+QIcon Compare();
 // The unit: a small tracker box under GPS arcs, for the window and the about box.
 QPixmap Unit(int size);
 QIcon Application();

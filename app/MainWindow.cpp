@@ -36,6 +36,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/BuiltinSimulator.h"
+#include "app/CompareDialog.h"
 #include "app/ConnectDialog.h"
 #include "app/FleetWindow.h"
 #include "app/Icons.h"
@@ -301,6 +302,9 @@ void TformMain::BuildActions() {
     actUnits_ = MakeAction(this, "mnuUnits", {}, QKeySequence(Qt::CTRL | Qt::Key_B));
     actSave_ = MakeAction(this, "mnuSave", {}, QKeySequence(Qt::CTRL | Qt::Key_S));
     actLoad_ = MakeAction(this, "mnuLoad", {}, QKeySequence(Qt::CTRL | Qt::Key_L));
+    // Offered while the pages can be read: with a session, between commands.
+    actCompare_ = MakeAction(this, "mnuCompare", t3icons::Compare(),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     actMenuDefault_ = MakeAction(this, "mnuDefault");
     actMenuDefaultAll_ = MakeAction(this, "mnuDefaultAll");
     actAbout_ = MakeAction(this, "mnuAbout", {}, QKeySequence(Qt::Key_F1));
@@ -323,6 +327,9 @@ void TformMain::BuildActions() {
     connect(actUnits_, &QAction::triggered, this, &TformMain::ShowUnits);
     connect(actSave_, &QAction::triggered, this, &TformMain::SaveSettings);
     connect(actLoad_, &QAction::triggered, this, &TformMain::LoadSettings);
+    connect(actCompare_, &QAction::triggered, this, &TformMain::CompareWithFile);
+    connect(actRead_, &QAction::changed, this,
+            [this] { actCompare_->setEnabled(actRead_->isEnabled()); });
     connect(actAbout_, &QAction::triggered, this, &TformMain::About);
     connect(actUpdate_, &QAction::triggered, this, &TformMain::UpdateFromFile);
     connect(actFleet_, &QAction::triggered, this, &TformMain::ShowFleet);
@@ -352,6 +359,7 @@ void TformMain::BuildMenus() {
     mnuSettings_ = menu("mnuSettings");
     mnuSettings_->addAction(actSave_);
     mnuSettings_->addAction(actLoad_);
+    mnuSettings_->addAction(actCompare_);
     mnuSettings_->addSeparator();
     mnuSettings_->addAction(actMenuDefault_);
     mnuSettings_->addAction(actMenuDefaultAll_);
@@ -373,6 +381,7 @@ void TformMain::BuildToolbar() {
     bar->addAction(actWrite_);
     bar->addAction(actWriteAll_);
     bar->addAction(actCancel_);
+    bar->addAction(actCompare_);
     bar->addSeparator();
     bar->addAction(actDefault_);
     bar->addAction(actDefaultAll_);
@@ -532,6 +541,7 @@ void TformMain::RetranslateUi() {
     SetActionText(actUnits_, tr("Блоки…"));
     SetActionText(actSave_, tr("Сохранить"));
     SetActionText(actLoad_, tr("Загрузить"));
+    SetActionText(actCompare_, tr("Сравнить с файлом…"));
     SetActionText(actMenuDefault_, tr("Настройки по умолчанию на данной странице"));
     SetActionText(actMenuDefaultAll_, tr("Все настройки по умолчанию"));
     SetActionText(actAbout_, tr("О программе"));
@@ -846,6 +856,12 @@ bool TformMain::LoadSettingsFile(const QString& path) {
                          AppCaption);
     }
     return true;
+}
+
+void TformMain::CompareWithFile() {
+    if (!compare_)
+        compare_ = new TdlgCompare(*this);
+    compare_->ChooseAndCompare();
 }
 
 void TformMain::ClearLog() {

@@ -34,6 +34,7 @@ class QTreeWidgetItem;
 class TBuiltinSimulator;
 class TController;
 class TDeploymentDefaults;
+class TdlgCompare;
 class TFormAbout;
 class TformFleet;
 class TMainThread;
@@ -89,6 +90,10 @@ class TformMain : public QMainWindow, public TPageHost {
     void DefaultsOfAll();
     void SaveSettings();
     void LoadSettings();
+    // "Сравнить с файлом…": the pages as read from the unit beside a
+    // settings file (app/CompareDialog.h).
+    void CompareWithFile();
+    TdlgCompare* CompareDialog() const { return compare_; }
     // The settings file into the pages, checked as LoadSettings checks the
     // file the dialog gives; false when it was refused (the box says why).
     bool LoadSettingsFile(const QString& path);
@@ -336,6 +341,8 @@ class TformMain : public QMainWindow, public TPageHost {
     QAction* actUnits_ = nullptr;
     QAction* actSave_ = nullptr;
     QAction* actLoad_ = nullptr;
+    QAction* actCompare_ = nullptr;
+    TdlgCompare* compare_ = nullptr;
     QAction* actMenuDefault_ = nullptr;
     QAction* actMenuDefaultAll_ = nullptr;
     QAction* actAbout_ = nullptr;

@@ -1,10 +1,7 @@
 // diff PAGE... | all --in FILE.ini: what the unit holds against a settings
 // file, through the window's pages: the file's own value, and beside it
-// what the page makes of it where that differs.
-#include <QWidget>
-#include <map>
-#include <tuple>
-
+// what the page makes of it where that differs. --format table prints the
+// window's comparison table ("Сравнить с файлом…").
 #include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
@@ -12,6 +9,7 @@
 #include "cli/WriteReport.h"
 #include "pages/IniFile.h"
 #include "pages/PageBase.h"
+#include "pages/SettingsComparison.h"
 
 namespace {
 
@@ -19,20 +17,32 @@ std::string Utf8(const QString& text) {
     return text.toStdString();
 }
 
-std::string Lower(const QString& text) {
-    return text.toLower().toStdString();
+enum class TFormat { Lines, Table };
+
+TFormat FormatOf(const TParsedArgs& parsed, bool json) {
+    const std::string format = parsed.Value("format", "lines");
+    if (format == "lines")
+        return TFormat::Lines;
+    if (format != "table")
+        throw TUsageError("diff: --format takes lines or table, not '" + format + "'");
+    if (json)
+        throw TUsageError("diff: --format table and --json exclude each other");
+    return TFormat::Table;
 }
 
 }  // namespace
 
 int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const TParsedArgs parsed = ParseArgs(
-        args, 0, {{"in", true}, {"show-secrets", false}, {"allow-missing", false}}, false, nullptr);
+        args, 0,
+        {{"in", true}, {"format", true}, {"show-secrets", false}, {"allow-missing", false}}, false,
+        nullptr);
     bool all = false;
     const std::vector<std::string> pages = SettingsPages(parsed.positionals, "diff", all);
     const std::string path = parsed.Value("in", "");
     if (path.empty())
         throw TUsageError("diff needs --in FILE.ini");
+    const TFormat format = FormatOf(parsed, ctx.json);
     const bool showSecrets = parsed.Has("show-secrets");
     // Nothing is written: a value the page changes is shown, not refused.
     TSettingsLoadOptions options;
@@ -49,12 +59,11 @@ int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     int code = s.Connect();
     if (code != ExitOk)
         return code;
-    // The file on pages set up for this unit; then the unit's values over it.
+    // The file on pages set up for this unit, as a write would send it; then
+    // the unit's values over it.
     if (!ReloadCheckedSettings(ctx, s.Pages(), *ini, path, pages, options, showSecrets))
         return s.Disconnect(ExitUsage);
-    std::map<std::tuple<std::string, std::string, std::string>, std::string> made;
-    for (const TPageSetting& v : s.Settings(pages))
-        made[{Utf8(v.page), Lower(v.section), Lower(v.key)}] = Utf8(v.value);
+    const std::vector<THeldSetting> sent = SentSettings(s.Pages().Pages(pages));
     s.ClearOutput();
     code = s.ReadBack(pages);
     const auto unread = s.Failed();
@@ -62,41 +71,28 @@ int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const bool whole = code == ExitOk && unread.empty();
     RecordSettings(ctx, t3event::Read, s.Pages().Pages(pages), pages, FailedNames(unread), whole,
                    whole ? t3result::Done : t3result::Incomplete);
+    const TSettingsComparison comparison =
+        CompareWithFile(HeldSettings(s.Pages().Pages(pages)), sent, *ini, s.Pages().All());
 
     nlohmann::ordered_json differences = nlohmann::ordered_json::array();
-    bool differs = false;
-    for (const TPageSetting& v : s.Settings(pages)) {
-        // The page's own switches are not the unit's.
-        if (!v.control && v.section.compare(v.page, Qt::CaseInsensitive) == 0)
+    if (format == TFormat::Table && !ctx.json)
+        for (const QString& line : ComparisonTable(comparison, showSecrets))
+            ctx.out << Utf8(line) << '\n';
+    for (const TComparedSetting& r : comparison.rows) {
+        if (!r.differs)
             continue;
-        const TformIncl* page = s.Pages().Page(Utf8(v.page));
-        const auto it = made.find({Utf8(v.page), Lower(v.section), Lower(v.key)});
-        if (!page || it == made.end())
-            continue;
-        // A field the unit's build or the points-interval switch hides is
-        // neither read nor written.
-        const auto* widget = page->findChild<QWidget*>(v.key);
-        if (v.control && widget && !widget->isVisibleTo(page))
-            continue;
-        const QString pageValue = QString::fromStdString(it->second);
-        const bool inFile = ini->ValueExists(v.section, v.key);
-        const QString own = inFile ? ini->ReadString(v.section, v.key, {}) : pageValue;
-        if (SameSettingValue(page, v.key, v.value, own) &&
-            SameSettingValue(page, v.key, v.value, pageValue))
-            continue;
-        differs = true;
-        const TSettingChange c{Utf8(v.page), Utf8(v.section), Utf8(v.key), Utf8(own),
-                               Utf8(v.value)};
-        const bool madeOther = inFile && !SameSettingValue(page, v.key, own, pageValue);
-        if (!ctx.json) {
+        const TSettingChange c{Utf8(r.page), Utf8(r.section), Utf8(r.key), Utf8(r.file),
+                               Utf8(r.unit)};
+        const bool inFile = !r.file.isNull();
+        if (format == TFormat::Lines && !ctx.json) {
             ctx.out << SettingName(c) << ": unit " << ShownValue(c, c.after, showSecrets);
             if (inFile)
                 ctx.out << ", file " << ShownValue(c, c.before, showSecrets);
             else
                 ctx.out << ", not in the file: the page default "
-                        << ShownValue(c, it->second, showSecrets);
-            if (madeOther)
-                ctx.out << ", the page makes " << ShownValue(c, it->second, showSecrets);
+                        << ShownValue(c, Utf8(r.made), showSecrets);
+            if (r.changedByPage)
+                ctx.out << ", the page makes " << ShownValue(c, Utf8(r.made), showSecrets);
             ctx.out << '\n';
         }
         nlohmann::ordered_json item = {
@@ -106,15 +102,15 @@ int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             {"unit", ReportedValue(c, c.after, showSecrets)},
             {"file", inFile ? nlohmann::ordered_json(ReportedValue(c, c.before, showSecrets))
                             : nlohmann::ordered_json(nullptr)}};
-        if (madeOther || !inFile)
-            item["made"] = ReportedValue(c, it->second, showSecrets);
+        if (r.changedByPage || !inFile)
+            item["made"] = ReportedValue(c, Utf8(r.made), showSecrets);
         differences.push_back(item);
     }
     PrintFailed(ctx, unread, "failed");
     ctx.out << std::flush;
     ctx.report["differences"] = differences;
     ctx.report["failed"] = FailedReport(unread);
-    if (code == ExitOk && (differs || !unread.empty()))
+    if (code == ExitOk && (comparison.Differs() || !unread.empty()))
         code = ExitNoMatch;
     return s.Disconnect(code);
 }

@@ -90,14 +90,21 @@ const std::vector<TCliCommand>& CliCommands() {
          "      reads back as sent, 4 when anything failed or differs, 3 when the\n"
          "      line failed.\n",
          RunWriteCommand},
-        {"diff", "PAGE... | all --in FILE.ini [--allow-missing] [--show-secrets]",
+        {"diff",
+         "PAGE... | all --in FILE.ini [--format lines|table] [--allow-missing]\n"
+         "          [--show-secrets]",
          "      Reads the pages from the unit and compares them with FILE (checked\n"
          "      as write checks it, but a value the page would change is shown, not\n"
          "      refused): \"page.key: unit \"A\", file \"B\"\" for each value that\n"
          "      differs, with \", the page makes \"C\"\" where the page takes the\n"
          "      file's value otherwise; \"page.label: failed\" for each parameter\n"
-         "      the unit did not give. Exit 0 when nothing differs, 1 when something\n"
-         "      does or was not read, 2 when FILE is refused.\n",
+         "      the unit did not give. --format table prints every parameter as the\n"
+         "      window's \"Сравнить с файлом…\" shows it: ≠ on a row that differs,\n"
+         "      the page, the parameter's caption, the unit's and the file's value\n"
+         "      as the page shows them, and a note (what the page makes of the file's\n"
+         "      value; why \"Записать отличия\" writes a page whole). Exit 0 when\n"
+         "      nothing differs, 1 when something does or was not read, 2 when FILE\n"
+         "      is refused.\n",
          RunDiffCommand},
         {"flags", "[--reset]",
          "      Reads the event flags and prints the flags page's indicators\n"

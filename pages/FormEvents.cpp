@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QTimer>
+#include <array>
+#include <tuple>
 
 #include "device/DevConstants.h"
 #include "device/EventCodecs.h"
@@ -150,6 +152,42 @@ std::vector<TValueProblem> TformEvents::CheckIni(const TIniFile& ini) {
             out.push_back({Section(), key, value, QStringLiteral("is no whole number (1 or 0)")});
     }
     return out;
+}
+
+QString TformEvents::SettingCaption(const QString& section, const QString& key) const {
+    if (section.compare(Section(), Qt::CaseInsensitive) != 0)
+        return TformIncl::SettingCaption(section, key);
+    // These labels stand beside their controls rather than naming them as buddies.
+    const std::pair<const QWidget*, const QLabel*> beside[] = {
+        {ui_->RadioButton1, ui_->lbrb1},          {ui_->RadioButton2, ui_->lbrb2},
+        {ui_->RadioButton3, ui_->lbrb3},          {ui_->RadioButton4, ui_->lbrb4},
+        {ui_->RadioButton5, ui_->lbrb5},          {ui_->cbTimeBtn, ui_->lbTimeBtn},
+        {ui_->cbActivetime, ui_->lbetActivetime}, {ui_->meGPRSTime, ui_->lbGPRSTime},
+        {ui_->cbSendSMS, ui_->lbSendSMS}};
+    for (const auto& [control, label] : beside)
+        if (key == control->objectName())
+            return CleanCaption(label->text());
+    if (key == ui_->cbFS->objectName())
+        return InGroup(ui_->cbFS, CleanCaption(ui_->lbFS->text()));
+    // A period's three fields: the period's label and the field's own tip.
+    const std::pair<const QLabel*, std::array<const QLineEdit*, 3>> periods[] = {
+        {ui_->lbetPeriodgsm, {ui_->etPeriodgsmS, ui_->etPeriodgsmH, ui_->etPeriodgsmM}},
+        {ui_->lbetPeriodgps, {ui_->etPeriodgpsS, ui_->etPeriodgpsH, ui_->etPeriodgpsM}}};
+    for (const auto& [label, fields] : periods)
+        for (const QLineEdit* field : fields)
+            if (key == field->objectName())
+                return CleanCaption(label->text()) + QStringLiteral(": ") +
+                       CleanCaption(field->toolTip());
+    const std::tuple<const QLineEdit*, const QComboBox*, const QLabel*> phones[] = {
+        {ui_->etPhone1, ui_->cb1, ui_->lbp1}, {ui_->etPhone2, ui_->cb2, ui_->lbp2}};
+    for (const auto& [phone, channel, label] : phones) {
+        const QString number = InGroup(phone, CleanCaption(label->text()));
+        if (key == phone->objectName())
+            return number;
+        if (key == channel->objectName())
+            return tr("%1, канал").arg(number);
+    }
+    return TformIncl::SettingCaption(section, key);
 }
 
 QString TformEvents::RuleNote(const QString& section, const QString& key, const QString&,

@@ -39,6 +39,8 @@ class TformEvents : public TformIncl {
     // switch, a blank alarm number's channel.
     QString RuleNote(const QString& section, const QString& key, const QString& given,
                      const QString& made) const override;
+    // The labels beside the modes, the period fields and the alarm phones.
+    QString SettingCaption(const QString& section, const QString& key) const override;
     void LoadDefaults() override;
     // Shows the controls the unit's build has and offers the Orbisk SMS kind.
     void SetupForUnit(const TController& controller) override;

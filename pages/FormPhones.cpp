@@ -126,6 +126,18 @@ QString TformPhones::RuleNote(const QString& section, const QString& key, const 
     return {};
 }
 
+QString TformPhones::SettingCaption(const QString& section, const QString& key) const {
+    if (section.compare(PhonesSection, Qt::CaseInsensitive) == 0) {
+        for (int row = 1; row <= PhoneCount; ++row)
+            if (key.compare(PhoneKey(row), Qt::CaseInsensitive) == 0)
+                return TformIncl::SettingCaption(Section(), ui_->SG1->objectName()) +
+                       QStringLiteral(": ") + QString::number(row);
+    }
+    if (key == ui_->etTime->objectName())
+        return InGroup(ui_->etTime, tr("время (мин.)"));
+    return TformIncl::SettingCaption(section, key);
+}
+
 void TformPhones::EnablingRule() {
     const TDispatcherGroup g =
         PhonesEnablingRule(ui_->cbPhones->isChecked(), ui_->rbDispOnTime->isChecked());

@@ -37,6 +37,9 @@ class TformPhones : public TformIncl {
     QString RuleNote(const QString& section, const QString& key, const QString& given,
                      const QString& made) const override;
 
+    // The numbers by their rows; the dispatcher's time by its button.
+    QString SettingCaption(const QString& section, const QString& key) const override;
+
     // The dispatcher controls follow the switch: without engineering
     // numbers the link is off and cannot be chosen.
     Q_INVOKABLE void EnablingRule();

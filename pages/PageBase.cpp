@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -137,6 +138,39 @@ std::vector<TValueProblem> TformIncl::SendProblems() {
 
 QString TformIncl::RuleNote(const QString&, const QString&, const QString&, const QString&) const {
     return {};
+}
+
+QString TformIncl::CleanCaption(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    out.remove(QLatin1Char('&'));
+    out.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    out = out.simplified();
+    if (out.endsWith(QLatin1Char(':')))
+        out.chop(1);
+    return out.trimmed();
+}
+
+QString TformIncl::InGroup(const QWidget* control, const QString& own) {
+    for (const QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
+            const QString title = CleanCaption(group->title());
+            return title.isEmpty() ? own : title + QStringLiteral(": ") + own;
+        }
+    return own;
+}
+
+QString TformIncl::SettingCaption(const QString&, const QString& key) const {
+    const auto* control = findChild<QWidget*>(key);
+    if (!control)
+        return key;
+    for (const QLabel* label : findChildren<QLabel*>())
+        if (label->buddy() == control && !CleanCaption(label->text()).isEmpty())
+            return CleanCaption(label->text());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        if (!CleanCaption(button->text()).isEmpty())
+            return InGroup(control, CleanCaption(button->text()));
+    return key;
 }
 
 void TformIncl::SetupForUnit(const TController&) {}

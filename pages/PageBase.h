@@ -42,6 +42,13 @@ class TformIncl : public QWidget {
     // the rule left it, on load or after a write.
     virtual QString RuleNote(const QString& section, const QString& key, const QString& given,
                              const QString& made) const;
+    // How the page names the value of `key` (in `section`) where it is shown
+    // away from the page, in a comparison with a file: the label that names
+    // its control, or a button's own caption after its group's title
+    // ("События для записи в историю: Вход 1"); the key itself when the
+    // page has no name for it. In the language in force.
+    virtual QString SettingCaption(const QString& section, const QString& key) const;
+
     // The values on the page that a write could not send (a number field in
     // use without a whole number), as page, control and text.
     std::vector<TValueProblem> SendProblems();
@@ -79,6 +86,10 @@ class TformIncl : public QWidget {
 
   protected:
     QString Section() const { return objectName(); }
+    // `own` after the title of the group box `control` sits in, if any.
+    static QString InGroup(const QWidget* control, const QString& own);
+    // A caption as it reads: without its mnemonic, outer blanks and a closing colon.
+    static QString CleanCaption(const QString& text);
 
     // On QEvent::LanguageChange: Retranslate, then the texts that came as
     // data shown anew (pages/SessionTexts.h).

@@ -84,6 +84,11 @@ bool SaveSettingsFile(const std::vector<TformIncl*>& pages, const QString& path,
     return ini.Save(SettingsFileAccess(ini), error);
 }
 
+bool IsGprsPassword(const QString& page, const QString& key) {
+    return page.compare(QLatin1String(t3target::PageGprs), Qt::CaseInsensitive) == 0 &&
+           (key == QLatin1String("etPswdGPRS") || key == QLatin1String("etPswd"));
+}
+
 TFileAccess SettingsFileAccess(const TIniFile& ini) {
     const QString gprs = QString::fromLatin1(t3target::PageGprs);
     for (const char* key : {"etPswdGPRS", "etPswd"})

@@ -49,6 +49,9 @@ void LoadPages(const std::vector<TformIncl*>& pages, const TIniFile& ini);
 // old file is as it was and `error` says why.
 bool SaveSettingsFile(const std::vector<TformIncl*>& pages, const QString& path,
                       QString* error = nullptr);
+// The GPRS passwords: never shown where others may see them. The registry
+// keeps its own test of the same two keys (registry/ cannot see the pages).
+bool IsGprsPassword(const QString& page, const QString& key);
 // Who may read a settings file with this content: its owner only where it
 // holds a GPRS password; a file not holding one keeps a mode given to it.
 TFileAccess SettingsFileAccess(const TIniFile& ini);

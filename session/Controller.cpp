@@ -39,7 +39,7 @@ TController::TController(TModemWorker& modem, TOutArray& output, TWindowBridge& 
       window_(window),
       device_(std::make_unique<TDevTarvik>(modem)),
       timing_(timing),
-      lastKeepAlive_(TClock::now()),
+      lastKeepAlive_(PollNow()),
       lastPgpsQuery_(lastKeepAlive_),
       currentPage_(t3target::PageCommon) {
     RegisterBuiltins();
@@ -91,8 +91,12 @@ bool TController::SleepUnlessAborted(int ms) {
     return false;
 }
 
+TController::TClock::time_point TController::PollNow() const {
+    return timing_.Now ? timing_.Now() : TClock::now();
+}
+
 long long TController::TicksSince(TClock::time_point since) const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - since).count() /
+    return std::chrono::duration_cast<std::chrono::milliseconds>(PollNow() - since).count() /
            timing_.Tick.count();
 }
 
@@ -102,11 +106,11 @@ void TController::Poll() {
     std::string answer;
     if (TicksSince(lastKeepAlive_) > timing_.KeepAliveTicks) {
         device_->QueryValue("v", answer);  // keeps the data call alive; answer unused
-        lastKeepAlive_ = TClock::now();
+        lastKeepAlive_ = PollNow();
     }
     if (TicksSince(lastPgpsQuery_) > timing_.GpsTicks && CurrentMode == 5) {
         PollGps();
-        lastPgpsQuery_ = TClock::now();
+        lastPgpsQuery_ = PollNow();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,9 +48,14 @@ bool IsOperationCode(std::uint8_t code);
 // "PGPS" after more than GpsTicks (in mode 5). The product keeps one-second
 // ticks; tests may use a shorter tick.
 struct TPollTiming {
+    using TNow = std::function<std::chrono::steady_clock::time_point()>;
+
     std::chrono::milliseconds Tick{1000};
     int KeepAliveTicks = 10;
     int GpsTicks = 30;
+    // Where the poll reads the time; empty: the steady clock. Lets a test
+    // move the poll's time by hand instead of waiting it out.
+    TNow Now = nullptr;
 };
 
 // A conversion error: a text that should be a number is not.
@@ -115,6 +122,19 @@ class TController {
     void CancelSettings() { settingsCancelled_.store(true); }
     // How the last read or write of settings ended (a copy; any thread).
     TSettingsOutcome SettingsOutcome() const;
+    // The pages read to their end in this session, component names (any
+    // thread): what the window's pages show of them came from the unit.
+    std::set<std::string> PagesRead() const;
+
+    // Worker thread: the page writes send only the lines of these steps
+    // (TWriteStep::command, session/WriteSteps.h), the others left out with
+    // their labels unmarked, until WriteEveryStep. A write of the values
+    // that differ from a file goes through the pages' own writers this way.
+    void WriteOnlySteps(std::set<std::string> commands) { writeOnly_ = std::move(commands); }
+    void WriteEveryStep() { writeOnly_.reset(); }
+    bool WritesStep(const std::string& command) const {
+        return !writeOnly_ || writeOnly_->count(command) != 0;
+    }
 
     // ---- page operations (worker thread; session/Pages*.cpp) ----
     // Each reads its page values from Values(), the snapshot of the command.
@@ -239,6 +259,8 @@ class TController {
     bool Interrupted() const;
 
     bool SleepUnlessAborted(int ms);
+    // The poll's time (TPollTiming::Now).
+    TClock::time_point PollNow() const;
     long long TicksSince(TClock::time_point since) const;
     // The current page's reader or writer under the busy marks.
     void RunPageOperation(bool write);
@@ -266,9 +288,11 @@ class TController {
     std::atomic<bool> settingsCancelled_{false};
 
     // guards currentPage_, postedValues_, postedDownload_, the download's two
-    // flags and settingsOutcome_
+    // flags, settingsOutcome_ and pagesRead_
     mutable std::mutex stateMutex_;
     TSettingsOutcome settingsOutcome_;
+    std::set<std::string> pagesRead_;
+    std::optional<std::set<std::string>> writeOnly_;  // worker thread only
     std::string currentPage_;
     TPageSnapshot postedValues_;
     std::shared_ptr<THistoryDownload> postedDownload_;

@@ -99,6 +99,11 @@ TSettingsOutcome TController::SettingsOutcome() const {
     return settingsOutcome_;
 }
 
+std::set<std::string> TController::PagesRead() const {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return pagesRead_;
+}
+
 void TController::RunSettingsCommand(bool write, bool all) {
     using TEnd = TSettingsOutcome::TEnd;
     TSettingsOutcome outcome;
@@ -178,6 +183,8 @@ void TController::RunSettingsCommand(bool write, bool all) {
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
         settingsOutcome_ = outcome;
+        if (!write)
+            pagesRead_.insert(outcome.Done.begin(), outcome.Done.end());
     }
     if (error)
         std::rethrow_exception(error);

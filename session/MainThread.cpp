@@ -137,6 +137,7 @@ void TMainThread::Loop() {
                 Command.store(cmdIdle);
             }
             Sleep(50);
+            passes_.fetch_add(1);
         }
     } catch (const std::exception& e) {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -39,6 +39,10 @@ class TMainThread {
     bool Started() const;
     bool Finished() const { return finished_.load(); }
     bool Terminated() const { return terminated_.load(); }
+    // Whole passes the loop has made (each a poll or one command or task,
+    // then its pause). Counting passes tells a caller that the loop went
+    // round, where a guess at the time a pass takes would not.
+    std::uint64_t Passes() const { return passes_.load(); }
 
     // Outcome, valid once Finished.
     bool Connected() const { return connected_.load(); }
@@ -65,6 +69,7 @@ class TMainThread {
     std::atomic<bool> connected_{false};
     std::atomic<bool> lineFailure_{false};
     std::atomic<bool> running_{false};
+    std::atomic<std::uint64_t> passes_{0};
 
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable wake_;

@@ -1,5 +1,6 @@
 // The Common page: object number, position thresholds, points interval,
 // route smoothing, the 3D-fix filter, and the IMEI on the status bar.
+#include "device/DevCommands.h"
 #include "device/FirmwareGate.h"
 #include "session/Controller.h"
 #include "session/PagesSupport.h"
@@ -69,12 +70,16 @@ void TController::WriteCommonPage() {
     TDevTarvik& dev = Device();
     // Each number is converted right before its own write: a field that is
     // no number stops the page there, after the fields before it went out.
-    MarkResult(C("lbetObjNum"), dev.WriteObject(PageDecimal(*this, Page, "etObjNum")));
-    MarkResult(C("lbetLat"), dev.WriteLatit(PageDecimal(*this, Page, "etLat")));
-    MarkResult(C("lbetLon"), dev.WriteLongit(PageDecimal(*this, Page, "etLon")));
-    if (Values().Visible(Page, "lbPI"))
+    if (WritesStep(DevCmd::Object))
+        MarkResult(C("lbetObjNum"), dev.WriteObject(PageDecimal(*this, Page, "etObjNum")));
+    if (WritesStep(DevCmd::Latit))
+        MarkResult(C("lbetLat"), dev.WriteLatit(PageDecimal(*this, Page, "etLat")));
+    if (WritesStep(DevCmd::Longit))
+        MarkResult(C("lbetLon"), dev.WriteLongit(PageDecimal(*this, Page, "etLon")));
+    if (Values().Visible(Page, "lbPI") && WritesStep(DevCmd::Timefix))
         MarkResult(C("lbPI"), dev.WriteTimefix(PageDecimal(*this, Page, "etPI")));
-    MarkResult(C("lbSgl"), dev.WriteTurn(Checked(*this, Page, "cbSgl")));
-    if (NewerThan(DevGate::Fixtrid))
+    if (WritesStep(DevCmd::Turn))
+        MarkResult(C("lbSgl"), dev.WriteTurn(Checked(*this, Page, "cbSgl")));
+    if (NewerThan(DevGate::Fixtrid) && WritesStep(DevCmd::Fixtrid))
         MarkResult(C("lbFixTrid"), dev.WriteFixtrid(Checked(*this, Page, "cbFixtrid")));
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "device/DevCommands.h"
 #include "device/DevConstants.h"
 #include "device/EventCodecs.h"
 #include "device/FirmwareGate.h"
@@ -167,34 +168,43 @@ void TController::WriteEventsPage() {
     TDevTarvik& dev = Device();
     const TPageSnapshot& v = Values();
 
-    THistoryEvents history;
-    history.input1 = v.Checked(Page, "cbHS1");
-    history.input2 = v.Checked(Page, "cbHS2");
-    MarkResult(E("lbSrab"), dev.WriteZact(history));
+    if (WritesStep(DevCmd::Zact)) {
+        THistoryEvents history;
+        history.input1 = v.Checked(Page, "cbHS1");
+        history.input2 = v.Checked(Page, "cbHS2");
+        MarkResult(E("lbSrab"), dev.WriteZact(history));
+    }
 
-    TFlagEvents flags;
-    flags.input1 = v.Checked(Page, "cbFS1");
-    flags.input2 = v.Checked(Page, "cbFS2");
-    flags.batteryLow = v.Checked(Page, "cbFS");
-    flags.mode = 0;  // no mode ticked: nothing valid to send, the label turns red
-    for (int mode = 1; mode <= 5; ++mode)
-        if (v.Checked(Page, ModeButtons[mode - 1]))
-            flags.mode = mode;
-    MarkResult(E("lbSrab2"), dev.WriteFlagact(flags, NewerThan(DevGate::BatteryFlagAndModes34)));
-    CurrentMode = flags.mode;
+    if (WritesStep(DevCmd::Flagact)) {
+        TFlagEvents flags;
+        flags.input1 = v.Checked(Page, "cbFS1");
+        flags.input2 = v.Checked(Page, "cbFS2");
+        flags.batteryLow = v.Checked(Page, "cbFS");
+        flags.mode = 0;  // no mode ticked: nothing valid to send, the label turns red
+        for (int mode = 1; mode <= 5; ++mode)
+            if (v.Checked(Page, ModeButtons[mode - 1]))
+                flags.mode = mode;
+        MarkResult(E("lbSrab2"),
+                   dev.WriteFlagact(flags, NewerThan(DevGate::BatteryFlagAndModes34)));
+        CurrentMode = flags.mode;
+    }
 
-    MarkResult(E("lbp1"), dev.WriteAlphon(0, v.Text(Page, "etPhone1")));
-    MarkResult(E("lbp2"), dev.WriteAlphon(1, v.Text(Page, "etPhone2")));
+    if (WritesStep(std::string(DevCmd::Alphon) + "0"))
+        MarkResult(E("lbp1"), dev.WriteAlphon(0, v.Text(Page, "etPhone1")));
+    if (WritesStep(std::string(DevCmd::Alphon) + "1"))
+        MarkResult(E("lbp2"), dev.WriteAlphon(1, v.Text(Page, "etPhone2")));
 
-    TAlarmLogic logic;
-    logic.code1 = ChannelCodeOnPage(v, "cb1");
-    logic.code2 = ChannelCodeOnPage(v, "cb2");
-    logic.logicOr = !v.Checked(Page, "num1rb1");
-    const bool logicOk = dev.WriteAllogic(logic);
-    MarkResult(E("lbp1"), logicOk);
-    MarkResult(E("lbp2"), logicOk);
+    if (WritesStep(DevCmd::Allogic)) {
+        TAlarmLogic logic;
+        logic.code1 = ChannelCodeOnPage(v, "cb1");
+        logic.code2 = ChannelCodeOnPage(v, "cb2");
+        logic.logicOr = !v.Checked(Page, "num1rb1");
+        const bool logicOk = dev.WriteAllogic(logic);
+        MarkResult(E("lbp1"), logicOk);
+        MarkResult(E("lbp2"), logicOk);
+    }
 
-    if (NewerThan(DevGate::Presstime))
+    if (NewerThan(DevGate::Presstime) && WritesStep(DevCmd::Presstime))
         MarkResult(E("lbTimeBtn"), dev.WritePresstime(v.ItemIndex(Page, "cbTimeBtn")));
 
     if (NewerThan(DevGate::Modes)) {
@@ -205,14 +215,20 @@ void TController::WriteEventsPage() {
             p.minutes = PageDecimal(*this, Page, minutes);
             return PeriodToMinutes(p);
         };
-        MarkResult(E("lbetPeriodgsm"),
-                   dev.WritePeriodgsm(period("etPeriodgsmS", "etPeriodgsmH", "etPeriodgsmM")));
-        MarkResult(E("lbetPeriodgps"),
-                   dev.WritePeriodgps(period("etPeriodgpsS", "etPeriodgpsH", "etPeriodgpsM")));
-        MarkResult(E("lbetActivetime"), dev.WriteActivetime(v.ItemIndex(Page, "cbActivetime")));
-        MarkResult(E("lbGPRSTime"), dev.WriteActivegsm(PageDecimal(*this, Page, "meGPRSTime")));
+        if (WritesStep(DevCmd::Periodgsm))
+            MarkResult(E("lbetPeriodgsm"),
+                       dev.WritePeriodgsm(period("etPeriodgsmS", "etPeriodgsmH", "etPeriodgsmM")));
+        if (WritesStep(DevCmd::Periodgps))
+            MarkResult(E("lbetPeriodgps"),
+                       dev.WritePeriodgps(period("etPeriodgpsS", "etPeriodgpsH", "etPeriodgpsM")));
+        if (WritesStep(DevCmd::Activetime))
+            MarkResult(E("lbetActivetime"), dev.WriteActivetime(v.ItemIndex(Page, "cbActivetime")));
+        if (WritesStep(DevCmd::Activegsm))
+            MarkResult(E("lbGPRSTime"), dev.WriteActivegsm(PageDecimal(*this, Page, "meGPRSTime")));
     }
 
+    if (!WritesStep(DevCmd::Gprssms))
+        return;
     // With GPRS on, an alarm channel other than "not used" can only be
     // served by SMS: the switch is forced on, on the page too.
     bool sms = v.Checked(Page, "cbSendSMS");

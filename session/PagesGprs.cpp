@@ -1,4 +1,5 @@
 // The GPRS page: the data channel to the monitoring server.
+#include "device/DevCommands.h"
 #include "device/ParamCodecs.h"
 #include "session/Controller.h"
 #include "session/PagesSupport.h"
@@ -58,29 +59,39 @@ void TController::ReadGprsPage() {
 
 void TController::WriteGprsPage() {
     TDevTarvik& dev = Device();
-    MarkResult(G("lbcb"), dev.WriteGprsena(Checked(*this, Page, "cbGPRS")));
-    MarkResult(G("lbetGPRSphone"), dev.WriteGphone(Text(*this, Page, "etGPRSphone")));
-    MarkResult(G("lbetAccessPoint"), dev.WriteGapn(Text(*this, Page, "etAccessPoint")));
-    MarkResult(G("lbetLoginGPRS"), dev.WriteGprsname(Text(*this, Page, "etLoginGPRS")));
-    MarkResult(G("lbetPswdGPRS"), dev.WriteGprspswd(Text(*this, Page, "etPswdGPRS")));
+    if (WritesStep(DevCmd::Gprsena))
+        MarkResult(G("lbcb"), dev.WriteGprsena(Checked(*this, Page, "cbGPRS")));
+    if (WritesStep(DevCmd::Gphone))
+        MarkResult(G("lbetGPRSphone"), dev.WriteGphone(Text(*this, Page, "etGPRSphone")));
+    if (WritesStep(DevCmd::Gapn))
+        MarkResult(G("lbetAccessPoint"), dev.WriteGapn(Text(*this, Page, "etAccessPoint")));
+    if (WritesStep(DevCmd::Gprsname))
+        MarkResult(G("lbetLoginGPRS"), dev.WriteGprsname(Text(*this, Page, "etLoginGPRS")));
+    if (WritesStep(DevCmd::Gprspswd))
+        MarkResult(G("lbetPswdGPRS"), dev.WriteGprspswd(Text(*this, Page, "etPswdGPRS")));
 
-    const std::string& address = Text(*this, Page, "etIp");
-    TServerAddressAction action = TServerAddressAction::Send;
-    const bool sent = dev.WriteIPadr(ServerNameMode, address, action);
-    switch (action) {
-        case TServerAddressAction::Send:
-            MarkResult(G("lbetIp"), sent);
-            break;
-        case TServerAddressAction::Refuse:
-            // The user learns why the label turns red before it does.
-            window_.ShowWarning(ServerAddressWarning(address), ServerAddressWarningCaption);
-            MarkResult(G("lbetIp"), false);
-            break;
-        case TServerAddressAction::Skip:
-            break;  // this modem takes no address from us; the label keeps its colour
+    if (WritesStep(DevCmd::IPadr)) {
+        const std::string& address = Text(*this, Page, "etIp");
+        TServerAddressAction action = TServerAddressAction::Send;
+        const bool sent = dev.WriteIPadr(ServerNameMode, address, action);
+        switch (action) {
+            case TServerAddressAction::Send:
+                MarkResult(G("lbetIp"), sent);
+                break;
+            case TServerAddressAction::Refuse:
+                // The user learns why the label turns red before it does.
+                window_.ShowWarning(ServerAddressWarning(address), ServerAddressWarningCaption);
+                MarkResult(G("lbetIp"), false);
+                break;
+            case TServerAddressAction::Skip:
+                break;  // this modem takes no address from us; the label keeps its colour
+        }
     }
 
-    MarkResult(G("lbetPort"), dev.WriteIPport(PageDecimal(*this, Page, "etPort")));
-    MarkResult(G("lbetPswd"), dev.WriteServpswd(Text(*this, Page, "etPswd")));
-    MarkResult(G("lbMRst"), dev.WriteTimegpres(Values().ItemIndex(Page, "cbMRst")));
+    if (WritesStep(DevCmd::IPport))
+        MarkResult(G("lbetPort"), dev.WriteIPport(PageDecimal(*this, Page, "etPort")));
+    if (WritesStep(DevCmd::Servpswd))
+        MarkResult(G("lbetPswd"), dev.WriteServpswd(Text(*this, Page, "etPswd")));
+    if (WritesStep(DevCmd::Timegpres))
+        MarkResult(G("lbMRst"), dev.WriteTimegpres(Values().ItemIndex(Page, "cbMRst")));
 }

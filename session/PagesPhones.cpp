@@ -60,24 +60,29 @@ void TController::ReadPhonesPage() {
 void TController::WritePhonesPage() {
     TDevTarvik& dev = Device();
     const TPageSnapshot& v = Values();
-    bool anyNumber = false;
-    for (int row = 1; row <= DevConst::EngineeringPhoneCount; ++row)
-        if (!v.Cell(Page, "SG1", row, NumberColumn).empty())
-            anyNumber = true;
-    bool enabled = v.Checked(Page, "cbPhones");
-    if (!anyNumber && enabled) {
-        // No number to enable: the page shows the switch off, and off goes
-        // out. Unticking runs the page's enabling rule, which changes the
-        // dispatcher buttons: read them as they are after it.
-        output_.PutBool(P("cbPhones"), false);
-        enabled = false;
-        RefreshValues();
+    if (WritesStep(DevCmd::Enaing)) {
+        bool anyNumber = false;
+        for (int row = 1; row <= DevConst::EngineeringPhoneCount; ++row)
+            if (!v.Cell(Page, "SG1", row, NumberColumn).empty())
+                anyNumber = true;
+        bool enabled = v.Checked(Page, "cbPhones");
+        if (!anyNumber && enabled) {
+            // No number to enable: the page shows the switch off, and off goes
+            // out. Unticking runs the page's enabling rule, which changes the
+            // dispatcher buttons: read them as they are after it.
+            output_.PutBool(P("cbPhones"), false);
+            enabled = false;
+            RefreshValues();
+        }
+        MarkResult(P("lbPhones"), dev.WriteEnaing(enabled));
     }
-    MarkResult(P("lbPhones"), dev.WriteEnaing(enabled));
 
     for (int digit = 0; digit < DevConst::EngineeringPhoneCount; ++digit)
-        dev.WriteIng(digit, v.Cell(Page, "SG1", digit + 1, NumberColumn));
+        if (WritesStep(std::string(DevCmd::Ing) + std::to_string(digit)))
+            dev.WriteIng(digit, v.Cell(Page, "SG1", digit + 1, NumberColumn));
 
+    if (!WritesStep(DevCmd::Disp))
+        return;
     // The dispatcher setting is written last and its outcome is not shown; a
     // time that is no number leaves it unwritten without ending the write. A
     // failing line or a cancel still ends it: the write did not get through.

@@ -83,3 +83,28 @@ const TWriteStep* WriteStepOfLine(const std::string& line) {
             best = &s;
     return best;
 }
+
+const std::vector<TWriteTie>& WriteTies() {
+    using namespace t3target;
+    auto on = [](const char* page, std::vector<const char*> keys) {
+        std::vector<TWriteTie::TTiedKey> out;
+        for (const char* k : keys)
+            out.push_back({page, {page, k}});
+        return out;
+    };
+    static const std::vector<TWriteTie> ties = [&] {
+        std::vector<TWriteTie> t;
+        TWriteTie channels{TWriteTie::Channels, PageEvents, on(PageGprs, {"cbGPRS"})};
+        for (auto& k : on(PageEvents, {"cb1", "cb2", "cbSendSMS"}))
+            channels.keys.push_back(k);
+        t.push_back(channels);
+        t.push_back({TWriteTie::Mode, PageEvents,
+                     on(PageEvents, {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4",
+                                     "RadioButton5"})});
+        t.push_back(
+            {TWriteTie::Phones, PagePhones,
+             on(PagePhones, {"cbPhones", "rbDispOff", "rbDispOn", "rbDispOnTime", "etTime"})});
+        return t;
+    }();
+    return ties;
+}

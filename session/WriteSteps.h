@@ -28,3 +28,22 @@ std::vector<const TWriteStep*> WriteStepsOf(const std::string& page);
 // The step whose command begins `line` (unframed, as sent), the longest
 // such command; null for a line no page write sends ("v" between pages).
 const TWriteStep* WriteStepOfLine(const std::string& line);
+
+// Values a page's writer ties to others: where one of them changes, the
+// whole page goes out, since the writer derives other lines from it (the
+// alarm channels and SMS from the GPRS switch, the operating mode with the
+// flag events and the mode's own settings, the dispatcher link from the
+// phones switch). Written alone, such a value could leave the unit with a
+// combination the page never sends.
+struct TWriteTie {
+    enum TRule { Channels, Mode, Phones };
+    TRule rule;
+    std::string page;  // the page that goes out whole
+    struct TTiedKey {
+        std::string
+            page;  // the page that holds the value (the GPRS switch is not the events page's)
+        TWriteKey key;
+    };
+    std::vector<TTiedKey> keys;
+};
+const std::vector<TWriteTie>& WriteTies();

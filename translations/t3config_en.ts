@@ -753,6 +753,69 @@ Not written: %2</translation>
     </message>
 </context>
 <context>
+    <name>TSettingsComparison</name>
+    <message>
+        <source>каналы тревожных номеров и SMS следуют за переключателем GPRS: страница записывается целиком</source>
+        <translation>the alarm numbers&apos; channels and SMS follow the GPRS switch: the whole page is written</translation>
+    </message>
+    <message>
+        <source>режим работы записывается с событиями для флагов и параметрами режимов: страница записывается целиком</source>
+        <translation>the operating mode is written with the flag events and the modes&apos; settings: the whole page is written</translation>
+    </message>
+    <message>
+        <source>диспетчерская связь следует за переключателем инженерных номеров: страница записывается целиком</source>
+        <translation>the dispatcher link follows the engineering numbers switch: the whole page is written</translation>
+    </message>
+    <message>
+        <source>в файле нет ни одного инженерного номера, и переключатель уходит выключенным: страница записывается целиком</source>
+        <translation>the file has no engineering number, so the switch goes out off: the whole page is written</translation>
+    </message>
+    <message>
+        <source>уходит со всей страницей</source>
+        <translation>goes out with its whole page</translation>
+    </message>
+    <message>
+        <source>в файле «%1», страница делает из него «%2»</source>
+        <translation>the file says “%1”, the page makes it “%2”</translation>
+    </message>
+    <message>
+        <source>нет в файле, страница берёт «%1»</source>
+        <translation>not in the file, the page takes “%1”</translation>
+    </message>
+    <message>
+        <source>запись страницы его не меняет: его ставят кнопки страницы</source>
+        <translation>a page write does not change it: the page&apos;s buttons set it</translation>
+    </message>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Блок</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Примечание</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
     <name>TTrackCharts</name>
     <message>
         <source>Скорость, км/ч</source>
@@ -805,6 +868,171 @@ Not written: %2</translation>
     <message>
         <source>%1, %2 км</source>
         <translation>%1, %2 km</translation>
+    </message>
+</context>
+<context>
+    <name>TdlgCompare</name>
+    <message>
+        <source>Сравнение с файлом</source>
+        <translation>Comparison with a file</translation>
+    </message>
+    <message>
+        <source>Только &amp;отличия</source>
+        <translation>Only &amp;differences</translation>
+    </message>
+    <message>
+        <source>&amp;Прочитать из блока</source>
+        <translation>&amp;Read from the unit</translation>
+    </message>
+    <message>
+        <source>Прочитать сравниваемые страницы из блока и сравнить заново</source>
+        <translation>Read the compared pages from the unit and compare again</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Файл: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>Сравнить с файлом</source>
+        <translation>Compare with a file</translation>
+    </message>
+    <message>
+        <source>Файл настроек (*.ini)</source>
+        <translation>Settings file (*.ini)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать файл настроек %1: %2</source>
+        <translation>Could not read the settings file %1: %2</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не сравнивается:</source>
+        <translation>The settings file %1 is not compared:</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не сравнивается, страницы не могут взять эти значения:</source>
+        <translation>The settings file %1 is not compared, the pages cannot take these values:</translation>
+    </message>
+    <message>
+        <source>Не прочитаны из блока в этом сеансе: %1.
+Сравнение берёт значения блока со страниц. Прочитать эти страницы сейчас?</source>
+        <translation>Not read from the unit in this session: %1.
+The comparison takes the unit&apos;s values from the pages. Read these pages now?</translation>
+    </message>
+    <message>
+        <source>Блок: значения страниц; связи с блоком нет.</source>
+        <translation>Unit: the pages&apos; values; no link to the unit.</translation>
+    </message>
+    <message>
+        <source>Блок: значения страниц, прочитанные из блока в этом сеансе.</source>
+        <translation>Unit: the pages&apos; values, read from the unit in this session.</translation>
+    </message>
+    <message>
+        <source>Блок: значения страниц; не прочитаны из блока в этом сеансе: %1.</source>
+        <translation>Unit: the pages&apos; values; not read from the unit in this session: %1.</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Отличаются: %1 из %2. Запись отличий отправит строк: %3.</source>
+        <translation>Differing: %1 of %2. Writing the differences sends lines: %3.</translation>
+    </message>
+    <message>
+        <source>Прер&amp;вать</source>
+        <translation>&amp;Stop</translation>
+    </message>
+    <message>
+        <source>Прервать чтение или запись настроек (Esc)</source>
+        <translation>Stop reading or writing the settings (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Записать отличия</source>
+        <translation>&amp;Write differences</translation>
+    </message>
+    <message>
+        <source>Записать в блок только отличающиеся параметры и прочитать их обратно</source>
+        <translation>Write only the differing parameters to the unit and read them back</translation>
+    </message>
+    <message>
+        <source>Записывать нечего: блок держит то, что даёт файл.</source>
+        <translation>Nothing to write: the unit holds what the file gives.</translation>
+    </message>
+    <message>
+        <source>Отличия не записаны, эти значения не уходят в блок:</source>
+        <translation>The differences were not written, these values do not go to the unit:</translation>
+    </message>
+    <message>
+        <source>Запись отличий…</source>
+        <translation>Writing the differences…</translation>
+    </message>
+    <message>
+        <source>Чтение из блока…</source>
+        <translation>Reading from the unit…</translation>
+    </message>
+    <message>
+        <source>Чтение прервано; прочитаны: %1. Значения остальных страниц — какие были на страницах.</source>
+        <translation>Reading stopped; read: %1. The other pages&apos; values are what the pages showed.</translation>
+    </message>
+    <message>
+        <source>не записано</source>
+        <translation>not written</translation>
+    </message>
+    <message>
+        <source>записано, не проверено</source>
+        <translation>written, not verified</translation>
+    </message>
+    <message>
+        <source>записано, но блок держит «%1»</source>
+        <translation>written, but the unit holds “%1”</translation>
+    </message>
+    <message>
+        <source>записано и проверено</source>
+        <translation>written and verified</translation>
+    </message>
+    <message>
+        <source>блок не принял</source>
+        <translation>refused by the unit</translation>
+    </message>
+    <message>
+        <source>блок не ответил</source>
+        <translation>the unit did not answer</translation>
+    </message>
+    <message>
+        <source>ушло, но держит ли блок — неизвестно</source>
+        <translation>sent, but whether the unit holds it is unknown</translation>
+    </message>
+    <message>
+        <source>Отличия записаны и проверены: %1.</source>
+        <translation>Differences written and verified: %1.</translation>
+    </message>
+    <message>
+        <source>Отличия записаны не все.</source>
+        <translation>Not all differences were written.</translation>
+    </message>
+    <message>
+        <source>Отличия записаны не все:</source>
+        <translation>Not all differences were written:</translation>
+    </message>
+    <message>
+        <source>Сначала прочитайте страницы из блока: отличия известны только для прочитанных в этом сеансе</source>
+        <translation>Read the pages from the unit first: the differences are known only for pages read in this session</translation>
+    </message>
+    <message>
+        <source>Сеанс закончился: страницы не прочитаны.</source>
+        <translation>The session has ended: the pages were not read.</translation>
+    </message>
+    <message>
+        <source>Сеанс закончился: отличия не записаны.</source>
+        <translation>The session has ended: the differences were not written.</translation>
     </message>
 </context>
 <context>
@@ -955,6 +1183,10 @@ Not written: %2</translation>
     <message>
         <source>Вы уверены?</source>
         <translation>Are you sure?</translation>
+    </message>
+    <message>
+        <source>%1, канал</source>
+        <translation>%1, channel</translation>
     </message>
 </context>
 <context>
@@ -1550,6 +1782,10 @@ Selected: %1</translation>
         <translation>Could not open the log as a unit: %1</translation>
     </message>
     <message>
+        <source>Сравнить с файлом…</source>
+        <translation>Compare with a file…</translation>
+    </message>
+    <message>
         <source>Не удалось прочитать файл настроек %1: %2</source>
         <translation>Could not read settings file %1: %2</translation>
     </message>
@@ -1567,6 +1803,10 @@ Selected: %1</translation>
     <message>
         <source>Телефон</source>
         <translation>Phone</translation>
+    </message>
+    <message>
+        <source>время (мин.)</source>
+        <translation>time (min.)</translation>
     </message>
 </context>
 <context>

@@ -250,6 +250,52 @@ TEST_F(SettingsFiles, DiffSaysNothingForTheSameUnitAndEachValueThatDiffers) {
     EXPECT_EQ(doc["differences"][0]["file"], "s3cret");
 }
 
+TEST_F(SettingsFiles, DiffAsATableShowsEveryParameterWithTheDifferencesMarked) {
+    auto unit = Unit({{"gprspswd", "s3cret"}});
+    const std::string file = Path("unit.ini");
+    auto r = On(*unit, {"read", "all", "--out", file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(unit->SetParam("object", "0051"));
+    ASSERT_TRUE(unit->SetParam("gprspswd", "other"));
+
+    r = On(*unit, {"diff", "all", "--in", file, "--format", "table"});
+    EXPECT_EQ(r.code, 1) << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(r.out.substr(at, end - at));
+    ASSERT_GT(lines.size(), 50u) << r.out;
+    EXPECT_TRUE(Has(lines[0], "Страница") && Has(lines[0], "Параметр") && Has(lines[0], "Блок") &&
+                Has(lines[0], "Файл") && Has(lines[0], "Примечание"))
+        << lines[0];
+    // The columns line up on a terminal: each value starts where its title
+    // does, counted in characters.
+    const auto column = [](const std::string& line, const char* part) {
+        return QString::fromStdString(line).indexOf(QString::fromUtf8(part));
+    };
+    const auto unitColumn = column(lines[0], "Блок");
+    std::vector<std::string> marked;
+    for (const std::string& line : lines)
+        if (line.rfind("≠", 0) == 0)
+            marked.push_back(line);
+    ASSERT_EQ(marked.size(), 2u) << r.out;
+    EXPECT_TRUE(Has(marked[0], "Номер объекта")) << marked[0];
+    EXPECT_EQ(column(marked[0], "51 "), unitColumn) << marked[0];
+    EXPECT_TRUE(Has(marked[1], "Пароль пользователя GPRS")) << marked[1];
+    EXPECT_FALSE(Has(r.out, "s3cret") || Has(r.out, "other")) << "the passwords are masked";
+    EXPECT_TRUE(Has(r.out, "\n   Общие")) << "an equal row has no mark";
+
+    r = On(*unit, {"diff", "all", "--in", file, "--format", "table", "--show-secrets"});
+    EXPECT_TRUE(Has(r.out, "other") && Has(r.out, "s3cret")) << r.out;
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"diff", "all", "--in", file, "--format", "xml"},
+          std::vector<std::string>{"--json", "diff", "all", "--in", file, "--format", "table"}}) {
+        r = On(*unit, bad);
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_TRUE(Has(r.err, "--format")) << r.err;
+    }
+}
+
 TEST(SettingsFileJson, EveryDocumentParsesBackWithTheSecretsMasked) {
     auto unit = Unit({{"gprspswd", "s3cret"}, {"object", "0050"}});
     auto r = On(*unit, {"--json", "read", "common", "gprs"});

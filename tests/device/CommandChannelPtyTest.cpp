@@ -48,11 +48,43 @@ class ChannelTest : public ::testing::Test {
             return it == answers.end() ? std::string() : Answer(it->second);
         });
     }
+    // Every line the unit has received so far: a marker line sent now
+    // arrives behind all of them. The markers themselves are left out.
+    std::vector<std::string> ReceivedSoFar() {
+        ++markers_;
+        link_->port->SendText(std::string(Marker) + "\r\n");
+        auto markers = [](const std::vector<std::string>& lines) {
+            return std::count(lines.begin(), lines.end(), Marker);
+        };
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        std::vector<std::string> got = unit_.Received();
+        while (markers(got) < markers_ && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            got = unit_.Received();
+        }
+        EXPECT_EQ(markers(got), markers_) << "the marker never arrived";
+        got.erase(std::remove(got.begin(), got.end(), Marker), got.end());
+        return got;
+    }
+    // Waits until the unit has received `line` (a command is out, the
+    // engine waits for its answer).
+    void AwaitReceived(const std::string& line) {
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            const auto got = unit_.Received();
+            if (std::find(got.begin(), got.end(), line) != got.end())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << line << " never arrived";
+    }
     // Acknowledges every line with "OK".
     void AcknowledgeAll() {
         unit_.Start([](const std::string&, bool, int) { return std::string("\r\nOK\r\n"); });
     }
 
+    static constexpr const char* Marker = "#marker";
+    long markers_ = 0;
     RecordingLog log_;
     UnitPeer unit_;
     std::unique_ptr<DeviceOnPty> link_;
@@ -92,7 +124,7 @@ TEST_F(ChannelTest, QueryValueRetriesThreeTimesAfterEachTimeOut) {
 TEST_F(ChannelTest, FailedQueryLeavesAnEmptyValue) {
     unit_.Start([](const std::string&, bool, int) { return std::string(); });
     std::thread aborter([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        AwaitReceived("+GAPN");
         modem_->Abort();
     });
     std::string value = "held text";
@@ -121,8 +153,7 @@ TEST_F(ChannelTest, SendRawMakesOneAttemptOf2500Ms) {
     const auto elapsed = MsSince(start);
     EXPECT_GE(elapsed, 2400);
     EXPECT_LT(elapsed, 4400);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{"+boot"}));
+    EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{"+boot"}));
     EXPECT_EQ(answer, "");
 }
 
@@ -134,8 +165,7 @@ TEST_F(ChannelTest, SendRawLongMakesOneAttemptOf15000Ms) {
     const auto elapsed = MsSince(start);
     EXPECT_GE(elapsed, 14900);
     EXPECT_LT(elapsed, 20000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(unit_.Received(), (std::vector<std::string>{"+boot"}));
+    EXPECT_EQ(ReceivedSoFar(), (std::vector<std::string>{"+boot"}));
 }
 
 TEST_F(ChannelTest, RawVariantsReturnTheWholeAnswerAndLogOnlyWhenAsked) {
@@ -164,8 +194,7 @@ TEST_F(ChannelTest, QueryValueTimedUsesTheCallersTimeOutAndExtractsOnRequest) {
     EXPECT_FALSE(device_->QueryValueTimed("erase", answer, true, 300));
     EXPECT_GE(MsSince(start), 3 * 300);
     EXPECT_EQ(answer, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto lines = unit_.Received();
+    const auto lines = ReceivedSoFar();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "erase"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "+erase"), 3);
 }
@@ -201,10 +230,9 @@ TEST_F(ChannelTest, AWatchedCommandTakesASilentUnitAsLostAndStopsBetweenExchange
     }
 
     cancel = true;
-    const std::size_t before = unit_.Received().size();
+    const std::size_t before = ReceivedSoFar().size();
     EXPECT_THROW(query("talk"), ECommandCancelled);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(unit_.Received().size(), before) << "nothing sent once cancelled";
+    EXPECT_EQ(ReceivedSoFar().size(), before) << "nothing sent once cancelled";
 
     device_->Unwatch();
     for (int i = 0; i < 4; ++i)

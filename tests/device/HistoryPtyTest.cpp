@@ -64,6 +64,7 @@ class HistoryTest : public ::testing::Test {
             unsigned first, last;
             if (std::sscanf(line.c_str(), "+read%4x%4x", &first, &last) == 2 && line.size() == 13) {
                 if (delayMs > 0 && repeat == 1) {
+                    // A unit slow to answer its first read is the case itself.
                     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
                 }
                 std::string answer = "\r\n" + echo_;

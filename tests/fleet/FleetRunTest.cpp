@@ -67,6 +67,7 @@ class TScriptedJob : public TUnitJob {
                                                         it->second.size() - 1)];
             end.reason = "scripted";
         }
+        // The call's own length on its line, which the scheduling works around.
         if (const auto ms = lineMs.find(line.port); ms != lineMs.end())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms->second));
         while (holdUntilStop && !stop.load())

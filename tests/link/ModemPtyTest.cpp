@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "link/ComPortWorker.h"
 #include "link/ModemWorker.h"
@@ -18,6 +21,17 @@ using Strings = std::vector<std::string>;
 long MsSince(Clock::time_point t) {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// Waits until pred holds or 5 s pass; whether it held.
+bool WaitUntil(const std::function<bool()>& pred) {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (!pred()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 std::string MessageOf(const std::function<void()>& f) {
@@ -129,6 +143,7 @@ TEST_F(ModemTest, AnAnswerInPiecesIsCollectedWhole) {
         std::thread unit([&] {
             peer.ReadUntil("\r\n", 2000);
             for (const std::string& piece : c.pieces) {
+                // The line kept silent between pieces is what cuts the answer.
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
                 peer.Write(piece);
             }
@@ -176,6 +191,7 @@ TEST_F(ModemTest, AnOkOrErrorInsideAValueDoesNotEndTheWait) {
             peer.ReadUntil("\r\n", 2000);
             for (const std::string& piece : c.pieces) {
                 peer.Write(piece);
+                // The line kept silent between pieces is what cuts the answer.
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
         });
@@ -194,8 +210,10 @@ TEST_F(ModemTest, NoAttemptsSendsNothing) {
     std::string answer = "old";
     EXPECT_FALSE(engine.SendCommand("AT", answer, "OK", 0, 300, true));
     EXPECT_EQ(answer, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(modem->Received(), "");
+    // A later exchange follows anything the first had sent on the line.
+    EXPECT_TRUE(engine.SendCommand("AT", answer, "OK", 1, 2000, false));
+    // Up to the CR it answered: its LF may still be on the way.
+    EXPECT_EQ(modem->Received().substr(0, 3), "AT\r");
 }
 
 TEST_F(ModemTest, ThirdErrorInARowRaises) {
@@ -252,7 +270,7 @@ TEST_F(ModemTest, NoCarrierBetweenTwoExchangesRaisesOnTheNext) {
     std::string answer;
     EXPECT_TRUE(engine.SendCommand("v", answer, "OK", 1, 2000, true));
     peer.Write("\r\nNO CARRIER\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    port.WaitForData(2000);  // on the program's side of the line, not yet drained
     EXPECT_EQ(MessageOf([&] { engine.SendCommand("v", answer, "OK", 1, 2000, true); }),
               "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!");
     // The drain found it: the second command never went out.
@@ -301,7 +319,8 @@ TEST_F(ModemTest, AnAbortedHexCollectionIsNoResult) {
     // Without an end marker the collection would count as delivered once it
     // ran its whole time-out; cut short it is not.
     std::thread aborter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Once the bytes are out the engine is collecting.
+        WaitUntil([&] { return modem->Received().size() == 4; });
         engine.Abort();
     });
     std::string answer;
@@ -311,14 +330,17 @@ TEST_F(ModemTest, AnAbortedHexCollectionIsNoResult) {
 
 TEST_F(ModemTest, AbortEndsALongDialWithinAPoll) {
     Answer([](const std::string&) { return ""; });
+    std::atomic<Clock::time_point> abortedAt{Clock::time_point::max()};
     std::thread aborter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Once the dial is out the engine waits for its answer.
+        WaitUntil([&] { return !modem->Lines().empty(); });
+        abortedAt = Clock::now();
         engine.Abort();
     });
-    auto t0 = Clock::now();
     EXPECT_FALSE(engine.Dial());
+    const auto returned = Clock::now();
     aborter.join();
-    EXPECT_LT(MsSince(t0), 300 + 1000);
+    EXPECT_LT(returned - abortedAt.load(), std::chrono::milliseconds(1000));
     // While aborted nothing is sent and nothing waits.
     std::string answer;
     EXPECT_FALSE(engine.SendCommand("AT", answer, "OK", 3, 4500, true));
@@ -329,17 +351,19 @@ TEST_F(ModemTest, AbortEndsALongDialWithinAPoll) {
 }
 
 TEST_F(ModemTest, EscapeSendsThePlusesAlone) {
-    Answer([](const std::string&) { return ""; });
+    Answer([](const std::string&) { return "\r\nOK\r\n"; });
     EXPECT_TRUE(engine.EscapeOnline());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(modem->Received(), "+++");
     EXPECT_TRUE(log.Lines().empty());
+    // A later, unlogged exchange follows anything the escape had sent.
+    std::string answer;
+    EXPECT_TRUE(engine.SendCommand("AT", answer, "OK", 1, 2000, false));
+    EXPECT_EQ(modem->Received().substr(0, 6), "+++AT\r");  // its LF may still be on the way
 }
 
 TEST_F(ModemTest, PulseRtsStopsOnAbort) {
     // Aborted in the first pause: RTS is not raised again.
     std::thread a([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        WaitUntil([&] { return log.Lines().size() == 1; });  // lowered, pausing
         engine.Abort();
     });
     auto t0 = Clock::now();
@@ -351,7 +375,7 @@ TEST_F(ModemTest, PulseRtsStopsOnAbort) {
     // Aborted in the long pause after raising it: ends without waiting it out.
     engine.ClearAbort();
     std::thread b([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        WaitUntil([&] { return log.Lines().size() == 3; });  // raised again, pausing
         engine.Abort();
     });
     t0 = Clock::now();
@@ -365,8 +389,7 @@ TEST_F(ModemTest, PulseRtsStopsOnAbort) {
 
 TEST_F(ModemTest, LostLineDuringAWaitRaisesTheDeviceError) {
     std::thread hangup([&] {
-        peer.ReadUntil("\n", 2000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        peer.ReadUntil("\n", 2000);  // the line is out: the engine waits for its answer
         peer.Close();
     });
     auto t0 = Clock::now();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 #include "SessionFixture.h"
 
@@ -328,28 +331,39 @@ TEST(Session, StopDuringTheWorkersOwnHangUpLetsItFinish) {
     EXPECT_FALSE(s.sim.Modem().offHook);
 }
 
-TEST(Session, IdlePollWithAShortClock) {
+TEST(Session, IdlePollOnADrivenClock) {
+    // The product's own ticks (1 s, "v" after more than 10, "PGPS" after
+    // more than 30), on a poll clock moved by hand: after each move the loop
+    // makes whole passes, and then what it sent is exact.
+    struct Step {
+        int second;
+        long v;     // "+v" sent so far in the idle poll
+        long pgps;  // "+PGPS" so far, in mode 5
+    };
+    const Step steps[] = {
+        {10, 0, 0}, {11, 1, 0}, {21, 1, 0}, {22, 2, 0}, {30, 2, 0},
+        {31, 2, 1}, {33, 3, 1}, {61, 4, 1}, {62, 4, 2},
+    };
     for (const char* flagact : {"0004", "0000"}) {
         SCOPED_TRACE(flagact);
+        const bool gpsMode = std::string(flagact) == "0004";
+        auto second = std::make_shared<std::atomic<int>>(0);
         auto setup = Cable(82, {{"flagact", flagact}});
-        // 40 ms ticks: "v" after more than 0.4 s, "PGPS" after more than 1.2 s.
-        setup.timing = TPollTiming{std::chrono::milliseconds(40), 10, 30};
+        setup.timing.Now = [second] {
+            return std::chrono::steady_clock::time_point(std::chrono::seconds(second->load()));
+        };
         TSession s(setup);
         ASSERT_TRUE(s.ConnectAndWait());
+        ASSERT_TRUE(Running(s));
         const std::size_t connected = s.Lines().size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-        s.Drain();
-        const Lines all = s.Lines();
-        const Lines idle(all.begin() + static_cast<long>(connected), all.end());
-        const auto v = std::count(idle.begin(), idle.end(), "+v");
-        const auto pgps = std::count(idle.begin(), idle.end(), "+PGPS");
-        EXPECT_GE(v, 3);
-        EXPECT_LE(v, 8);
-        if (std::string(flagact) == "0004") {
-            EXPECT_GE(pgps, 1);
-            EXPECT_LE(pgps, 3);
-        } else {
-            EXPECT_EQ(pgps, 0);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.second);
+            second->store(step.second);
+            ASSERT_TRUE(s.LetLoopPass(2));
+            const Lines all = s.Lines();
+            const Lines idle(all.begin() + static_cast<long>(connected), all.end());
+            EXPECT_EQ(std::count(idle.begin(), idle.end(), "+v"), step.v);
+            EXPECT_EQ(std::count(idle.begin(), idle.end(), "+PGPS"), gpsMode ? step.pgps : 0);
         }
     }
 }
@@ -368,7 +382,8 @@ TEST(Session, PostedCommandsRunOnceEach) {
         EXPECT_TRUE(s.DrainUntil([&] {
             return s.thread->Command.load() == cmdIdle && s.Lines().size() > before.size();
         })) << line;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A run still pending would go out in one of the next passes.
+        EXPECT_TRUE(s.LetLoopPass(3)) << line;
         const Lines all = s.Lines();
         const Lines added(all.begin() + static_cast<long>(before.size()), all.end());
         EXPECT_EQ(std::count(added.begin(), added.end(), line), 1)
@@ -408,7 +423,7 @@ TEST(Session, SleepModeCommandLogsALineFailureAndKeepsTheSession) {
         return s.shown.Logged(
             "ОШИБКА! Не могу установить соединение или оно разорвано(NO CARRIER)!");
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(s.LetLoopPass(3));
     EXPECT_FALSE(s.thread->Finished());
     EXPECT_EQ(s.thread->Command.load(), cmdIdle);
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,6 +97,16 @@ class TSession : public TSessionRig {
         }
         Drain();
         return pred();
+    }
+
+    // Drains until the worker's loop has made `n` more whole passes, or it
+    // ended; whether it made them. The pass under way when this is called
+    // may have looked before the caller's last step: with n >= 2 at least
+    // one whole pass came after it.
+    bool LetLoopPass(std::uint64_t n) {
+        const std::uint64_t until = thread->Passes() + n;
+        DrainUntil([&] { return thread->Passes() >= until || thread->Finished(); });
+        return thread->Passes() >= until;
     }
 
     // Starts the worker and waits for the outcome of the connection.

@@ -163,8 +163,7 @@ TEST(GpsOverTheWire, BinaryPlusesDoNotEscapeButAQuietPlusPlusPlusDoes) {
     EXPECT_EQ(std::vector<int>(frames.back().begin(), frames.back().end()), init);
     EXPECT_EQ(sim.GpsChecksumErrors(), 0);
     c.Send("+++");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(sim.Modem().dataMode);
+    EXPECT_TRUE(WaitUntil([&] { return !sim.Modem().dataMode; }));
 }
 
 // One boot-loader block line for `data` at `address`; the XOR of its bytes in `xorOut`.

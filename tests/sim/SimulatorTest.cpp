@@ -75,7 +75,8 @@ TEST(Cable, ServesEveryNewConnectionAndDropsStaleAnswers) {
         c.Send("+v\r\n");  // gone before its answer is read
     }
     for (int round = 0; round < 3; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        // The next program comes once the stand-in has seen the last one go.
+        ASSERT_TRUE(WaitUntil([&] { return Disconnects(sim) == round + 1; })) << round;
         PtyClient c(sim.DevicePath());
         ASSERT_TRUE(c.IsOpen());
         EXPECT_EQ(c.ReadFor(100), "") << "round " << round;
@@ -229,7 +230,10 @@ TEST(Modem, DroppedCallOnCueAndByFault) {
 
     Dial(c);
     c.Send("+obj");  // the call goes in the middle of a line
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string bytes = BytesReceived(sim);
+        return bytes.size() >= 4 && bytes.compare(bytes.size() - 4, 4, "+obj") == 0;
+    }));
     sim.DropCall();
     EXPECT_EQ(c.ReadUntil("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
     EXPECT_FALSE(sim.Modem().offHook);
@@ -400,11 +404,11 @@ TEST(Transcript, EveryByteWithItsOwnTimeAndEveryChunk) {
         ASSERT_TRUE(sim.Start());
         PtyClient c(sim.DevicePath());
         c.Send("CABLE ", 2);
+        // A pause inside the line: its two halves must keep their own times.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         c.Send("CONNECT\r\n", 2);
         EXPECT_EQ(c.ReadUntil("OK\r\n"), "CABLE>ON\r\nOK\r\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(sim.TranscriptEntries().empty());
+        EXPECT_FALSE(sim.TranscriptEntries().empty());  // the line was read before the answer
     }
     struct stat st {};
     ASSERT_EQ(::stat(o.transcriptPath.c_str(), &st), 0);
