@@ -245,6 +245,10 @@ void TdlgCompare::ChooseAndCompare() {
     CompareWith(path, std::move(text.ini));
 }
 
+bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> contents) {
+    return CompareWith(TCompareSource{source, false, {}, false}, std::move(contents));
+}
+
 bool TdlgCompare::CompareWith(const TCompareSource& source, std::unique_ptr<TIniFile> contents) {
     if (Running() || !contents)
         return false;

@@ -54,9 +54,7 @@ class TdlgCompare : public QDialog {
     // The same for contents already at hand (a settings file's, or any
     // recorded configuration in that form), named `source` in the header.
     // False when the pages refuse them (said in an error box).
-    bool CompareWith(const QString& source, std::unique_ptr<TIniFile> contents) {
-        return CompareWith(TCompareSource{source, false, {}, false}, std::move(contents));
-    }
+    bool CompareWith(const QString& source, std::unique_ptr<TIniFile> contents);
     bool CompareWith(const TCompareSource& source, std::unique_ptr<TIniFile> contents);
     const TCompareSource& Source() const { return source_; }
 
