@@ -287,7 +287,8 @@ bool TdlgCompare::CompareWith(const TCompareSource& source, std::unique_ptr<TIni
         window_.Dialogs().Error(
             &window_,
             (source.recorded
-                 ? tr("Конфигурация %1 не сравнивается, страницы не могут взять эти значения:")
+                 ? tr("Записанная конфигурация не сравнивается (%1), страницы не могут взять эти "
+                      "значения:")
                  : tr("Файл настроек %1 не сравнивается, страницы не могут взять эти значения:"))
                     .arg(source.name) +
                 u'\n' + lines.join(u'\n'),

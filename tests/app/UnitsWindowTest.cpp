@@ -275,8 +275,36 @@ class UnitsWindow : public ::testing::Test {
         ASSERT_TRUE(w.Connected());
     }
 
+    // `settings` recorded for the stand-in unit (sealed under `keyFile`
+    // when given), the unit on the line holding `presets`, and the record
+    // compared with it from "Блоки".
+    TdlgCompare* CompareRecord(const QByteArray& settings,
+                               const std::vector<std::pair<std::string, std::string>>& presets,
+                               const QString& keyFile = {}) {
+        RecordRead(RegistryPath(), QStringLiteral("356938035643809"), settings, keyFile);
+        sim_ = Unit(presets);
+        window_ = Window();
+        Connect(*window_, *sim_);
+        TformUnits& units = OpenUnits(*window_);
+        // The recorded session first, this one after it.
+        EXPECT_TRUE(WaitUntil([&] {
+            QTreeWidgetItem* recorded = units.Timeline()->topLevelItem(0);
+            return recorded && recorded->childCount() == 1;
+        }));
+        QTreeWidgetItem* recorded = units.Timeline()->topLevelItem(0);
+        return recorded ? CompareWithUnit(*window_, units, recorded->child(0)) : nullptr;
+    }
+    void TearDown() override {
+        if (TdlgCompare* dlg = window_ ? window_->findChild<TdlgCompare*>() : nullptr)
+            dlg->hide();
+        window_.reset();
+        sim_.reset();
+    }
+
     QTemporaryDir dir_;
     TScriptedDialogs dialogs_;
+    std::unique_ptr<t3sim::Simulator> sim_;
+    std::unique_ptr<TformMain> window_;
 };
 
 }  // namespace
@@ -555,20 +583,10 @@ TEST_F(UnitsWindow, PasswordsSealedUnderAnotherKeyAreShownAsUnknownAndNotSaved) 
 
 TEST_F(UnitsWindow, ARecordComparedWithTheUnitOnTheLineWritesOnlyItsDifferences) {
     // The record holds 50 and 5000; the unit has 42 and 9000 since.
-    RecordRead(RegistryPath(), QStringLiteral("356938035643809"),
-               "[formCommon]\netObjNum=50\n[formGPRS]\netPort=5000\n");
-    auto sim = Unit({{"object", "0042"}, {"IPport", "9000"}});
-    auto w = Window();
-    Connect(*w, *sim);
-    TformUnits& units = OpenUnits(*w);
-    // The recorded session first, this one after it.
-    ASSERT_TRUE(WaitUntil([&] {
-        QTreeWidgetItem* recorded = units.Timeline()->topLevelItem(0);
-        return recorded && recorded->childCount() == 1;
-    }));
-    TdlgCompare* dlg = CompareWithUnit(*w, units, units.Timeline()->topLevelItem(0)->child(0));
+    TdlgCompare* dlg = CompareRecord("[formCommon]\netObjNum=50\n[formGPRS]\netPort=5000\n",
+                                     {{"object", "0042"}, {"IPport", "9000"}});
     ASSERT_TRUE(dlg);
-    EXPECT_EQ(dlg, w->findChild<TdlgCompare*>()) << "one compare window";
+    EXPECT_EQ(window_->findChildren<TdlgCompare*>().size(), 1) << "one compare window";
     EXPECT_EQ(dialogs_.notes.filter(QStringLiteral("question")), QStringList{})
         << "the unit is read without asking";
     EXPECT_EQ(dlg->findChild<QLabel*>(QStringLiteral("lbSource"))->text(),
@@ -579,29 +597,18 @@ TEST_F(UnitsWindow, ARecordComparedWithTheUnitOnTheLineWritesOnlyItsDifferences)
                                        QStringLiteral("≠|Порт сервера для GPRS соединения|9000|"
                                                       "5000|")}));
 
-    const std::vector<std::string> writes = WriteDifferences(*dlg, *sim);
+    const std::vector<std::string> writes = WriteDifferences(*dlg, *sim_);
     EXPECT_EQ(dialogs_.notes,
               QStringList{QStringLiteral("message T3config: Отличия записаны и проверены: 2.")});
     EXPECT_EQ(writes, (std::vector<std::string>{"object0050", "IPport5000"}));
     EXPECT_FALSE(dlg->Comparison().Differs()) << "read back, the unit holds the record";
-    dlg->hide();
 }
 
 TEST_F(UnitsWindow, APasswordTheRegistryCannotOpenIsNeitherComparedNorWritten) {
     // Sealed under another machine's key; the unit holds a password of its own.
-    RecordRead(RegistryPath(), QStringLiteral("356938035643809"),
-               "[formGPRS]\netAccessPoint=work.apn\netPswdGPRS=apnSecret7\n",
-               dir_.filePath(QStringLiteral("bench-1.key")));
-    auto sim = Unit({{"gprspswd", "unitPass1"}});
-    auto w = Window();
-    Connect(*w, *sim);
-    TformUnits& units = OpenUnits(*w);
-    // The recorded session first, this one after it.
-    ASSERT_TRUE(WaitUntil([&] {
-        QTreeWidgetItem* recorded = units.Timeline()->topLevelItem(0);
-        return recorded && recorded->childCount() == 1;
-    }));
-    TdlgCompare* dlg = CompareWithUnit(*w, units, units.Timeline()->topLevelItem(0)->child(0));
+    TdlgCompare* dlg =
+        CompareRecord("[formGPRS]\netAccessPoint=work.apn\netPswdGPRS=apnSecret7\n",
+                      {{"gprspswd", "unitPass1"}}, dir_.filePath(QStringLiteral("bench-1.key")));
     ASSERT_TRUE(dlg);
     const QStringList rows = Rows(*dlg);
     ASSERT_EQ(rows.size(), 2) << rows.join(u'\n').toStdString();
@@ -611,8 +618,7 @@ TEST_F(UnitsWindow, APasswordTheRegistryCannotOpenIsNeitherComparedNorWritten) {
                                           "записан с другим ключом реестра")))
         << rows[1].toStdString();
 
-    const std::vector<std::string> writes = WriteDifferences(*dlg, *sim);
+    const std::vector<std::string> writes = WriteDifferences(*dlg, *sim_);
     EXPECT_EQ(writes, std::vector<std::string>{"GAPNwork.apn"});
-    EXPECT_EQ(sim->Param("gprspswd").value_or(""), "unitPass1");
-    dlg->hide();
+    EXPECT_EQ(sim_->Param("gprspswd").value_or(""), "unitPass1");
 }
