@@ -410,12 +410,13 @@ void TdlgCompare::ShowTable() {
 
 void TdlgCompare::ApplyFilter() {
     // After a write the rows it sent stay in view with their outcome, though
-    // they no longer differ.
+    // they no longer differ; a value the source cannot give stays too: what
+    // differs there is not known.
     const bool only = cbOnlyDifferences_->isChecked();
     for (std::size_t i = 0; i < comparison_.rows.size(); ++i) {
         const TComparedSetting& r = comparison_.rows[i];
         sgCompare_->setRowHidden(static_cast<int>(i),
-                                 only && !r.differs && !results_.count(RowKey(r)));
+                                 only && !r.differs && !r.unknown && !results_.count(RowKey(r)));
     }
 }
 

@@ -323,7 +323,7 @@ QStringList ComparisonTable(const TSettingsComparison& comparison, bool showSecr
                             bool onlyDifferences) {
     std::vector<QStringList> cells{ComparisonColumns()};
     for (const TComparedSetting& r : comparison.rows) {
-        if (onlyDifferences && !r.differs)
+        if (onlyDifferences && !r.differs && !r.unknown)
             continue;
         cells.push_back({r.differs ? DiffersMark : QString(),
                          t3text::Shown(PageCaption(r.page.toStdString())), r.caption,

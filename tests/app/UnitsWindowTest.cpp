@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -618,7 +619,41 @@ TEST_F(UnitsWindow, APasswordTheRegistryCannotOpenIsNeitherComparedNorWritten) {
                                           "записан с другим ключом реестра")))
         << rows[1].toStdString();
 
+    // "Только отличия" keeps it in view: whether it differs is not known.
+    auto* only = dlg->findChild<QCheckBox*>(QStringLiteral("cbOnlyDifferences"));
+    only->setFocus();
+    QTest::keyClick(only, Qt::Key_Space);
+    ASSERT_TRUE(only->isChecked());
+    auto* table = dlg->findChild<QTableWidget*>(QStringLiteral("sgCompare"));
+    QStringList shown;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (!table->isRowHidden(r))
+            shown << table->item(r, 2)->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Точка доступа GPRS"),
+                                  QStringLiteral("Пароль пользователя GPRS")}));
+
     const std::vector<std::string> writes = WriteDifferences(*dlg, *sim_);
     EXPECT_EQ(writes, std::vector<std::string>{"GAPNwork.apn"});
     EXPECT_EQ(sim_->Param("gprspswd").value_or(""), "unitPass1");
+}
+
+// The picture of a record compared with the unit on the line:
+// T3_SHOTS_DIR=docs/screenshots build/tests/app/app_registry_tests
+// --gtest_also_run_disabled_tests --gtest_filter='*Pictures*'
+class UnitsPictures : public UnitsWindow {};
+
+TEST_F(UnitsPictures, DISABLED_RecordComparedWithTheUnit) {
+    TdlgCompare* dlg = CompareRecord(
+        "[formCommon]\netObjNum=50\n[formGPRS]\netPort=5000\netAccessPoint=work.apn\n"
+        "etPswdGPRS=apnSecret7\n",
+        {{"object", "0042"}, {"IPport", "9000"}}, dir_.filePath(QStringLiteral("bench-1.key")));
+    ASSERT_TRUE(dlg);
+    auto* only = dlg->findChild<QCheckBox*>(QStringLiteral("cbOnlyDifferences"));
+    only->setFocus();
+    QTest::keyClick(only, Qt::Key_Space);
+    dlg->resize(1150, 360);
+    QTest::qWait(50);
+    const QString out = qEnvironmentVariable("T3_SHOTS_DIR", QStringLiteral("."));
+    QDir().mkpath(out);
+    ASSERT_TRUE(dlg->grab().save(out + QStringLiteral("/compare-record.png")));
 }
