@@ -9,12 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "link/Cp1251.h"
 #include "link/PortNames.h"
+#include "link/SerialPorts.h"
 #include "sim/Replay.h"
 #include "ui/Dialogs.h"
 #include "ui/IniFile.h"
@@ -123,16 +123,11 @@ TdlgConnect::TdlgConnect(QWidget* parent) : QDialog(parent) {
 }
 
 void TdlgConnect::EnumComPorts() {
+    // The same list as `t3cli ports`: the device, its stable by-id name and
+    // what it is, so that one cable of several can be told apart.
     QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        QString text = info.systemLocation();
-        QString about = info.description();
-        if (about.isEmpty())
-            about = info.manufacturer();
-        if (!about.isEmpty())
-            text += QStringLiteral(": ") + about;
-        ports << text;
-    }
+    for (const TSerialPort& port : ListSerialPorts())
+        ports << QString::fromStdString(PortListText(port));
     SetPorts(ports);
 }
 

@@ -41,7 +41,6 @@
 #include "app/FleetWindow.h"
 #include "app/Icons.h"
 #include "app/MainUpdateSide.h"
-#include "app/PortErrorText.h"
 #include "app/Progress.h"
 #include "app/QtWindowBridge.h"
 #include "app/SplashDialog.h"
@@ -67,6 +66,7 @@
 #include "ui/Dialogs.h"
 #include "ui/IniFile.h"
 #include "ui/Language.h"
+#include "ui/PortErrorText.h"
 #include "ui/SessionTexts.h"
 
 namespace {

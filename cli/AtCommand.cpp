@@ -2,16 +2,17 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/PortOpenError.h"
 #include "cli/StderrLog.h"
 #include "link/ModemWorker.h"
+#include "link/XComErr.h"
 #include "session/HeadlessWindow.h"
 #include "session/OutArray.h"
 #include "session/SessionLink.h"
 
 // at TEXT: one send-and-wait exchange with a modem, by hand.
-int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(
-        args, 0, {{"expect", true}, {"attempts", true}, {"timeout", true}}, false, nullptr);
+int RunAtCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (parsed.positionals.size() != 1)
         throw TUsageError(parsed.positionals.empty()
                               ? "at needs the TEXT to send"
@@ -24,7 +25,7 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
 
     std::unique_ptr<TStreamLogWriter> log;
     if (ctx.verbose)
-        log = std::make_unique<TStreamLogWriter>(ctx.err);
+        log = std::make_unique<TStreamLogWriter>(ctx.Progress());
     // The line settings of the whole program: 19200 bit/s, 8N1, no flow control.
     // Only the modem engine is used: no session runs on the link.
     TLinkSettings settings;
@@ -34,8 +35,19 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     settings.unlogged = !log;
     TOutArray queue;
     THeadlessWindow window;
-    TSessionLink link(queue, window, settings);
-    TModemWorker& modem = link.Modem();
+    ctx.step = "open_port";
+    std::unique_ptr<TSessionLink> link;
+    try {
+        link = std::make_unique<TSessionLink>(queue, window, settings);
+    } catch (const EDeviceError& e) {
+        ctx.failure = e.what();
+        // The modem's port by hand: the system's words, then the advice.
+        const std::string advice = PortOpenAdviceText(e, ctx.port);
+        ctx.err << e.what() << '\n' << (advice.empty() ? "" : advice + "\n");
+        return ExitFailure;
+    }
+    ctx.step = "at";
+    TModemWorker& modem = link->Modem();
     std::string answer;
     const bool matched =
         modem.SendCommand(parsed.positionals[0], answer, expect, attempts, timeoutMs, true);
@@ -45,5 +57,8 @@ int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     } else {
         ctx.out << answer << std::flush;
     }
+    if (!matched)
+        ctx.failure = expect.empty() ? "at: no line end in the answer"
+                                     : "at: the answer did not hold \"" + expect + "\"";
     return matched ? ExitOk : ExitNoMatch;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/Options.h"
+
 class TCliRegistry;
 class TCliEvents;
 
@@ -43,38 +45,47 @@ struct TCliContext {
     TCliRegistry* registry = nullptr;
     // --events-fd: the command's progress for a program that runs it.
     TCliEvents* events = nullptr;
+    // Where the command is (open_port, connect, read, write, ...): the
+    // `step` of the report's error when it fails.
+    std::string step = "arguments";
+    // The command being run (its name), and what its failure was when the
+    // last message does not say it (the report's error message).
+    std::string command = {};
+    std::string failure = {};
 };
 
-// One entry of the command table. `run` gets the arguments after the
-// command's name and returns the exit code; it throws TUsageError for a
-// mistake in them.
+// One entry of the command table. `run` gets the command's options and
+// arguments as the parser took them and returns the exit code; it throws
+// TUsageError for a mistake in them.
 struct TCliCommand {
     const char* name;
     const char* synopsis;  // arguments after the name
     const char* help;      // indented description lines
-    int (*run)(TCliContext& ctx, const std::vector<std::string>& args);
+    TCommandSyntax syntax;
+    int (*run)(TCliContext& ctx, const TParsedArgs& args);
 };
 
 const std::vector<TCliCommand>& CliCommands();
 
-int RunAtCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunInfoCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunFlagsCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunEraseHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunGpsInfoCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunUnitsCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunUnitCommand(TCliContext& ctx, const std::vector<std::string>& args);
-int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunAtCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunInfoCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunSendCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunReadCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunFlagsCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunHistoryCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunEraseHistoryCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunNspointCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunGpsSaveCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunGpsLoadCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunGpsInfoCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunSleepModeCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunDiffCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunUnitsCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunUnitCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args);
+int RunPortsCommand(TCliContext& ctx, const TParsedArgs& args);
 
 // The whole tool, for main() and for tests.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

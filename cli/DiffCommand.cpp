@@ -32,11 +32,8 @@ TFormat FormatOf(const TParsedArgs& parsed, bool json) {
 
 }  // namespace
 
-int RunDiffCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(
-        args, 0,
-        {{"in", true}, {"format", true}, {"show-secrets", false}, {"allow-missing", false}}, false,
-        nullptr);
+int RunDiffCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     bool all = false;
     const std::vector<std::string> pages = SettingsPages(parsed.positionals, "diff", all);
     const std::string path = parsed.Value("in", "");

@@ -3,8 +3,8 @@
 #include "cli/Options.h"
 #include "cli/PageSession.h"
 
-int RunEraseHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(args, 0, {{"yes", false}}, false, nullptr);
+int RunEraseHistoryCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!parsed.positionals.empty())
         throw TUsageError("erase-history takes no arguments but --yes");
     // The window asks three times; here the one --yes stands for all of them.

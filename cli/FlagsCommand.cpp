@@ -1,12 +1,14 @@
 // flags [--reset]: the event flags as the flags page shows them; then,
 // with --reset, the flags cleared in the unit.
+#include <map>
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
 #include "session/Targets.h"
 
-int RunFlagsCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(args, 0, {{"reset", false}}, false, nullptr);
+int RunFlagsCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!parsed.positionals.empty())
         throw TUsageError("flags takes no arguments but --reset");
 
@@ -27,15 +29,21 @@ int RunFlagsCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         std::vector<const char*> shapes = {"shs1", "shv1", "shs2", "shv2"};
         if (session.Controller().NewerThan(26))
             shapes.push_back("sh");
-        nlohmann::ordered_json indicators = nlohmann::ordered_json::object();
+        // The report names each flag and says whether it is raised.
+        static const std::map<std::string, const char*> names = {{"shs1", "input1_triggered"},
+                                                                 {"shv1", "input1_restored"},
+                                                                 {"shs2", "input2_triggered"},
+                                                                 {"shv2", "input2_restored"},
+                                                                 {"sh", "battery_low"}};
+        nlohmann::ordered_json flags = nlohmann::ordered_json::object();
         for (const char* shape : shapes) {
             std::string colour = "clWhite";
             session.Output().Value(t3target::PageFlags, shape, colour);
-            indicators[shape] = colour;
+            flags[names.at(shape)] = colour != "clWhite";
             if (!ctx.json)
                 ctx.out << t3target::PageFlags << '.' << shape << '=' << colour << '\n';
         }
-        ctx.report["indicators"] = indicators;
+        ctx.report["flags"] = flags;
         ctx.out << std::flush;
     }
     if (code == ExitOk && wantReset)

@@ -326,10 +326,8 @@ void RecordFlash(TCliContext& ctx, const std::vector<std::string>& lines, const 
 
 }  // namespace
 
-int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(
-        args, 0, {{"image", true}, {"yes", false}, {"redial", true}, {"allow-stand-in", false}},
-        false, nullptr);
+int RunFlashCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!parsed.positionals.empty())
         throw TUsageError(
             "flash takes no arguments but --image FILE, --yes, --redial N and --allow-stand-in");
@@ -447,7 +445,7 @@ int RunFlashCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         if (!outcome.error.empty() && !fromFile)
             runner.Error(outcome.error);
         runner.Error(std::string("flash: failed: ") + StepInEnglish(outcome.failedStep));
-        ctx.report["failedStep"] = StepInEnglish(outcome.failedStep);
+        ctx.report["failed_step"] = StepInEnglish(outcome.failedStep);
         if (outcome.lineFailure && !runner.CableLink() && attempt < redials) {
             runner.Error("flash: the call was lost; redialling (" + std::to_string(attempt + 1) +
                          " of " + std::to_string(redials) + ")");

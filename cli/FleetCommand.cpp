@@ -122,18 +122,8 @@ std::vector<TUnitOutcome> Merged(std::vector<TUnitOutcome> earlier,
 
 }  // namespace
 
-int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    std::size_t next = 0;
-    const TParsedArgs parsed = ParseArgs(args, 0,
-                                         {{"ports", true},
-                                          {"ports-glob", true},
-                                          {"modems", true},
-                                          {"phones", true},
-                                          {"redial", true},
-                                          {"report", true},
-                                          {"resume", true},
-                                          {"events", false}},
-                                         true, &next);
+int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!ctx.port.empty() || !ctx.phone.empty())
         throw TUsageError(
             "fleet takes its lines from --ports, --ports-glob and --modems, not --port or "
@@ -219,18 +209,21 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             "fleet needs its lines: --ports P1,P2,..., --ports-glob PATTERN, or "
             "--modems M1,M2,... with --phones FILE");
 
-    TFleetCommand command = ParseFleetCommand(args, next, redials);
+    TFleetCommand command = ParseFleetCommand(args.positionals, redials);
     if (!ctx.waitRegistration)
         command.globals.push_back("--no-wait-reg");
     if (ctx.regTimeoutSec > 0)
-        command.globals.insert(command.globals.end(),
-                               {"--reg-timeout", std::to_string(ctx.regTimeoutSec)});
+        command.globals.push_back("--reg-timeout=" + std::to_string(ctx.regTimeoutSec));
     // Each child records its own session, into the registry this run was given.
     if (ctx.noRegistry)
         command.globals.push_back("--no-registry");
     else if (!ctx.registryUrl.empty())
-        command.globals.insert(command.globals.end(), {"--registry", ctx.registryUrl});
+        command.globals.push_back("--registry=" + ctx.registryUrl);
 
+    // Each unit's t3cli gets its line and number from here, never from the
+    // environment's defaults for one unit.
+    unsetenv("T3_PORT");
+    unsetenv("T3_PHONE");
     TLocalUnitList list(units);
     TCliUnitJob job(OwnProgramPath(), command);
     const TFleetConsole::TMode mode =
@@ -289,7 +282,7 @@ int RunFleetCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     }
     console.Finish(code, reportPath, outcomes);
     if (ctx.json) {
-        ctx.report["fleetCommand"] = command.name;
+        ctx.report["fleet_command"] = command.name;
         ctx.report["report"] = reportPath.empty() ? nlohmann::ordered_json(nullptr)
                                                   : nlohmann::ordered_json(reportPath);
         const nlohmann::ordered_json doc = ReportJson(outcomes);

@@ -72,7 +72,7 @@ std::string WriteReason(const nlohmann::json& doc) {
     std::string out;
     const auto failed = names("failed");
     const auto differ = names("differences");
-    const auto unread = names("readFailed");
+    const auto unread = names("read_failed");
     if (!failed.empty())
         out += std::to_string(failed.size()) + " not written: " + list(failed);
     if (!differ.empty())
@@ -88,8 +88,9 @@ std::string Reason(const nlohmann::json& doc, const TChildEnd& end, const std::s
     if (!end.startError.empty())
         return end.startError;
     if (doc.is_object()) {
-        if (doc.contains("error") && doc["error"].is_string())
-            return OneLine(WithoutPrefix(doc["error"].get<std::string>()));
+        if (doc.contains("error") && doc["error"].is_object() &&
+            doc["error"].value("code", "") != "incomplete")
+            return OneLine(WithoutPrefix(doc["error"].value("message", "")));
         if (command == "write" && end.status == ExitUnverified)
             if (const std::string why = WriteReason(doc); !why.empty())
                 return why;
@@ -166,41 +167,6 @@ void EmptyFolder(const std::string& path) {
         unlink((path + "/" + n).c_str());
 }
 
-bool IsOption(const std::string& arg, const char* name) {
-    return arg == std::string("--") + name;
-}
-
-// Takes "--NAME VALUE" (or "--NAME=VALUE") out of args; empty when absent.
-std::string TakeOption(std::vector<std::string>& args, const char* name) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].rfind(prefix, 0) == 0) {
-            std::string v = args[i].substr(prefix.size());
-            args.erase(args.begin() + static_cast<long>(i));
-            if (v.empty())
-                throw TUsageError(std::string("fleet: --") + name + " needs a value");
-            return v;
-        }
-        if (IsOption(args[i], name)) {
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                throw TUsageError(std::string("fleet: --") + name + " needs a value");
-            std::string v = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i),
-                       args.begin() + static_cast<long>(i) + 2);
-            return v;
-        }
-    }
-    return {};
-}
-
-bool Has(const std::vector<std::string>& args, const char* name) {
-    const std::string prefix = std::string("--") + name + "=";
-    for (const auto& a : args)
-        if (IsOption(a, name) || a.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 void CheckFolder(const std::string& command, const std::string& dir) {
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0) {
@@ -219,68 +185,86 @@ void CheckFolder(const std::string& command, const std::string& dir) {
 
 }  // namespace
 
-TFleetCommand ParseFleetCommand(const std::vector<std::string>& args, std::size_t first,
-                                int redials) {
-    if (first >= args.size())
+TFleetCommand ParseFleetCommand(const std::vector<std::string>& words, int redials) {
+    if (words.empty())
         throw TUsageError("fleet needs a COMMAND: info, read, write, flash, history or gps-save");
     TFleetCommand c;
-    c.name = args[first];
-    c.args.assign(args.begin() + static_cast<long>(first) + 1, args.end());
+    c.name = words.front();
     c.redials = redials;
-    if (c.name == "info") {
-        if (!c.args.empty())
-            throw TUsageError("fleet info takes no arguments");
-    } else if (c.name == "read") {
-        c.outDir = TakeOption(c.args, "out");
+    const TCliCommand* inner = nullptr;
+    for (const TCliCommand& command : CliCommands())
+        if (c.name == command.name)
+            inner = &command;
+    const bool runs = c.name == "info" || c.name == "read" || c.name == "write" ||
+                      c.name == "flash" || c.name == "history" || c.name == "gps-save";
+    if (!inner || !runs)
+        throw TUsageError("fleet: no command '" + c.name +
+                          "' (info, read, write, flash, history, gps-save)");
+    // The command's own syntax, with what a fleet means otherwise: --out is
+    // the folder of the per-unit files, and history's --format their kind.
+    TCommandSyntax syntax = inner->syntax;
+    for (TOptionSpec& o : syntax.options)
+        if (std::string(o.name) == "out")
+            o.completes = "dir";
+    if (c.name == "gps-save") {
+        syntax.options.push_back({"out", true, "dir"});
+        syntax.maxArguments = 0;
+    }
+    if (c.name == "history")
+        syntax.options.push_back({"format", true});
+    const TParsedArgs parsed =
+        ParseCommandArgs(c.name, syntax, std::vector<std::string>(words.begin() + 1, words.end()));
+    const bool perUnitFile = c.name == "read" || c.name == "history" || c.name == "gps-save";
+    if (perUnitFile) {
+        c.outDir = parsed.Value("out", "");
         if (c.outDir.empty())
-            throw TUsageError(
-                "fleet read needs --out DIR (a settings file per unit, DIR/IMEI.ini)");
-        c.extension = "ini";
-    } else if (c.name == "write") {
-        const std::string in = [&] {
-            std::vector<std::string> copy = c.args;
-            return TakeOption(copy, "in");
-        }();
+            throw TUsageError("fleet " + c.name + " needs --out DIR (a file per unit, DIR/IMEI." +
+                              (c.name == "read"      ? "ini"
+                               : c.name == "history" ? "csv"
+                                                     : "txt") +
+                              ")");
+    }
+    if (c.name == "write") {
+        const std::string in = parsed.Value("in", "");
         if (in.empty())
             throw TUsageError("fleet write needs --in FILE.ini");
         if (access(in.c_str(), R_OK) != 0)
             throw TUsageError("fleet write: cannot read " + in);
     } else if (c.name == "flash") {
-        if (!Has(c.args, "yes"))
+        if (!parsed.Has("yes"))
             throw TUsageError("fleet flash writes firmware into every unit: give --yes");
-        if (Has(c.args, "redial"))
-            throw TUsageError("fleet flash: give --redial N to fleet, before the command");
-        c.args.push_back("--redial");
-        c.args.push_back(std::to_string(redials));
     } else if (c.name == "history") {
-        if (!Has(c.args, "all"))
+        if (!parsed.Has("all"))
             throw TUsageError("fleet history downloads the whole ring: give --all");
-        c.outDir = TakeOption(c.args, "out");
-        if (c.outDir.empty())
-            throw TUsageError("fleet history needs --out DIR (a file per unit, DIR/IMEI.csv)");
-        std::string format = TakeOption(c.args, "format");
-        if (format.empty())
-            format = "csv";
+        const std::string format = parsed.Value("format", "csv");
         if (format != "csv" && format != "gpx" && format != "kml" && format != "png" &&
             format != "svg")
             throw TUsageError("fleet history: --format is csv, gpx, kml, png or svg, not '" +
                               format + "'");
         c.extension = format;
-        if (Has(c.args, "redial"))
-            throw TUsageError("fleet history: give --redial N to fleet, before the command");
-        c.args.push_back("--redial");
-        c.args.push_back(std::to_string(redials));
-    } else if (c.name == "gps-save") {
-        c.outDir = TakeOption(c.args, "out");
-        if (c.outDir.empty())
-            throw TUsageError("fleet gps-save needs --out DIR (a file per unit, DIR/IMEI.txt)");
-        if (!c.args.empty())
-            throw TUsageError("fleet gps-save takes --out DIR only");
-        c.extension = "txt";
-    } else {
-        throw TUsageError("fleet: no command '" + c.name +
-                          "' (info, read, write, flash, history, gps-save)");
     }
+    if ((c.name == "flash" || c.name == "history") && parsed.Has("redial"))
+        throw TUsageError("fleet " + c.name + ": give --redial N to fleet, before the command");
+    if (c.name == "read")
+        c.extension = "ini";
+    if (c.name == "gps-save")
+        c.extension = "txt";
+    // Passed on as the parser took them: NAME=VALUE, so that no value can be
+    // taken for an option, and the arguments after "--".
+    for (const auto& [name, value] : parsed.given) {
+        if ((perUnitFile && name == "out") || name == "format")
+            continue;
+        const bool flag = [&] {
+            for (const TOptionSpec& o : syntax.options)
+                if (name == o.name)
+                    return !o.takesValue;
+            return false;
+        }();
+        c.args.push_back("--" + name + (flag ? "" : "=" + value));
+    }
+    if (c.name == "flash" || c.name == "history")
+        c.args.push_back("--redial=" + std::to_string(redials));
+    c.arguments = parsed.positionals;
     if (!c.outDir.empty()) {
         while (c.outDir.size() > 1 && c.outDir.back() == '/')
             c.outDir.pop_back();
@@ -300,14 +284,18 @@ std::vector<std::string> TCliUnitJob::ChildArgs(const TFleetLine& line, const TF
                                                 const std::string& file) const {
     std::vector<std::string> a{program_};
     a.insert(a.end(), command_.globals.begin(), command_.globals.end());
-    a.insert(a.end(), {"--port", line.port});
+    // The fleet runs without T3_PORT and T3_PHONE (RunFleetCommand), so
+    // that a cable line never dials a number from the environment.
+    a.push_back("--port=" + line.port);
     if (unit.Called())
-        a.insert(a.end(), {"--phone", unit.phone});
-    a.insert(a.end(), {"--json", "--events-fd", std::to_string(kEventsFd), command_.name});
+        a.push_back("--phone=" + unit.phone);
+    a.insert(a.end(), {"--json", "--events-fd=" + std::to_string(kEventsFd), command_.name});
     a.insert(a.end(), command_.args.begin(), command_.args.end());
     if (command_.name == "read" || command_.name == "history")
-        a.insert(a.end(), {"--out", file});
-    else if (command_.name == "gps-save")
+        a.push_back("--out=" + file);
+    a.push_back("--");
+    a.insert(a.end(), command_.arguments.begin(), command_.arguments.end());
+    if (command_.name == "gps-save")
         a.push_back(file);
     return a;
 }

@@ -16,20 +16,21 @@
 
 // COMMAND [ARGUMENTS] of `t3cli fleet`, checked.
 struct TFleetCommand {
-    std::string name;               // info, read, write, flash, history, gps-save
-    std::vector<std::string> args;  // passed on, the per-unit file's option left out
-    std::string outDir;             // read, history, gps-save: where the per-unit files go
-    std::string extension;          // of the per-unit file ("ini", "csv", "txt", ...)
+    std::string name;                    // info, read, write, flash, history, gps-save
+    std::vector<std::string> args;       // its options, the per-unit file's left out
+    std::vector<std::string> arguments;  // its arguments (pages), after "--"
+    std::string outDir;                  // read, history, gps-save: where the per-unit files go
+    std::string extension;               // of the per-unit file ("ini", "csv", "txt", ...)
     // Command-line options of t3cli passed on to every unit's session
     // (--no-wait-reg, --reg-timeout SEC).
     std::vector<std::string> globals;
     int redials = 3;
 };
 
-// Parses args[first..]; throws TUsageError for a mistake. `redials` goes to
-// the commands that redial by themselves.
-TFleetCommand ParseFleetCommand(const std::vector<std::string>& args, std::size_t first,
-                                int redials);
+// Parses COMMAND [ARGUMENTS] with the command's own syntax; throws
+// TUsageError for a mistake. `redials` goes to the commands that redial by
+// themselves.
+TFleetCommand ParseFleetCommand(const std::vector<std::string>& words, int redials);
 
 class TCliUnitJob : public TUnitJob {
   public:

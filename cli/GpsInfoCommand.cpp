@@ -17,8 +17,8 @@ const char* YesNo(bool b) {
 
 }  // namespace
 
-int RunGpsInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs a = ParseArgs(args, 0, InfoOptions, false, nullptr);
+int RunGpsInfoCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& a = args;
     if (a.positionals.size() != 1 || a.positionals[0].empty())
         throw TUsageError("gps-info takes one FILE");
     const std::string& file = a.positionals[0];
@@ -39,12 +39,12 @@ int RunGpsInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     auto& r = ctx.report;
     r["saved"] = info.savedKnown ? nlohmann::ordered_json(UtcText(info.savedUtc, true))
                                  : nlohmann::ordered_json(nullptr);
-    r["fileDate"] = UtcText(info.fileDateUtc, true);
+    r["file_date"] = UtcText(info.fileDateUtc, true);
     if (info.HasAlmanac()) {
         r["almanac"] = {{"week", info.almanacWeek},
-                        {"timeOfWeek", info.almanacTimeOfWeek},
+                        {"time_of_week", info.almanacTimeOfWeek},
                         {"reference", UtcText(info.almanacUtc, true)},
-                        {"ageDays", info.AlmanacAgeDays()},
+                        {"age_days", info.AlmanacAgeDays()},
                         {"satellites", info.satellites},
                         {"healthy", info.healthy}};
     } else {
@@ -53,11 +53,11 @@ int RunGpsInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     nlohmann::ordered_json eph = {{"satellites", info.ephemerisSatellites}};
     if (info.HasEphemeris()) {
         eph["reference"] = UtcText(info.ephemerisUtc, true);
-        eph["ageHours"] = info.EphemerisAgeHours();
+        eph["age_hours"] = info.EphemerisAgeHours();
     }
     r["ephemeris"] = eph;
     r["stale"] = info.Stale();
-    r["fewHealthy"] = info.FewHealthy();
+    r["few_healthy"] = info.FewHealthy();
 
     if (!ctx.json) {
         std::ostream& o = ctx.out;

@@ -5,16 +5,16 @@
 
 int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save);
 
-int RunGpsLoadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty())
+int RunGpsLoadCommand(TCliContext& ctx, const TParsedArgs& args) {
+    if (args.positionals.size() != 1 || args.positionals[0].empty())
         throw TUsageError("gps-load takes one FILE");
     // Checked whole before a call is made: the page would only turn its
     // label red, after connecting.
     TAlmanacFile file;
     std::string error;
-    if (!ReadAlmanacFile(args[0], file, error)) {
+    if (!ReadAlmanacFile(args.positionals[0], file, error)) {
         ctx.err << "gps-load: " << error << '\n';
         return ExitNoMatch;
     }
-    return RunGpsCommand(ctx, args[0], false);
+    return RunGpsCommand(ctx, args.positionals[0], false);
 }

@@ -38,14 +38,14 @@ int RunGpsCommand(TCliContext& ctx, const std::string& file, bool save) {
     return session.Disconnect(code);
 }
 
-int RunGpsSaveCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty())
+int RunGpsSaveCommand(TCliContext& ctx, const TParsedArgs& args) {
+    if (args.positionals.size() != 1 || args.positionals[0].empty())
         throw TUsageError("gps-save takes one FILE");
     // Said before a call is made, not after reading the receiver for 18 s.
-    const std::string reason = CannotWrite(args[0]);
+    const std::string reason = CannotWrite(args.positionals[0]);
     if (!reason.empty()) {
         ctx.err << "gps-save: " << reason << '\n';
         return ExitNoMatch;
     }
-    return RunGpsCommand(ctx, args[0], true);
+    return RunGpsCommand(ctx, args.positionals[0], true);
 }

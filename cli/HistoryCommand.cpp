@@ -9,6 +9,7 @@
 #include "cli/HistoryFile.h"
 #include "cli/Options.h"
 #include "cli/PageSession.h"
+#include "cli/RecordJson.h"
 #include "session/Pages.h"
 
 namespace {
@@ -25,24 +26,21 @@ int Count(const std::string& option, const std::string& text) {
 
 }  // namespace
 
-int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+int RunHistoryCommand(TCliContext& ctx, const TParsedArgs& args) {
     if (IsHistoryDownload(args))
         return RunHistoryDownloadCommand(ctx, args);
     TCliPageOptions options;
     bool csv = false;
     std::string outPath;     // the displayed page into a file
     std::vector<int> steps;  // -1 back, +1 forward, in the order given
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw TUsageError(a + " needs a value");
-            return args[++i];
-        };
+    // In the order given: --back and --forward step in that order.
+    for (const auto& [name, given] : args.given) {
+        const std::string a = "--" + name;
+        auto value = [&]() -> const std::string& { return given; };
         if (a == "--start") {
             options.historyStart = FourHexDigits(value());
             if (options.historyStart.empty())
-                throw TUsageError("--start needs one to four hexadecimal digits, not '" + args[i] +
+                throw TUsageError("--start needs one to four hexadecimal digits, not '" + given +
                                   "'");
         } else if (a == "--back" || a == "--forward") {
             steps.insert(steps.end(), static_cast<std::size_t>(Count(a, value())),
@@ -55,7 +53,7 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             outPath = value();
             CheckHistoryPagePath(outPath);
         } else {
-            throw TUsageError("history: unknown argument '" + a + "'");
+            throw TUsageError("history: " + a + " goes with --all");
         }
     }
 
@@ -65,7 +63,6 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         return code;
     const TPageSnapshot values = CliPageValues(session.Controller(), options);
     const auto& titles = HistoryColumnTitles(session.Controller().HistoryColumnCount());
-    ctx.report["columns"] = titles;
     ctx.report["pages"] = nlohmann::ordered_json::array();
     if (csv && !ctx.json)
         ctx.out << CsvRecord(titles) << '\n';
@@ -85,14 +82,11 @@ int RunHistoryCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         const auto rows = session.Output().Rows();
         shownRows = rows;
         if (ctx.json) {
-            // Each row as the list shows it: the caption, then the cells.
-            nlohmann::ordered_json shown = nlohmann::ordered_json::array();
-            for (const auto& row : rows) {
-                std::vector<std::string> cells{row.caption};
-                cells.insert(cells.end(), row.subItems.begin(), row.subItems.end());
-                shown.push_back(cells);
-            }
-            ctx.report["pages"].push_back(shown);
+            // Each row as its record says, not as the list words it.
+            nlohmann::ordered_json records = nlohmann::ordered_json::array();
+            for (const auto& row : rows)
+                records.push_back(HistoryRowJson(row.caption, row.subItems));
+            ctx.report["pages"].push_back({{"records", records}});
             first = first && rows.empty();
             return;
         }

@@ -11,10 +11,10 @@
 #include "device/HistoryDownload.h"
 
 // The arguments ask for a download (--all, --from or --to).
-bool IsHistoryDownload(const std::vector<std::string>& args);
+bool IsHistoryDownload(const TParsedArgs& args);
 
 // history --all [--from HEX --to HEX] [--chunk N] [--dms] --out FILE.csv|.gpx|.kml|.png|.svg
-int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& args);
+int RunHistoryDownloadCommand(TCliContext& ctx, const TParsedArgs& args);
 
 // FILE.xls or FILE.csv for the page export; throws TUsageError otherwise.
 void CheckHistoryPagePath(const std::string& path);

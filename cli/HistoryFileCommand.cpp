@@ -132,15 +132,11 @@ struct TDownloadArgs {
     std::string out;
 };
 
-TDownloadArgs ParseDownloadArgs(const std::vector<std::string>& args) {
+TDownloadArgs ParseDownloadArgs(const TParsedArgs& args) {
     TDownloadArgs d;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw TUsageError(a + " needs a value");
-            return args[++i];
-        };
+    for (const auto& [name, given] : args.given) {
+        const std::string a = "--" + name;
+        auto value = [&]() -> const std::string& { return given; };
         if (a == "--all") {
             d.all = true;
         } else if (a == "--from") {
@@ -158,7 +154,7 @@ TDownloadArgs ParseDownloadArgs(const std::vector<std::string>& args) {
         } else if (a == "--out") {
             d.out = value();
         } else {
-            throw TUsageError("history --all: unknown argument '" + a + "'");
+            throw TUsageError("history --all: " + a + " is for the history page, not --all");
         }
     }
     if (!d.all)
@@ -192,14 +188,11 @@ bool FolderWritable(const std::string& path) {
 
 }  // namespace
 
-bool IsHistoryDownload(const std::vector<std::string>& args) {
-    for (const auto& a : args)
-        if (a == "--all" || a == "--from" || a == "--to")
-            return true;
-    return false;
+bool IsHistoryDownload(const TParsedArgs& args) {
+    return args.Has("all") || args.Has("from") || args.Has("to");
 }
 
-int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
+int RunHistoryDownloadCommand(TCliContext& ctx, const TParsedArgs& args) {
     const TDownloadArgs d = ParseDownloadArgs(args);
     // Known before a download that may take an hour, not after it.
     if (!FolderWritable(d.out)) {
@@ -234,9 +227,9 @@ int RunHistoryDownloadCommand(TCliContext& ctx, const std::vector<std::string>& 
         std::string error;
         ctx.report["file"] = path;
         ctx.report["flagged"] = download.FlaggedCount();
-        ctx.report["writtenDuring"] = download.WrittenSince();
+        ctx.report["written_during"] = download.WrittenSince();
         ctx.report["overwritten"] = download.Overwritten();
-        ctx.report["overwrittenKept"] = download.OverwrittenKept();
+        ctx.report["overwritten_kept"] = download.OverwrittenKept();
         if (!WriteHistoryFile(path, slots, options, error)) {
             ctx.err << "t3cli: " << error << '\n';
             return code == ExitOk ? ExitFailure : code;

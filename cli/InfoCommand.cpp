@@ -1,11 +1,12 @@
 // info: the whole connection sequence, then what the unit revealed.
+#include <algorithm>
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "cli/SessionRunner.h"
 
-int RunInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (!args.empty())
-        throw TUsageError("info takes no arguments");
+int RunInfoCommand(TCliContext& ctx, const TParsedArgs& args) {
+    (void)args;  // the parser lets nothing through
     TSessionRunner runner(ctx);
     const int code = runner.Connect();
     if (code != ExitOk)
@@ -16,10 +17,12 @@ int RunInfoCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     const TController& c = runner.Controller();
     const int build = c.BuildNumber;
     const bool typeDecoded = !c.FlashName.empty();
-    // One "key: value" a line, or the same keys in the report.
+    // One "key: value" a line, or the same keys in the report (snake_case).
     auto put = [&](const char* key, const auto& value) {
+        std::string jsonKey = key;
+        std::replace(jsonKey.begin(), jsonKey.end(), '-', '_');
         if (ctx.json)
-            ctx.report[key] = value;
+            ctx.report[jsonKey] = value;
         else
             ctx.out << key << ": " << value << '\n';
     };

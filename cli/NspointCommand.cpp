@@ -5,15 +5,27 @@
 #include "cli/PageSession.h"
 #include "session/Targets.h"
 
-int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() > 1)
+namespace {
+
+// The slot number as a number; null for a text of the unit that is no hex.
+nlohmann::ordered_json PointerJson(const std::string& hex) {
+    if (hex.empty() || hex.size() > 8 ||
+        hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+        return nullptr;
+    return std::stoul(hex, nullptr, 16);
+}
+
+}  // namespace
+
+int RunNspointCommand(TCliContext& ctx, const TParsedArgs& args) {
+    if (args.positionals.size() > 1)
         throw TUsageError("nspoint takes at most one HEX");
     std::string pointer;
-    if (!args.empty()) {
-        pointer = FourHexDigits(args[0]);
+    if (!args.positionals.empty()) {
+        pointer = FourHexDigits(args.positionals[0]);
         if (pointer.empty())
-            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" + args[0] +
-                              "'");
+            throw TUsageError("nspoint needs one to four hexadecimal digits, not '" +
+                              args.positionals[0] + "'");
     }
 
     TPageSession session(ctx);
@@ -27,7 +39,7 @@ int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         if (pointer.empty()) {
             std::string value;
             if (session.Output().Value(t3target::PageHistory, "etNspoint", value)) {
-                ctx.report["pointer"] = value;
+                ctx.report["pointer"] = PointerJson(value);
                 if (!ctx.json)
                     ctx.out << value << '\n' << std::flush;
             } else {
@@ -41,7 +53,7 @@ int RunNspointCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                     code = ExitNoMatch;
                 }
             }
-            ctx.report["pointer"] = pointer;
+            ctx.report["pointer"] = PointerJson(pointer);
             ctx.report["set"] = code == ExitOk;
         }
     }

@@ -2,22 +2,26 @@
 // or with --out saved into a settings file as the window saves one.
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+
 #include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/PageOutput.h"
 #include "cli/PageSession.h"
+#include "cli/RecordJson.h"
 #include "cli/SettingsSession.h"
 #include "pages/FormCommon.h"
+#include "pages/PageBase.h"
+#include "pages/PageSet.h"
 #include "session/Targets.h"
+#include "session/WriteSteps.h"
 
 namespace {
-
-nlohmann::ordered_json ValuesReport(const std::vector<TPageCollector::TItem>& values) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const auto& v : values)
-        out.push_back({{"page", v.page}, {"control", v.control}, {"value", v.value}});
-    return out;
-}
 
 std::vector<std::string> PagesRead(bool all, const std::vector<std::string>& pages) {
     if (!all)
@@ -26,6 +30,108 @@ std::vector<std::string> PagesRead(bool all, const std::vector<std::string>& pag
     for (const auto& page : TController::PageOrder())
         out.push_back(page);
     return out;
+}
+
+// A settings-file value as its control means it: a box or button ticked
+// or not, a list's item index, a number field's number; texts stay texts.
+nlohmann::ordered_json TypedValue(const TformIncl* page, const TPageSetting& s) {
+    const std::string text = s.value.toStdString();
+    const QObject* control = s.control ? page->findChild<QObject*>(s.key) : nullptr;
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    const bool isBool = (button && button->isCheckable()) ||
+                        qobject_cast<const QCheckBox*>(control) ||
+                        qobject_cast<const QRadioButton*>(control);
+    bool ok = false;
+    const long long n = s.value.trimmed().toLongLong(&ok);
+    if (isBool && ok)
+        return n != 0;
+    const bool isNumber = s.number || qobject_cast<const QComboBox*>(control) ||
+                          qobject_cast<const QSpinBox*>(control);
+    if (isNumber && ok)
+        return n;
+    return text;
+}
+
+// The label whose mark tells how the key's parameter fared.
+std::string LabelOf(const TPageSetting& s) {
+    const std::string page = s.page.toStdString();
+    for (const TWriteStep* step : WriteStepsOf(page))
+        for (const TWriteKey& k : step->keys)
+            if (k.section == s.section.toStdString() && k.key == s.key.toStdString())
+                return step->label;
+    return {};
+}
+
+// Per page read, each parameter by its INI section and key, with its
+// typed value and its mark (read, failed, not_read), and the history
+// page's records.
+nlohmann::ordered_json PagesReport(TSettingsSession& s, const std::vector<std::string>& read,
+                                   bool showSecrets) {
+    using J = nlohmann::ordered_json;
+    J out = J::array();
+    TPageCollector& marks = s.Output();
+    for (const std::string& name : read) {
+        const std::vector<TformIncl*> one = s.Pages().Pages({name});
+        if (one.empty())
+            continue;
+        J parameters = J::array();
+        for (const TPageSetting& setting : PageSettings(one)) {
+            const std::string key = setting.key.toStdString();
+            const std::string label = LabelOf(setting);
+            std::string posted;
+            bool blue = false;
+            const char* mark = "not_read";
+            if (!label.empty() && marks.Marked(name, label, blue))
+                mark = blue ? "read" : "failed";
+            else if (label.empty() && marks.Value(name, key, posted))
+                mark = "read";
+            J value = TypedValue(one.front(), setting);
+            if (!showSecrets && IsSecret(name, key) && value.is_string() &&
+                !value.get<std::string>().empty())
+                value = SecretMask;
+            parameters.push_back({{"section", setting.section.toStdString()},
+                                  {"key", key},
+                                  {"value", value},
+                                  {"mark", mark}});
+        }
+        J page = {{"page", name}, {"parameters", parameters}};
+        if (name == t3target::PageHistory) {
+            J records = J::array();
+            for (const auto& row : marks.Rows())
+                records.push_back(HistoryRowJson(row.caption, row.subItems));
+            page["records"] = records;
+        }
+        out.push_back(page);
+    }
+    return out;
+}
+
+// read --json: through the window's own pages, so that each value is
+// known by the key a settings file gives it.
+int ReadAsReport(TCliContext& ctx, const std::vector<std::string>& pages, bool all,
+                 bool pointsInterval, bool showSecrets) {
+    TSettingsSession s(ctx, showSecrets);
+    if (pointsInterval)
+        if (auto* common = qobject_cast<TformCommon*>(s.Pages().Page(t3target::PageCommon)))
+            common->ShowPointsInterval(true);
+    int code = s.Connect();
+    if (code != ExitOk)
+        return code;
+    ctx.step = "read";
+    code = s.Read(pages, all);
+    const auto failed = s.Failed();
+    ctx.report["pages"] = PagesReport(s, PagesRead(all, pages), showSecrets);
+    ctx.report["failed"] = FailedReport(failed);
+    // The registry keeps what was read, as for the text lines.
+    const bool whole = code == ExitOk && failed.empty();
+    const std::vector<std::string> read = PagesRead(all, pages);
+    RecordSettings(ctx, t3event::Read, s.Pages().Pages(read), read, FailedNames(failed), whole,
+                   whole ? t3result::Done : t3result::Incomplete, std::string());
+    if (code == ExitOk && !failed.empty()) {
+        ctx.failure = "read: " + std::to_string(failed.size()) + " parameters were not read";
+        code = ExitNoMatch;
+    }
+    return s.Disconnect(code);
 }
 
 // The pages read through the window's own pages, then saved as its
@@ -82,10 +188,8 @@ int ReadIntoFile(TCliContext& ctx, const std::vector<std::string>& pages, bool a
 
 }  // namespace
 
-int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed =
-        ParseArgs(args, 0, {{"show-secrets", false}, {"points-interval", false}, {"out", true}},
-                  false, nullptr);
+int RunReadCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     const std::vector<std::string>& names = parsed.positionals;
     if (names.empty())
         throw TUsageError("read needs PAGE... or all");
@@ -111,6 +215,10 @@ int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
             throw TUsageError("read: --out needs a FILE");
         return ReadIntoFile(ctx, pages, all, out, parsed.Has("points-interval"));
     }
+
+    if (ctx.json)
+        return ReadAsReport(ctx, pages, all, parsed.Has("points-interval"),
+                            parsed.Has("show-secrets"));
 
     TPageSession session(ctx, parsed.Has("show-secrets"));
     int code = session.Connect();
@@ -167,9 +275,6 @@ int RunReadCommand(TCliContext& ctx, const std::vector<std::string>& args) {
         r.result = QString::fromLatin1(whole ? t3result::Done : t3result::Incomplete);
         RecordSettingsBytes(ctx, r);
     }
-    ctx.report["pages"] = PagesRead(all, pages);
-    ctx.report["values"] = ValuesReport(output.Values());
-    ctx.report["failed"] = FailedReport(output.Failed());
     if (code == ExitOk && session.Output().AnyFailed())
         code = ExitNoMatch;
     return session.Disconnect(code);

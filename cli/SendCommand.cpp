@@ -1,12 +1,16 @@
 // send TEXT: one command to the unit as a query, its value on stdout.
+#include <cctype>
+
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/PageOutput.h"
 #include "cli/SessionRunner.h"
+#include "device/DevTarvik.h"
 
-int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty())
+int RunSendCommand(TCliContext& ctx, const TParsedArgs& args) {
+    if (args.positionals.size() != 1 || args.positionals[0].empty())
         throw TUsageError("send takes one TEXT (quote it if it has blanks)");
-    const std::string& text = args[0];
+    const std::string& text = args.positionals[0];
     // A line end inside would put a second command on the line.
     for (unsigned char ch : text)
         if (ch < 0x20 || ch == 0x7F)
@@ -21,6 +25,13 @@ int RunSendCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     code =
         runner.RunOnWorker([&](TController& c) { answered = c.Device().QueryValue(text, value); });
     ctx.report["text"] = text;
+    // The two passwords are shown as every other command shows them.
+    std::string lower = text;
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (answered && !value.empty() && TDevTarvik::IsSecretCommand(lower) &&
+        !args.Has("show-secrets"))
+        value = SecretMask;
     if (code == ExitOk) {
         ctx.report["answered"] = answered;
         if (answered && ctx.json)

@@ -5,6 +5,7 @@
 #include "cli/CliEvents.h"
 #include "cli/CliRegistry.h"
 #include "cli/Options.h"
+#include "cli/PortOpenError.h"
 #include "cli/StderrLog.h"
 #include "session/MainThread.h"
 #include "session/OutArray.h"
@@ -121,8 +122,11 @@ void TSessionRunner::DrainOnce() {
             case okMemo: {
                 // One log entry may hold CR LF: escaped, it stays one line.
                 const auto& m = static_cast<const TMemoOut&>(*e);
-                if (ctx_.verbose && m.Show)
-                    Error(TStreamLogWriter::Escape(m.Value));
+                if (ctx_.verbose && m.Show) {
+                    // The log as it is, not a message of the tool's.
+                    std::lock_guard<std::mutex> lock(errMutex_);
+                    ctx_.Progress() << TStreamLogWriter::Escape(m.Value) << std::endl;
+                }
                 break;
             }
             case okControl: {
@@ -250,12 +254,15 @@ int TSessionRunner::Connect() {
     settings.phone = ctx_.phone;
     settings.waitRegistration = ctx_.waitRegistration;
     TWindowBridge& bridge = *this;
+    ctx_.step = "open_port";
     try {
         link_ = std::make_unique<TSessionLink>(*queue_, bridge, settings);
     } catch (const std::exception& e) {
-        Error(std::string("Ошибка при открытии Com порта! ") + e.what());
+        ctx_.failure = e.what();
+        Error(PortOpenFailureText(e, ctx_.port));
         return ExitFailure;
     }
+    ctx_.step = "connect";
     controller_ = &link_->Controller();
     thread_ = &link_->Worker();
     link_->Start();
@@ -316,6 +323,7 @@ int TSessionRunner::Connect() {
                                       [this](const std::string& text) { Error(text); });
     if (ctx_.events)
         ctx_.events->Connected(controller_->Imei, controller_->VersionText);
+    ctx_.step = ctx_.command.empty() ? "connected" : ctx_.command;
     if (pages_) {
         // The pages' set-up for this unit comes after OK: whatever the
         // caller does to the pages next must come after it.

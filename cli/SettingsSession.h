@@ -56,6 +56,8 @@ class TSettingsSession {
     // The labels turned red since the last ClearOutput.
     std::vector<TPageCollector::TItem> Failed() { return session_.Output().Failed(); }
     void ClearOutput() { session_.Output().Clear(); }
+    // What the session posted to the pages: values, marks, history rows.
+    TPageCollector& Output() { return session_.Output(); }
 
   private:
     // `watch`: a read all or write all, whose pages are told as it brings

@@ -6,10 +6,10 @@
 #include "cli/PageSession.h"
 #include "device/DevConstants.h"
 
-int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    if (args.size() != 1)
+int RunSleepModeCommand(TCliContext& ctx, const TParsedArgs& args) {
+    if (args.positionals.size() != 1)
         throw TUsageError("sleep-mode takes one code: 00, 0F, FF or F0");
-    std::string code = args[0];
+    std::string code = args.positionals[0];
     for (char& ch : code)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     int button = -1;
@@ -17,7 +17,7 @@ int RunSleepModeCommand(TCliContext& ctx, const std::vector<std::string>& args) 
         if (code == DevConst::SleepCodes[i])
             button = static_cast<int>(i);
     if (button < 0)
-        throw TUsageError("sleep-mode takes 00, 0F, FF or F0, not '" + args[0] + "'");
+        throw TUsageError("sleep-mode takes 00, 0F, FF or F0, not '" + args.positionals[0] + "'");
 
     ctx.report["code"] = code;
     TPageSession session(ctx);

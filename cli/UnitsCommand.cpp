@@ -57,9 +57,9 @@ nlohmann::ordered_json UnitJson(const TUnitRow& u) {
             {"version", Std(u.version)},
             {"hardware", Std(u.hardware)},
             {"flash", Std(u.flash)},
-            {"lastSession", Time(u.lastSession)},
-            {"lastResult", Std(u.lastResult)},
-            {"lastFailures", u.lastProblems}};
+            {"last_session", Time(u.lastSession)},
+            {"last_result", Std(u.lastResult)},
+            {"last_failures", u.lastProblems}};
 }
 
 std::string Padded(std::string s, std::size_t width) {
@@ -150,7 +150,7 @@ int Configuration(TCliContext& ctx, TUnitRegistry& registry, const QString& imei
                                 : " of " + out + "; write refuses the file without it")
                 << '\n';
     }
-    ctx.report["unknownSecrets"] = unknown;
+    ctx.report["unknown_secrets"] = unknown;
     if (out.empty()) {
         if (!ctx.json)
             ctx.out << Std(SettingsForDisplay(c.settings, parsed.Has("show-secrets")));
@@ -239,10 +239,10 @@ nlohmann::ordered_json TimelineJson(const TUnitTimeline& t) {
 
 }  // namespace
 
-int RunUnitsCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(args, 0, {{"json", false}}, false, nullptr);
+int RunUnitsCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (!parsed.positionals.empty())
-        throw TUsageError("units takes no arguments but --json");
+        throw TUsageError("units takes no arguments");
     TUnitRegistry registry;
     if (!Opened(ctx, registry))
         return ExitFailure;
@@ -270,11 +270,8 @@ int RunUnitsCommand(TCliContext& ctx, const std::vector<std::string>& args) {
     return ExitOk;
 }
 
-int RunUnitCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(
-        args, 0,
-        {{"json", false}, {"config", false}, {"at", true}, {"out", true}, {"show-secrets", false}},
-        false, nullptr);
+int RunUnitCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     if (parsed.positionals.size() != 1 || parsed.positionals[0].empty())
         throw TUsageError("unit takes one IMEI");
     const bool config = parsed.Has("config");

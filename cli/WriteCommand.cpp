@@ -121,16 +121,8 @@ TListed Listed(const TFileValueChange& c, bool showSecrets) {
 
 }  // namespace
 
-int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
-    const TParsedArgs parsed = ParseArgs(args, 0,
-                                         {{"in", true},
-                                          {"backup-dir", true},
-                                          {"no-backup", false},
-                                          {"no-verify", false},
-                                          {"show-secrets", false},
-                                          {"normalise", false},
-                                          {"allow-missing", false}},
-                                         false, nullptr);
+int RunWriteCommand(TCliContext& ctx, const TParsedArgs& args) {
+    const TParsedArgs& parsed = args;
     bool all = false;
     const std::vector<std::string> pages = SettingsPages(parsed.positionals, "write", all);
     const std::string path = parsed.Value("in", "");
@@ -200,7 +192,7 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                 ctx.err << "backup: " << f.page << '.' << f.control << ": failed\n";
             ctx.err << "write: the backup read failed; nothing was written (--no-backup "
                        "writes without one)\n";
-            ctx.report["backupFailed"] = FailedReport(failed);
+            ctx.report["backup_failed"] = FailedReport(failed);
             return s.Disconnect(ExitNoMatch);
         }
         backupFile = BackupPath(backupDir, s.Session().Controller().Imei);
@@ -302,7 +294,7 @@ int RunWriteCommand(TCliContext& ctx, const std::vector<std::string>& args) {
                         << ", read back " << ShownValue(c, c.after, showSecrets) << '\n';
         PrintFailed(ctx, unread, "read back failed");
         ctx.report["differences"] = ChangesReport(changes, "written", "read", showSecrets);
-        ctx.report["readFailed"] = FailedReport(unread);
+        ctx.report["read_failed"] = FailedReport(unread);
         ctx.report["verified"] = code == ExitOk;
         good = good && changes.empty() && unread.empty();
         record.verified = code == ExitOk;

@@ -74,7 +74,7 @@ std::string FleetEventLine(const TFleetEvent& e) {
                             {"ok", s.ok},
                             {"failed", s.failed},
                             {"interrupted", s.interrupted},
-                            {"notReached", s.notReached}};
+                            {"not_reached", s.notReached}};
             break;
         }
     }

@@ -197,7 +197,7 @@ nlohmann::ordered_json ReportJson(const std::vector<TUnitOutcome>& outcomes) {
                          {"ok", s.ok},
                          {"failed", s.failed},
                          {"interrupted", s.interrupted},
-                         {"notReached", s.notReached}};
+                         {"not_reached", s.notReached}};
     return report;
 }
 

@@ -26,7 +26,7 @@ TReportFormat ReportFormatOfPath(const std::string& path);
 std::string ReportCsv(const std::vector<TUnitOutcome>& outcomes);
 // {"units": [{"imei", "line", "phone", "result", "exit", "seconds", "files",
 // "reason"}...], "summary": {"units", "ok", "failed", "interrupted",
-// "notReached"}}; `exit` is null for a unit whose command never ran.
+// "not_reached"}}; `exit` is null for a unit whose command never ran.
 nlohmann::ordered_json ReportJson(const std::vector<TUnitOutcome>& outcomes);
 nlohmann::ordered_json UnitJson(const TUnitOutcome& outcome);
 bool UnitOfJson(const nlohmann::json& unit, TUnitOutcome& outcome, std::string& error);

@@ -52,7 +52,11 @@ void SortPortNames(std::vector<std::string>& names) {
 
 std::string DeviceOfPortText(const std::string& text) {
     const auto colon = text.find(':');
-    return colon == std::string::npos ? text : text.substr(0, colon);
+    std::string device = colon == std::string::npos ? text : text.substr(0, colon);
+    // The list's by-id name after the device: "/dev/ttyUSB0 [usb-...]".
+    if (const auto bracket = device.find(" ["); bracket != std::string::npos)
+        device.erase(bracket);
+    return device;
 }
 
 void AddRecentPhone(std::vector<std::string>& list, const std::string& number) {

@@ -15,7 +15,9 @@ int ComparePortNumbers(const std::string& a, const std::string& b);
 void SortPortNames(std::vector<std::string>& names);
 
 // The device a port text names: the text up to its first ':' ("COM3:
-// [CP2102]" names COM3), or the whole text without one.
+// [CP2102]" names COM3), or the whole text without one, and without the
+// by-id name the list shows after the device ("/dev/ttyUSB0 [usb-X]: Y"
+// names /dev/ttyUSB0).
 std::string DeviceOfPortText(const std::string& text);
 
 // The phone list after OK with `number`: an empty number or one already in

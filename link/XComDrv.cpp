@@ -321,7 +321,8 @@ void TCustomComm::CloseHandle() {
 void TCustomComm::ApplyLineSettings() {
     termios2 t;
     if (!GetLine(fd_, t))
-        throw EDeviceError(DeviceSetupFailed, kMsgDeviceSetupFailed);
+        // ENOTTY: the file opened is no serial port (/dev/null, a plain file).
+        throw SystemDeviceError(DeviceSetupFailed, kMsgDeviceSetupFailed, errno);
 
     // Binary mode: no line editing, no character translation, no echo.
     t.c_iflag = 0;
@@ -372,7 +373,7 @@ void TCustomComm::ApplyLineSettings() {
     t.c_cc[VSTART] = eventChars_.xonChar_;
     t.c_cc[VSTOP] = eventChars_.xoffChar_;
     if (ioctl(fd_, TCSETS2, &t) != 0)
-        throw EDeviceError(DeviceSetupFailed, kMsgDeviceSetupFailed);
+        throw SystemDeviceError(DeviceSetupFailed, kMsgDeviceSetupFailed, errno);
 
     // Modem-control lines. A device without them (a pseudo-terminal) refuses
     // the request; the line levels simply do not apply there.

@@ -2,6 +2,12 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
+
+// CLI11's inlined string handling trips GCC's -Wnull-dereference analysis
+// (a false positive inside the library).
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <CLI/CLI.hpp>
 
 #include "sim/Fault.h"
 #include "sim/SupportOptions.h"
@@ -37,9 +43,175 @@ std::string VersionFor(const Options& options) {
     return text;
 }
 
+namespace {
+
+// Every option of t3sim: its name and whether it takes a value.
+struct TOptionName {
+    const char* name;
+    bool takesValue;
+};
+constexpr TOptionName kOptionNames[] = {
+    {"link", true},
+    {"modem", false},
+    {"build", true},
+    {"unit-version", true},
+    {"typepan", true},
+    {"imei", true},
+    {"latency", true},
+    {"line-rate", true},
+    {"history", true},
+    {"wrapped", false},
+    {"record-every", true},
+    {"seed", true},
+    {"echo", false},
+    {"reply-form", true},
+    {"transcript", true},
+    {"fault", true},
+    {"state", true},
+    {"creg", true},
+    {"register-after", true},
+    {"dial", true},
+    {"dial-to", true},
+    {"dial-delay", true},
+    {"set", true},
+    {"frozen", true},
+    {"flashed-version", true},
+    {"erase-delay", true},
+    {"verbose", false},
+    {"replay", true},
+    {"strict", false},
+    {"speed", true},
+    {"gps-date", true},
+    {"almanac-date", true},
+    {"gps-unhealthy", true},
+};
+
+const TOptionName* FindOption(const std::string& name) {
+    for (const TOptionName& o : kOptionNames)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+// What CLI11 does not check: a flag given a value, and an option's value
+// that looks like an option itself (a forgotten value would swallow the
+// next option); "--opt=-x" is how such a value is given.
+bool CheckTokens(const std::vector<std::string>& tokens, std::string& error) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i];
+        if (t == "--")
+            return true;
+        if (t.rfind("--", 0) != 0)
+            continue;
+        const auto eq = t.find('=');
+        const std::string name = t.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        const TOptionName* o = FindOption(name);
+        if (!o)
+            continue;
+        if (!o->takesValue && eq != std::string::npos) {
+            error = "--" + name + " takes no value";
+            return false;
+        }
+        if (o->takesValue && eq == std::string::npos && i + 1 < tokens.size()) {
+            const std::string& next = tokens[i + 1];
+            if (next.size() > 1 && next[0] == '-') {
+                error = "--" + name + " needs a value, not the option '" + next + "' (--" + name +
+                        "=" + next + " if it is the value)";
+                return false;
+            }
+            ++i;
+        }
+    }
+    return true;
+}
+
+// The options CLI11 took, in the order given, as "--name" [value] again.
+std::vector<std::string> Normalised(const CLI::App& app) {
+    std::vector<std::string> out;
+    std::map<const CLI::Option*, std::size_t> taken;
+    for (const CLI::Option* o : app.parse_order()) {
+        out.push_back(o->get_name());
+        if (o->get_items_expected_max() > 0) {
+            const auto& results = o->results();
+            std::size_t& k = taken[o];
+            out.push_back(k < results.size() ? results[k] : std::string());
+            ++k;
+        }
+    }
+    return out;
+}
+
+bool ApplyOptions(const std::vector<std::string>& tokens, Options& out, std::string& error);
+
+}  // namespace
+
 bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help,
                       std::string& error) {
+    return ParseCommandLine(argc, argv, out, help, error, nullptr);
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help,
+                      std::string& error, bool* version) {
     help = false;
+    if (version)
+        *version = false;
+    std::vector<std::string> tokens(argv + 1, argv + argc);
+    if (!CheckTokens(tokens, error))
+        return false;
+    CLI::App app{"t3sim", "t3sim"};
+    app.set_help_flag("-h,--help");
+    app.allow_extras();
+    app.add_flag("--version");
+    for (const TOptionName& o : kOptionNames) {
+        std::string names = std::string("--") + o.name;
+        if (std::string(o.name) == "verbose")
+            names = "-v," + names;
+        if (o.takesValue)
+            app.add_option(names)
+                ->expected(1)
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                ->allow_extra_args(false);
+        else
+            app.add_flag(names)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        help = true;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        // "--link: 1 required TEXT missing"
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && error.rfind("--", 0) == 0)
+            error = error.substr(0, error.find(':')) + " needs a value";
+        return false;
+    }
+    if (app.count("--version") > 0) {
+        if (version)
+            *version = true;
+        return true;
+    }
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty()) {
+        const std::string& a = extras.front();
+        if (a.size() > 1 && a[0] == '-' && a != "--")
+            error = "unknown option " + a.substr(0, a.find('='));
+        else
+            error = "t3sim takes no arguments, not '" +
+                    (a == "--" && extras.size() > 1 ? extras[1] : a) + "'";
+        return false;
+    }
+    return ApplyOptions(Normalised(app), out, error);
+}
+
+namespace {
+
+bool ApplyOptions(const std::vector<std::string>& tokens, Options& out, std::string& error) {
+    std::vector<const char*> args{"t3sim"};
+    for (const std::string& t : tokens)
+        args.push_back(t.c_str());
+    const int argc = static_cast<int>(args.size());
+    const char* const* argv = args.data();
     bool haveBuild = false;
     std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
@@ -66,10 +238,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
         };
         long n = 0;
         std::string v;
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return true;
-        } else if (arg == "--link") {
+        if (arg == "--link") {
             if (!value(out.linkPath))
                 return false;
         } else if (arg == "--modem") {
@@ -79,11 +248,11 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
                 return false;
             out.build = static_cast<int>(n);
             haveBuild = true;
-        } else if (arg == "--version") {
+        } else if (arg == "--unit-version") {
             if (!value(out.version))
                 return false;
             if (out.version.empty()) {
-                error = "--version needs a text";
+                error = "--unit-version needs a text";
                 return false;
             }
         } else if (arg == "--typepan") {
@@ -223,7 +392,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
             if (!number(0, 600000, n))
                 return false;
             out.eraseDelayMs = static_cast<int>(n);
-        } else if (arg == "--verbose" || arg == "-v") {
+        } else if (arg == "--verbose") {
             out.verbose = true;
         } else if (const auto taken = ParseSupportOption(arg, value, out, error);
                    taken != OptionTaken::No) {
@@ -235,11 +404,13 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& hel
         }
     }
     if (haveBuild && !out.version.empty()) {
-        error = "--build and --version exclude each other";
+        error = "--build and --unit-version exclude each other";
         return false;
     }
     return CheckSupportOptions(out, given, error);
 }
+
+}  // namespace
 
 std::string HelpText() {
     return R"(Usage: t3sim [options]
@@ -265,7 +436,7 @@ Line:
 
 Unit:
   --build N            firmware build, "v" answers REV 07.600.NNN (default 82)
-  --version TEXT       the whole "v" answer instead (excludes --build)
+  --unit-version TEXT  the whole "v" answer instead (excludes --build)
   --typepan HEX        "typepan" answer (default: one that fits the build)
   --imei TEXT          "imei" answer (default 356938035643809)
   --set NAME=VALUE     preset a parameter in the unit's own encoding, e.g.
@@ -305,6 +476,9 @@ Faults:
       e.g. --fault error@cmd:object  --fault drop@block:40  --fault silence@after:3*
 
 )" + SupportHelpText() +
+           "An option's value is its next argument or follows '='; a value that\n"
+           "begins with '-' only after '=' (--imei=-1).\n"
+           "  --version            the program's version\n"
            "  --help, -h           this text\n";
 }
 

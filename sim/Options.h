@@ -20,7 +20,7 @@ struct Options {
     std::string linkPath;  // --link: symbolic link to the far end of the pty
     bool modem = false;    // --modem: a GSM modem sits in front of the unit
     int build = 82;        // --build: "v" answers REV 07.600.NNN
-    std::string version;   // --version: the whole "v" answer, overrides --build
+    std::string version;   // --unit-version: the whole "v" answer, overrides --build
     std::string typepan;   // --typepan: empty = a value that fits the build
     std::string imei;      // --imei: empty = the default IMEI
     int latencyMs = 20;    // --latency: the unit's time before it answers
@@ -55,10 +55,14 @@ struct Options {
     std::vector<int> unhealthy;  // --gps-unhealthy: satellites the almanac marks unhealthy
 };
 
-// Parses argv[1..]. Returns false with a message on a bad command line; `help` is set
-// when --help was asked for (the caller prints HelpText()).
+// Parses argv[1..] (CLI11: --opt VALUE and --opt=VALUE, -h/--help, --version).
+// Returns false with a message of one line on a bad command line; `help` is set
+// when --help was asked for (the caller prints HelpText()), `*version` for
+// --version (the caller prints the program's version).
 bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help,
                       std::string& error);
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, bool& help,
+                      std::string& error, bool* version);
 
 std::string HelpText();
 

@@ -9,14 +9,20 @@
 int main(int argc, char** argv) {
     t3sim::Options options;
     bool help = false;
+    bool version = false;
     std::string error;
-    if (!t3sim::ParseCommandLine(argc, argv, options, help, error)) {
-        std::fprintf(stderr, "t3sim: %s\n", error.c_str());
+    if (!t3sim::ParseCommandLine(argc, argv, options, help, error, &version)) {
+        // One line and where to read on, not the whole help.
+        std::fprintf(stderr, "t3sim: %s\nTry 't3sim --help'.\n", error.c_str());
         return 2;
     }
-    if (help) {
-        std::fputs(t3sim::HelpText().c_str(), stdout);
-        return 0;
+    if (help || version) {
+        if (help)
+            std::fputs(t3sim::HelpText().c_str(), stdout);
+        else
+            std::fputs("t3sim " T3_VERSION "\n", stdout);
+        // A full disk or a closed pipe is not a success.
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
 
     // Wait for the signals on this thread; the simulator's thread must not take them.

@@ -28,6 +28,10 @@ and log in again.</translation>
         <translation>Cannot open the serial port! %1</translation>
     </message>
     <message>
+        <source>Порт держит %1.</source>
+        <translation>It is held by %1.</translation>
+    </message>
+    <message>
         <source>Нет прав на открытие %1: псевдотерминал открывает только его владелец, пользователь, запустивший программу на другом его конце.</source>
         <translation>You have no permission to open %1: a pseudo-terminal opens only for its owner, the user who started the program at its other end.</translation>
     </message>

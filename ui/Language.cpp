@@ -126,4 +126,14 @@ QString Current() {
     return CurrentLanguage();
 }
 
+QString EnglishText(const char* context, const char* source) {
+    static const bool registered = RegisterTranslations();
+    (void)registered;
+    static QTranslator english;
+    static const bool loaded = english.load(QStringLiteral(":/translations/t3config_") +
+                                            QLatin1String(English) + QStringLiteral(".qm"));
+    const QString text = loaded ? english.translate(context, source) : QString();
+    return text.isEmpty() ? QString::fromUtf8(source) : text;
+}
+
 }  // namespace t3lang

@@ -34,4 +34,9 @@ bool Apply(const QString& language);
 // The language in force ("ru" until Apply says otherwise).
 QString Current();
 
+// `source` (a Russian text of `context`) in English, whatever the language
+// in force; `source` itself when the translation lacks it. For the command
+// line, which speaks English and has no translators installed.
+QString EnglishText(const char* context, const char* source);
+
 }  // namespace t3lang

@@ -15,9 +15,9 @@
 #include <cstdlib>
 
 #include "app/ConnectDialog.h"
-#include "app/PortErrorText.h"
 #include "tests/support/QtTestKit.h"
 #include "ui/IniFile.h"
+#include "ui/PortErrorText.h"
 
 namespace {
 

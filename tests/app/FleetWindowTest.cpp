@@ -186,7 +186,7 @@ TEST(FleetWindow, OptionsT3cliRefusesAreSaidInTheWindow) {
     Click(w, "btnStart");
     ASSERT_TRUE(WaitUntil([&] { return !w.Running(); }, 20000));
     EXPECT_EQ(Summary(w),
-              QStringLiteral("Парк не запущен (код 2): t3cli: unknown option --frobnicate"));
+              QStringLiteral("Парк не запущен (код 2): t3cli: fleet: unknown option --frobnicate"));
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("btnStart"))->isEnabled());
 }
 

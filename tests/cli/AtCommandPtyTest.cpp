@@ -64,7 +64,9 @@ TEST(CliAt, LineAndModemFailuresExit3WithTheMessage) {
     EXPECT_EQ(missing.code, 3);
     EXPECT_EQ(missing.err,
               "t3cli: Cannot open device /nonexistent/ttyT3 (system error 2: No such file or "
-              "directory)\n");
+              "directory)\n"
+              "t3cli: There is no device /nonexistent/ttyT3. Check that the cable or adapter is "
+              "plugged in, and choose the port from the list again.\n");
 
     PtyPeer peer;
     LinePeer modem(peer, [](const std::string&) { return "\r\nBUSY\r\n"; });
@@ -84,7 +86,7 @@ TEST(CliAt, PortHeldByAnotherProgramExits3) {
     EXPECT_NE(r.err.find("Cannot open device"), std::string::npos);
 }
 
-TEST(CliAt, UsageMistakesExit2WithTheUsage) {
+TEST(CliAt, UsageMistakesExit2WithOneLineAndWhereTheHelpIs) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--port", "/dev/null"},
@@ -99,7 +101,11 @@ TEST(CliAt, UsageMistakesExit2WithTheUsage) {
     for (const auto& args : cases) {
         TCliResult r = Cli(args);
         EXPECT_EQ(r.code, 2) << testing::PrintToString(args);
-        EXPECT_NE(r.err.find("Usage: t3cli"), std::string::npos);
+        // The mistake on one line, then where to read on; not the whole help.
+        const auto nl = r.err.find('\n');
+        ASSERT_NE(nl, std::string::npos);
+        EXPECT_EQ(r.err.rfind("t3cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.substr(nl + 1), "Try 't3cli --help'.\n");
         EXPECT_EQ(r.out, "");
     }
 }

@@ -67,15 +67,15 @@ TEST_F(GpsInfo, PrintsWhatTheGpsPageShowsAndExitsByTheFilesFitness) {
     EXPECT_EQ(doc["exit"], 1);
     EXPECT_EQ(doc["saved"], "2024-01-03T00:00:00Z");
     EXPECT_EQ(doc["almanac"]["week"], 2295);
-    EXPECT_EQ(doc["almanac"]["timeOfWeek"], 258048);
+    EXPECT_EQ(doc["almanac"]["time_of_week"], 258048);
     EXPECT_EQ(doc["almanac"]["reference"], "2024-01-02T23:40:48Z");
-    EXPECT_EQ(doc["almanac"]["ageDays"], 38);
+    EXPECT_EQ(doc["almanac"]["age_days"], 38);
     EXPECT_EQ(doc["almanac"]["satellites"], 31);
     EXPECT_EQ(doc["almanac"]["healthy"], 23);
     EXPECT_EQ(doc["ephemeris"]["satellites"], 9);
-    EXPECT_EQ(doc["ephemeris"]["ageHours"], 924);
+    EXPECT_EQ(doc["ephemeris"]["age_hours"], 924);
     EXPECT_EQ(doc["stale"], true);
-    EXPECT_EQ(doc["fewHealthy"], true);
+    EXPECT_EQ(doc["few_healthy"], true);
     EXPECT_EQ(doc["messages"], nlohmann::json({"gps-info: the almanac is 38 days old, more than 30",
                                                "gps-info: 23 healthy satellites, fewer than 24"}));
 }

@@ -114,7 +114,7 @@ TEST_F(RegistryCommands, ReadWriteHistoryRecordedAndAConfigurationWrittenBack) {
     ASSERT_EQ(doc["units"].size(), 1u) << r.out;
     EXPECT_EQ(doc["units"][0]["imei"], Imei);
     EXPECT_EQ(doc["units"][0]["object"], "77");
-    EXPECT_EQ(doc["units"][0]["lastResult"], "done");
+    EXPECT_EQ(doc["units"][0]["last_result"], "done");
 
     r = Cli({"unit", Imei, "--json"});
     ASSERT_EQ(r.code, 0) << r.err;

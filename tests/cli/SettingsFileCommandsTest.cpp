@@ -306,10 +306,12 @@ TEST(SettingsFileJson, EveryDocumentParsesBackWithTheSecretsMasked) {
     EXPECT_FALSE(Has(r.out, "s3cret"));
     bool object = false;
     bool secret = false;
-    for (const auto& v : doc["values"]) {
-        object = object || (v["control"] == "etObjNum" && v["value"] == "50");
-        secret = secret || (v["control"] == "etPswdGPRS" && v["value"] == "********");
-    }
+    // Each page's parameters by INI key, numbers as numbers.
+    for (const auto& page : doc["pages"])
+        for (const auto& v : page["parameters"]) {
+            object = object || (v["key"] == "etObjNum" && v["value"] == 50 && v["mark"] == "read");
+            secret = secret || (v["key"] == "etPswdGPRS" && v["value"] == "********");
+        }
     EXPECT_TRUE(object && secret) << r.out;
     EXPECT_TRUE(doc["failed"].empty());
 
@@ -325,8 +327,9 @@ TEST(SettingsFileJson, EveryDocumentParsesBackWithTheSecretsMasked) {
     doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["command"], "write");
     EXPECT_EQ(doc["exit"], 2);
-    EXPECT_TRUE(Has(doc["error"].get<std::string>(), "formFlags")) << r.out;
-    EXPECT_TRUE(Has(r.err, "Usage:"));
+    EXPECT_TRUE(Has(doc["error"]["message"].get<std::string>(), "formFlags")) << r.out;
+    EXPECT_EQ(doc["error"]["code"], "usage");
+    EXPECT_TRUE(Has(r.err, "Try 't3cli --help'."));
     r = t3proc::Cli({"--json", "--port", "/nonexistent/tty", "bogus"});
     doc = nlohmann::json::parse(r.out);
     EXPECT_TRUE(doc["command"].is_null());

@@ -96,9 +96,17 @@ class SettingsWrite : public ::testing::Test {
 };
 
 // The report's lines on standard error from "write: the unit holds part".
+// The report at the end of standard error, without the "t3cli: " each of
+// its lines begins with.
 std::string ReportOf(const std::string& err) {
     const auto at = err.find("write: the unit holds part of ");
-    return at == std::string::npos ? std::string() : err.substr(at);
+    if (at == std::string::npos)
+        return {};
+    std::string report;
+    std::istringstream lines(err.substr(at));
+    for (std::string line; std::getline(lines, line);)
+        report += (line.rfind("t3cli: ", 0) == 0 ? line.substr(7) : line) + "\n";
+    return report;
 }
 
 std::string BackupOf(const std::string& out) {

@@ -60,7 +60,7 @@ TEST(FleetReport, BothFormsReadBackAsWritten) {
     const auto json = ReportJson(rows);
     EXPECT_TRUE(json["units"][2]["exit"].is_null());
     EXPECT_EQ(json["summary"]["units"], 3);
-    EXPECT_EQ(json["summary"]["notReached"], 1);
+    EXPECT_EQ(json["summary"]["not_reached"], 1);
 }
 
 TEST(FleetReport, DamagedReportsAreRefusedWithTheRecordNamed) {

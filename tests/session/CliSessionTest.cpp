@@ -94,9 +94,9 @@ TEST(CliSession, FailedConnectionsAndTheirExitCodes) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"--version", "REV 07.499.100"}, {"info"}, 1, "Неверная версия устройства"},
-        {{"--version", "REV 07.700.010"}, {"info"}, 1, "Несовместимая оболочка"},
-        {{"--version", "REV 07.600.08x"}, {"info"}, 1, "Ошибка при подключении!"},
+        {{"--unit-version", "REV 07.499.100"}, {"info"}, 1, "Неверная версия устройства"},
+        {{"--unit-version", "REV 07.700.010"}, {"info"}, 1, "Несовместимая оболочка"},
+        {{"--unit-version", "REV 07.600.08x"}, {"info"}, 1, "Ошибка при подключении!"},
         {{"--modem", "--dial", "busy"},
          {"--phone", "555", "info"},
          3,

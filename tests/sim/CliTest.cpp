@@ -96,7 +96,7 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
     for (const char* option : {"--link",
                                "--modem",
                                "--build",
-                               "--version",
+                               "--unit-version",
                                "--typepan",
                                "--imei",
                                "--latency",
@@ -128,7 +128,7 @@ TEST(Cli, HelpNamesEveryOptionAndBadLinesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},
         {"--build", "x"},
-        {"--build", "82", "--version", "REV 07.600.082"},
+        {"--build", "82", "--unit-version", "REV 07.600.082"},
         {"--fault", "boom@after:1"},
         {"--creg", "maybe"},
         {"--dial-to", "555=maybe"},
