@@ -162,13 +162,15 @@ TdlgCompare::TdlgCompare(TformMain& window)
 TdlgCompare::~TdlgCompare() = default;
 
 void TdlgCompare::RetranslateUi() {
-    setWindowTitle(tr("Сравнение с файлом"));
+    setWindowTitle(source_.recorded ? tr("Сравнение с записанной конфигурацией")
+                                    : tr("Сравнение с файлом"));
     cbOnlyDifferences_->setText(tr("Только &отличия"));
     btnRead_->setText(tr("&Прочитать из блока"));
     btnRead_->setToolTip(tr("Прочитать сравниваемые страницы из блока и сравнить заново"));
     btnClose_->setText(tr("Закрыть"));
-    if (!source_.isEmpty())
-        lbSource_->setText(tr("Файл: %1").arg(source_));
+    if (!source_.name.isEmpty())
+        lbSource_->setText(source_.recorded ? tr("Из реестра блоков: %1").arg(source_.name)
+                                            : tr("Файл: %1").arg(source_.name));
     UpdateButtons();
 }
 
@@ -244,8 +246,22 @@ void TdlgCompare::ChooseAndCompare() {
 }
 
 bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> contents) {
+    return CompareWith(TCompareSource{source, false, {}, false}, std::move(contents));
+}
+
+bool TdlgCompare::CompareWith(const TCompareSource& source, std::unique_ptr<TIniFile> contents) {
     if (Running() || !contents)
         return false;
+    if (!source.unknown.isEmpty()) {
+        // What the source cannot give is not in what is compared or written:
+        // the pages keep the unit's own value there.
+        auto known = std::make_unique<TIniFile>(QString());
+        for (const QString& section : contents->Sections())
+            for (const QString& key : contents->Keys(section))
+                if (!source.unknown.contains(section + u'/' + key, Qt::CaseInsensitive))
+                    known->WriteString(section, key, contents->ReadString(section, key, {}));
+        contents = std::move(known);
+    }
     CommitEdits(window_.Pages());
     // The pages' own rules judge the contents, as "Загрузить" judges a file,
     // on pages no one sees that hold what the window's hold.
@@ -270,8 +286,11 @@ bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> c
         }
         window_.Dialogs().Error(
             &window_,
-            tr("Файл настроек %1 не сравнивается, страницы не могут взять эти значения:")
-                    .arg(source) +
+            (source.recorded
+                 ? tr("Записанная конфигурация не сравнивается (%1), страницы не могут взять эти "
+                      "значения:")
+                 : tr("Файл настроек %1 не сравнивается, страницы не могут взять эти значения:"))
+                    .arg(source.name) +
                 u'\n' + lines.join(u'\n'),
             AppCaption);
         return false;
@@ -279,7 +298,7 @@ bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> c
     source_ = source;
     contents_ = std::move(contents);
     results_.clear();
-    lbSource_->setText(tr("Файл: %1").arg(source_));
+    RetranslateUi();
 
     const std::vector<std::string> unread = UnreadPages();
     show();
@@ -287,7 +306,12 @@ bool TdlgCompare::CompareWith(const QString& source, std::unique_ptr<TIniFile> c
     activateWindow();
     sgCompare_->setFocus();
     Refresh();
-    if (!unread.empty() && window_.SessionRunning()) {
+    if (source_.readFirst && window_.SessionRunning()) {
+        std::vector<std::string> pages;
+        for (const char* page : ComparedPageNames)
+            pages.push_back(page);
+        ReadPages(pages);
+    } else if (!unread.empty() && window_.SessionRunning()) {
         const TDialogs::TButton answer = window_.Dialogs().Question(
             this,
             tr("Не прочитаны из блока в этом сеансе: %1.\nСравнение берёт значения блока со "
@@ -313,7 +337,7 @@ void TdlgCompare::Refresh() {
         if (TformIncl* page = FindPage(scratch_->Pages(), QString::fromLatin1(name)))
             sentPages.push_back(page);
     comparison_ = CompareWithFile(HeldSettings(ComparedPages()), SentSettings(sentPages),
-                                  *contents_, window_.Pages());
+                                  *contents_, window_.Pages(), source_.unknown);
 
     // Where the unit's column comes from.
     const std::vector<std::string> unread = UnreadPages();
@@ -331,6 +355,8 @@ void TdlgCompare::ShowTable() {
     const bool results = !results_.empty();
     // After a write its outcome comes beside the values, the long note last.
     QStringList columns = ComparisonColumns();
+    if (source_.recorded)
+        columns[4] = tr("Запись реестра");
     const int noteColumn = static_cast<int>(columns.size()) - 1;
     if (results)
         columns.insert(noteColumn, tr("Запись"));
@@ -384,12 +410,13 @@ void TdlgCompare::ShowTable() {
 
 void TdlgCompare::ApplyFilter() {
     // After a write the rows it sent stay in view with their outcome, though
-    // they no longer differ.
+    // they no longer differ; a value the source cannot give stays too: what
+    // differs there is not known.
     const bool only = cbOnlyDifferences_->isChecked();
     for (std::size_t i = 0; i < comparison_.rows.size(); ++i) {
         const TComparedSetting& r = comparison_.rows[i];
         sgCompare_->setRowHidden(static_cast<int>(i),
-                                 only && !r.differs && !results_.count(RowKey(r)));
+                                 only && !r.differs && !r.unknown && !results_.count(RowKey(r)));
     }
 }
 

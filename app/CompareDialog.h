@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +20,20 @@ class TIniFile;
 class TScratchPages;
 class TformIncl;
 class TformMain;
+
+// What the unit is compared with.
+struct TCompareSource {
+    // In the header: a settings file's path, or a recorded configuration's
+    // unit and date.
+    QString name;
+    bool recorded = false;  // a configuration from the units registry, not a file
+    // Values it cannot give ("section/key": a password sealed under another
+    // registry key): shown as unknown, never written.
+    QStringList unknown;
+    // Reads the compared pages from the unit first, without asking: the
+    // comparison is with the unit as it is now.
+    bool readFirst = false;
+};
 
 // "Сравнить с файлом…": every parameter of the settings pages beside a
 // settings file's, the ones that differ marked, with a filter for only
@@ -40,6 +55,8 @@ class TdlgCompare : public QDialog {
     // recorded configuration in that form), named `source` in the header.
     // False when the pages refuse them (said in an error box).
     bool CompareWith(const QString& source, std::unique_ptr<TIniFile> contents);
+    bool CompareWith(const TCompareSource& source, std::unique_ptr<TIniFile> contents);
+    const TCompareSource& Source() const { return source_; }
 
     // Compares anew: the pages as they show the unit now, with the contents.
     void Refresh();
@@ -84,7 +101,7 @@ class TdlgCompare : public QDialog {
 
     TformMain& window_;
     std::unique_ptr<TScratchPages> scratch_;
-    QString source_;
+    TCompareSource source_;
     std::unique_ptr<TIniFile> contents_;
     TSettingsComparison comparison_;
     std::map<QString, QString> results_;

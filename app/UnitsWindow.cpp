@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/CompareDialog.h"
 #include "app/MainWindow.h"
 #include "app/WindowRecording.h"
 #include "pages/PageBase.h"
@@ -551,16 +552,44 @@ void TformUnits::CompareConfigurations() {
                                      configs[1].unknownSecrets));
 }
 
+TdlgCompare& TformUnits::CompareDialog() {
+    // The window's own compare dialog when it has one: one table at a time
+    // on the session.
+    if (TdlgCompare* dlg = window_.CompareDialog())
+        return *dlg;
+    if (!compare_)
+        compare_ = new TdlgCompare(window_);
+    return *compare_;
+}
+
 void TformUnits::CompareWithUnit() {
     const auto configs = SelectedConfigurations();
-    if (configs.size() != 1 || !window_.Connected())
+    if (configs.size() != 1 || !window_.Connected() || !window_.Controller())
         return;
-    awaited_ = configs.front();
-    await_ = TAwait::UnitForCompare;
-    UpdateButtons();
-    // The unit is read as "Прочитать все настройки" reads it; the read is
-    // recorded like any other, and compared when it has been.
-    window_.ReadAll();
+    const TRecordedConfiguration& c = configs.front();
+    QString error;
+    std::unique_ptr<TIniFile> ini = SettingsFromBytes(c.settings, &error);
+    if (!ini) {
+        dialogs_.Error(this, tr("Не удалось прочитать конфигурацию: %1").arg(error), Caption);
+        return;
+    }
+    // The compare window of "Сравнить с файлом…", the record as its file:
+    // one rule for what differs, and "Записать отличия" from a record too.
+    TCompareSource source;
+    source.recorded = true;
+    source.name = tr("конфигурация блока %1 от %2").arg(c.imei, LocalTime(c.at));
+    const QString onLine = QString::fromStdString(window_.Controller()->Imei);
+    if (!onLine.isEmpty() && onLine != c.imei)
+        source.name += tr(" (подключён блок %1)").arg(onLine);
+    source.unknown = c.unknownSecrets;
+    source.readFirst = true;
+    TdlgCompare& dlg = CompareDialog();
+    if (dlg.Running()) {
+        dialogs_.Message(this, tr("Окно сравнения занято чтением или записью."), Caption);
+        dlg.raise();
+        return;
+    }
+    dlg.CompareWith(source, std::move(ini));
 }
 
 void TformUnits::SaveConfiguration() {
@@ -659,20 +688,6 @@ void TformUnits::OnSettingsRecorded(const QString& kind, const QByteArray& setti
     switch (await_) {
         case TAwait::Nothing:
             return;
-        case TAwait::UnitForCompare: {
-            if (!read)
-                return;
-            await_ = TAwait::Nothing;
-            UpdateButtons();
-            const QString when = LocalTime(awaited_.at);
-            ShowDifferences(
-                tr("Блок на линии и конфигурация от %1").arg(when), tr("Блок"), when,
-                DiffSettings(settings, awaited_.settings,
-                             PagesStateKeys(window_.Pages()) + awaited_.unknownSecrets));
-            if (!complete)
-                dialogs_.Warning(this, tr("Не все параметры блока прочитаны."), Caption);
-            return;
-        }
         case TAwait::Write:
             if (read)
                 return;

@@ -18,6 +18,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDialogs;
 class TUnitRegistry;
+class TdlgCompare;
 class TformMain;
 
 // "Блоки" (menu "Файл"): the units the registry knows, with a filter; the
@@ -41,6 +42,8 @@ class TformUnits : public QDialog {
     // ---- the commands (also for tests) ----
     void ShowConfiguration();
     void CompareConfigurations();
+    // Opens the compare window with the configuration as its source, the
+    // unit read first.
     void CompareWithUnit();
     void SaveConfiguration();
     void WriteConfiguration();
@@ -63,6 +66,7 @@ class TformUnits : public QDialog {
     void UpdateButtons();
     void RetranslateUi();
     bool OpenRegistry();
+    TdlgCompare& CompareDialog();
     // The differences between two settings files, in a dialog of their own.
     void ShowDifferences(const QString& caption, const QString& left, const QString& right,
                          const std::vector<TSettingsDifference>& differences);
@@ -87,9 +91,10 @@ class TformUnits : public QDialog {
     QPushButton* btnSave_ = nullptr;
     QPushButton* btnWrite_ = nullptr;
     QTimer* refresh_ = nullptr;
+    TdlgCompare* compare_ = nullptr;  // when the window has none of its own
 
     // What the window's next recorded read or write is awaited for.
-    enum class TAwait { Nothing, UnitForCompare, Write, ReadBack };
+    enum class TAwait { Nothing, Write, ReadBack };
     TAwait await_ = TAwait::Nothing;
     bool filtered_ = false;  // rows are hidden by the filter
     bool sized_ = false;     // the splitter has had its first sizes

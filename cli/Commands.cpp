@@ -282,7 +282,8 @@ const std::vector<TCliCommand>& CliCommands() {
         {"fleet",
          "--ports P1,P2,... | --ports-glob PATTERN | --modems M1,M2,... --phones FILE\n"
          "          [--redial N] [--report FILE.csv|.json] [--resume REPORT] [--events]\n"
-         "          COMMAND [ARGUMENTS]",
+         "          [--shared-list NAME [--lease SECONDS]] COMMAND [ARGUMENTS]\n"
+         "  fleet --shared-list NAME --status",
          "      Runs one COMMAND on many units at once, one session per line: the\n"
          "      unit on each port of --ports (or each serial port PATTERN matches,\n"
          "      e.g. '/dev/serial/by-id/*'), and, through each modem of --modems,\n"
@@ -308,7 +309,18 @@ const std::vector<TCliCommand>& CliCommands() {
          "      holds all of REPORT's units. Ctrl+C ends every session as it ends\n"
          "      one (hang-up, cable disconnect) and reports what was done. Exit 0\n"
          "      when every unit succeeded, 4 when any did not, 2 for a mistake in\n"
-         "      the command line (or a COMMAND every unit refuses), 130 after Ctrl+C.\n",
+         "      the command line (or a COMMAND every unit refuses), 130 after Ctrl+C.\n"
+         "      --shared-list NAME keeps the list in the PostgreSQL registry\n"
+         "      (--registry postgresql://... or [Registry] Url=), where several\n"
+         "      machines, each with its own lines, work through it together: the\n"
+         "      first run makes it from --phones FILE (or --ports), the others join\n"
+         "      it by NAME, without the file or with the same one. Each unit is\n"
+         "      taken by one machine, which renews its lease while the unit's\n"
+         "      session runs; the units of a machine that stops are taken by the\n"
+         "      others once their lease (--lease, default 60 s) runs out, and those\n"
+         "      of one stopped by Ctrl+C at once. The report holds this machine's\n"
+         "      units, then a line sums up the whole list; running the command\n"
+         "      again goes on with what is left. --status shows the whole list.\n",
          {{{"ports", true, "ports"},
            {"ports-glob", true},
            {"modems", true, "ports"},
@@ -316,7 +328,10 @@ const std::vector<TCliCommand>& CliCommands() {
            {"redial", true},
            {"report", true, "file"},
            {"resume", true, "file"},
-           {"events", false}},
+           {"events", false},
+           {"shared-list", true},
+           {"lease", true},
+           {"status", false}},
           -1,
           true,
           "command"},

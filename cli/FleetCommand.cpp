@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
+#include "cli/CliRegistry.h"
 #include "cli/Commands.h"
 #include "cli/FleetConsole.h"
 #include "cli/FleetJob.h"
@@ -18,6 +21,7 @@
 #include "fleet/FleetReport.h"
 #include "fleet/FleetRun.h"
 #include "fleet/LocalUnitList.h"
+#include "sharedlist/SharedUnitList.h"
 
 namespace {
 
@@ -120,6 +124,78 @@ std::vector<TUnitOutcome> Merged(std::vector<TUnitOutcome> earlier,
     return earlier;
 }
 
+// The counts of a shared list by state: "12 units: 10 done, 1 failed, 1 waiting".
+std::string Overview(const std::string& name, const std::vector<TSharedListRow>& rows) {
+    std::map<std::string, int> by;
+    for (const auto& r : rows)
+        ++by[r.state];
+    std::string out = "shared list " + name + ": " + std::to_string(rows.size()) +
+                      " units: " + std::to_string(by["done"]) + " done, " +
+                      std::to_string(by["failed"]) + " failed";
+    if (by["taken"])
+        out += ", " + std::to_string(by["taken"]) + " taken";
+    if (by["waiting"])
+        out += ", " + std::to_string(by["waiting"]) + " waiting";
+    return out;
+}
+
+nlohmann::ordered_json RowsJson(const std::vector<TSharedListRow>& rows) {
+    nlohmann::ordered_json units = nlohmann::ordered_json::array();
+    for (const auto& r : rows)
+        units.push_back({{"key", r.key},
+                         {"called", r.called},
+                         {"state", r.state},
+                         {"taken_by", r.takenBy},
+                         {"lease_left", r.state == "taken" ? nlohmann::ordered_json(r.leaseLeft)
+                                                           : nlohmann::ordered_json(nullptr)},
+                         {"attempts", r.attempts},
+                         {"imei", r.imei},
+                         {"line", r.line},
+                         {"exit", r.exitCode},
+                         {"seconds", r.seconds},
+                         {"files", r.files},
+                         {"reason", r.reason}});
+    return units;
+}
+
+// fleet --shared-list NAME --status: the whole list as the registry holds it.
+int PrintSharedStatus(TCliContext& ctx, TSharedUnitList& list, const std::string& name) {
+    std::vector<TSharedListRow> rows;
+    std::string error;
+    if (!list.Rows(rows, error)) {
+        ctx.err << "t3cli: fleet: shared list " << name << ": " << error << '\n';
+        return ExitFailure;
+    }
+    if (ctx.json) {
+        ctx.report["shared_list"] = name;
+        ctx.report["units"] = RowsJson(rows);
+        return ExitOk;
+    }
+    std::vector<std::vector<std::string>> table = {
+        {"UNIT", "STATE", "BY", "TRIES", "IMEI", "EXIT", "LINE / REASON"}};
+    for (const auto& r : rows) {
+        std::string by = r.takenBy.empty() ? "-" : r.takenBy;
+        if (r.state == "taken")
+            by += r.leaseLeft >= 0
+                      ? " (lease " + std::to_string(static_cast<long>(r.leaseLeft)) + " s)"
+                      : " (lease ran out)";
+        std::string last = r.line;
+        if (!r.reason.empty())
+            last += (last.empty() ? "" : "  ") + r.reason;
+        table.push_back({r.key, r.state, by, std::to_string(r.attempts),
+                         r.imei.empty() ? "-" : r.imei,
+                         r.exitCode < 0 ? "-" : std::to_string(r.exitCode), last});
+    }
+    std::vector<std::size_t> widths(table[0].size(), 0);
+    for (const auto& r : table)
+        for (std::size_t i = 0; i < r.size(); ++i)
+            widths[i] = std::max(widths[i], r[i].size());
+    for (const auto& r : table)
+        ctx.out << Row(r, widths) << '\n';
+    ctx.out << Overview(name, rows) << '\n' << std::flush;
+    return ExitOk;
+}
+
 }  // namespace
 
 int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
@@ -132,6 +208,37 @@ int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
     const bool events = parsed.Has("events");
     if (events && ctx.json)
         throw TUsageError("fleet: --events and --json both want standard output; give one");
+    // A list several machines share lives in the PostgreSQL registry.
+    const bool shared = parsed.Has("shared-list");
+    const std::string listName = parsed.Value("shared-list", "");
+    if (shared) {
+        if (listName.empty())
+            throw TUsageError("fleet --shared-list needs a NAME");
+        if (!ctx.registry || ctx.registry->Location().kind != TRegistryLocation::TKind::Postgres)
+            throw TUsageError(
+                "fleet --shared-list needs a PostgreSQL registry (--registry postgresql://... "
+                "or [Registry] Url=): only a database server can share a list between machines");
+        if (parsed.Has("resume"))
+            throw TUsageError(
+                "fleet --shared-list keeps what is left to do in the list itself: no --resume "
+                "with it (run the same command again to go on)");
+    } else if (parsed.Has("lease") || parsed.Has("status")) {
+        throw TUsageError("fleet: --lease and --status go with --shared-list NAME");
+    }
+    TSharedUnitList::TOptions sharing;
+    sharing.leaseSeconds = parsed.IntValue("lease", 60, 2);
+    if (parsed.Has("status")) {
+        TSharedUnitList list(ctx.registry->Location(), listName, sharing);
+        std::string error;
+        const auto opened = list.Open({}, error);
+        if (opened == TSharedUnitList::TOpen::NoSuchList)
+            throw TUsageError("fleet --status: " + error);
+        if (opened != TSharedUnitList::TOpen::Joined) {
+            ctx.err << "t3cli: fleet: shared list " << listName << ": " << error << '\n';
+            return ExitFailure;
+        }
+        return PrintSharedStatus(ctx, list, listName);
+    }
     const std::string reportPath = parsed.Value("report", "");
     if (parsed.Has("report")) {
         if (ReportFormatOfPath(reportPath) == TReportFormat::Unknown)
@@ -181,7 +288,10 @@ int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
             u.port = l.port;
             units.push_back(u);
         }
-        if (parsed.Has("phones") != parsed.Has("modems"))
+        // A machine joining a shared list calls its numbers without the file.
+        if (parsed.Has("phones") && !parsed.Has("modems"))
+            throw TUsageError("fleet: --modems and --phones go together");
+        if (parsed.Has("modems") && !parsed.Has("phones") && !shared)
             throw TUsageError("fleet: --modems and --phones go together");
         if (parsed.Has("phones")) {
             std::vector<std::string> numbers, notes;
@@ -224,7 +334,31 @@ int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
     // environment's defaults for one unit.
     unsetenv("T3_PORT");
     unsetenv("T3_PHONE");
-    TLocalUnitList list(units);
+
+    TLocalUnitList local(units);
+    std::unique_ptr<TSharedUnitList> sharedList;
+    if (shared) {
+        sharedList = std::make_unique<TSharedUnitList>(ctx.registry->Location(), listName, sharing);
+        std::string error;
+        switch (sharedList->Open(units, error)) {
+            case TSharedUnitList::TOpen::Created:
+                ctx.err << "fleet: shared list " << listName << " made with " << sharedList->Size()
+                        << " units; other machines join it with "
+                        << "--shared-list " << listName << '\n';
+                break;
+            case TSharedUnitList::TOpen::Joined:
+                ctx.err << "fleet: shared list " << listName << " joined (" << sharedList->Size()
+                        << " units) as " << sharedList->Owner() << '\n';
+                break;
+            case TSharedUnitList::TOpen::NoSuchList:
+            case TSharedUnitList::TOpen::OtherUnits:
+                throw TUsageError("fleet --shared-list: " + error);
+            case TSharedUnitList::TOpen::Unavailable:
+                ctx.err << "t3cli: fleet: shared list " << listName << ": " << error << '\n';
+                return ExitFailure;
+        }
+    }
+    TUnitList& list = sharedList ? static_cast<TUnitList&>(*sharedList) : local;
     TCliUnitJob job(OwnProgramPath(), command);
     const TFleetConsole::TMode mode =
         events ? TFleetConsole::TMode::Events
@@ -266,6 +400,17 @@ int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
 
     const std::vector<TUnitOutcome> outcomes =
         resume ? Merged(earlier, run.Outcomes()) : run.Outcomes();
+    // The whole list as it stands, then the connection goes (what the
+    // registry could not take yet is tried once more).
+    std::vector<TSharedListRow> sharedRows;
+    bool sharedRead = false;
+    if (sharedList) {
+        std::string error;
+        sharedRead = sharedList->Rows(sharedRows, error);
+        sharedList->Close();
+        for (const std::string& note : sharedList->TakeNotes())
+            console.Note("fleet: " + note);
+    }
     const TFleetSummary summary = Summarize(outcomes);
     int code = summary.ok == summary.units ? ExitOk : ExitUnverified;
     if (run.Refused()) {
@@ -288,8 +433,14 @@ int RunFleetCommand(TCliContext& ctx, const TParsedArgs& args) {
         const nlohmann::ordered_json doc = ReportJson(outcomes);
         ctx.report["units"] = doc["units"];
         ctx.report["summary"] = doc["summary"];
+        if (sharedRead) {
+            ctx.report["shared_list"] = listName;
+            ctx.report["shared_units"] = RowsJson(sharedRows);
+        }
     } else if (!events) {
         PrintReport(ctx.out, outcomes, reportPath);
+        if (sharedRead)
+            ctx.out << Overview(listName, sharedRows) << '\n' << std::flush;
     }
     return code;
 }

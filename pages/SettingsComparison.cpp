@@ -47,6 +47,11 @@ const char* const NotInFile =
     QT_TRANSLATE_NOOP("TSettingsComparison", "нет в файле, страница берёт «%1»");
 const char* const NotWritten = QT_TRANSLATE_NOOP(
     "TSettingsComparison", "запись страницы его не меняет: его ставят кнопки страницы");
+const char* const Unknown = QT_TRANSLATE_NOOP("TSettingsComparison", "неизвестен");
+const char* const UnknownNote =
+    QT_TRANSLATE_NOOP("TSettingsComparison",
+                      "записан с другим ключом реестра: не сравнивается и не записывается, "
+                      "в блоке остаётся свой");
 const char* const Yes = QT_TRANSLATE_NOOP("TSettingsComparison", "да");
 const char* const No = QT_TRANSLATE_NOOP("TSettingsComparison", "нет");
 const char* const Columns[] = {
@@ -159,7 +164,8 @@ std::vector<std::string> TSettingsComparison::Pages() const {
 
 TSettingsComparison CompareWithFile(const std::vector<THeldSetting>& unit,
                                     const std::vector<THeldSetting>& sent, const TIniFile& file,
-                                    const std::vector<TformIncl*>& pages) {
+                                    const std::vector<TformIncl*>& pages,
+                                    const QStringList& unknown) {
     std::map<TKey, const THeldSetting*> made;
     for (const THeldSetting& h : sent)
         made[KeyOf(h.setting)] = &h;
@@ -208,6 +214,16 @@ TSettingsComparison CompareWithFile(const std::vector<THeldSetting>& unit,
             r.note = Tr(NotInFile).arg(masked(r.madeShown));
         if (r.differs && !hasStep)
             r.note = Tr(NotWritten);
+        if (unknown.contains(s.section + u'/' + s.key, Qt::CaseInsensitive)) {
+            // Whatever the file's copy holds, it is not the value recorded.
+            r.unknown = true;
+            r.file = QString();
+            r.fileShown = Tr(Unknown);
+            r.made = r.unit;
+            r.madeShown = r.unitShown;
+            r.differs = r.write = r.changedByPage = false;
+            r.note = Tr(UnknownNote);
+        }
         out.rows.push_back(r);
     }
 
@@ -296,6 +312,8 @@ QString ShownUnitValue(const TComparedSetting& row, bool showSecrets) {
 }
 
 QString ShownFileValue(const TComparedSetting& row, bool showSecrets) {
+    if (row.unknown)
+        return row.fileShown;
     if (row.file.isNull())
         return QStringLiteral("—");
     return row.secret && !showSecrets && !row.file.isEmpty() ? Mask : row.fileShown;
@@ -305,7 +323,7 @@ QStringList ComparisonTable(const TSettingsComparison& comparison, bool showSecr
                             bool onlyDifferences) {
     std::vector<QStringList> cells{ComparisonColumns()};
     for (const TComparedSetting& r : comparison.rows) {
-        if (onlyDifferences && !r.differs)
+        if (onlyDifferences && !r.differs && !r.unknown)
             continue;
         cells.push_back({r.differs ? DiffersMark : QString(),
                          t3text::Shown(PageCaption(r.page.toStdString())), r.caption,

@@ -8,6 +8,7 @@
 // rule and show the same rows.
 
 #include <QString>
+#include <QStringList>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ struct TComparedSetting {
     bool differs = false;  // the unit's value is not the file's, or not what the page makes of it
     bool changedByPage = false;  // the page takes the file's value otherwise
     bool write = false;          // a write of the differences sends its line
+    // The file cannot give this value (a password the registry's key does not
+    // open): neither compared nor written, the unit keeps its own.
+    bool unknown = false;
     // Why, where there is something to say: what the page makes of the
     // file's value, that the file lacks it, why its page goes out whole, why
     // a page write does not send it.
@@ -84,9 +88,12 @@ struct TSettingsComparison {
 // send of the file (SentSettings after loading it), `file` the file's own
 // contents. `pages` are the pages the values are held on (for the kinds of
 // their controls). Only the pages of `unit` are compared and written.
+// `unknown` names values the file cannot give ("section/key", letter case
+// ignored): their rows say so, and nothing of them is written.
 TSettingsComparison CompareWithFile(const std::vector<THeldSetting>& unit,
                                     const std::vector<THeldSetting>& sent, const TIniFile& file,
-                                    const std::vector<TformIncl*>& pages);
+                                    const std::vector<TformIncl*>& pages,
+                                    const QStringList& unknown = {});
 
 // A comparison's values as a text table, columns aligned, a header first:
 // "≠" on a row that differs, page, parameter, unit, file, note. The

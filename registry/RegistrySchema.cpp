@@ -75,6 +75,34 @@ const char* const Version2[] = {
 // Version 3 changes values, not tables: done in code.
 const char* const* const Version3 = nullptr;
 
+// {time} is a time the server compares (a lease against its own clock).
+const char* const Version4[] = {
+    "CREATE TABLE fleet_lists ("
+    " name TEXT PRIMARY KEY,"
+    " created {time} NOT NULL,"
+    " created_by TEXT NOT NULL)",
+    "CREATE TABLE fleet_units ("
+    " list_name TEXT NOT NULL REFERENCES fleet_lists (name) ON DELETE CASCADE,"
+    " seq INTEGER NOT NULL,"
+    " called INTEGER NOT NULL,"
+    " unit_key TEXT NOT NULL,"
+    " state TEXT NOT NULL DEFAULT 'waiting',"
+    " taken_by TEXT NOT NULL DEFAULT '',"
+    " lease_until {time},"
+    " queued {time} NOT NULL,"
+    " attempts INTEGER NOT NULL DEFAULT 0,"
+    " calls INTEGER NOT NULL DEFAULT 0,"
+    " imei TEXT NOT NULL DEFAULT '',"
+    " line TEXT NOT NULL DEFAULT '',"
+    " exit_code INTEGER NOT NULL DEFAULT -1,"
+    " seconds DOUBLE PRECISION NOT NULL DEFAULT 0,"
+    " files TEXT NOT NULL DEFAULT '',"
+    " reason TEXT NOT NULL DEFAULT '',"
+    " finished {time},"
+    " PRIMARY KEY (list_name, called, unit_key))",
+    "CREATE INDEX fleet_units_by_turn ON fleet_units (list_name, called, state, queued, seq)",
+};
+
 struct TStep {
     const char* const* statements;
     int count;
@@ -84,6 +112,7 @@ const TStep Steps[] = {
     {Version1, static_cast<int>(std::size(Version1))},
     {Version2, static_cast<int>(std::size(Version2))},
     {Version3, 0},
+    {Version4, static_cast<int>(std::size(Version4))},
 };
 static_assert(std::size(Steps) == Current, "one step for each version");
 
@@ -189,6 +218,7 @@ TMigration Migrate(QSqlDatabase& db, bool postgres, int target, int& found, QStr
         return TMigration::Newer;
     }
     const QString blob = postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    const QString time = postgres ? QStringLiteral("TIMESTAMPTZ") : QStringLiteral("TEXT");
     for (int version = found + 1; version <= target && version <= Current; ++version) {
         const TStep& step = Steps[version - 1];
         if (version == 3 && !SealStoredSecrets(db, seal, error)) {
@@ -198,6 +228,7 @@ TMigration Migrate(QSqlDatabase& db, bool postgres, int target, int& found, QStr
         for (int i = 0; i < step.count; ++i) {
             QString sql = QString::fromLatin1(step.statements[i]);
             sql.replace(QStringLiteral("{blob}"), blob);
+            sql.replace(QStringLiteral("{time}"), time);
             if (!Exec(db, sql, error)) {
                 error = QStringLiteral("schema version %1: %2").arg(version).arg(error);
                 return fail();

@@ -16,9 +16,11 @@ class QSqlDatabase;
 //      several workshop machines share)
 //   3  the GPRS passwords in configurations.settings sealed (no table
 //      changes; the stored text of each value becomes "enc1:...")
+//   4  fleet_lists, fleet_units: the unit lists that fleet runs on several
+//      machines work through together
 namespace t3schema {
 
-inline constexpr int Current = 3;
+inline constexpr int Current = 4;
 
 // Seals the passwords of one recorded settings file in place; false with
 // `error` when it cannot (no key), which fails the step.

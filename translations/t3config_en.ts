@@ -818,6 +818,14 @@ Not written: %2</translation>
         <source>Примечание</source>
         <translation>Note</translation>
     </message>
+    <message>
+        <source>неизвестен</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>записан с другим ключом реестра: не сравнивается и не записывается, в блоке остаётся свой</source>
+        <translation>recorded under another registry key: neither compared nor written, the unit keeps its own</translation>
+    </message>
 </context>
 <context>
     <name>TTrackCharts</name>
@@ -1037,6 +1045,22 @@ The comparison takes the unit&apos;s values from the pages. Read these pages now
     <message>
         <source>Сеанс закончился: отличия не записаны.</source>
         <translation>The session has ended: the differences were not written.</translation>
+    </message>
+    <message>
+        <source>Сравнение с записанной конфигурацией</source>
+        <translation>Comparison with a recorded configuration</translation>
+    </message>
+    <message>
+        <source>Из реестра блоков: %1</source>
+        <translation>From the units registry: %1</translation>
+    </message>
+    <message>
+        <source>Записанная конфигурация не сравнивается (%1), страницы не могут взять эти значения:</source>
+        <translation>The recorded configuration is not compared (%1), the pages cannot take these values:</translation>
+    </message>
+    <message>
+        <source>Запись реестра</source>
+        <translation>Recorded</translation>
     </message>
 </context>
 <context>
@@ -2094,16 +2118,8 @@ Selected: %1</translation>
 %1</translation>
     </message>
     <message>
-        <source>Блок на линии и конфигурация от %1</source>
-        <translation>The unit on the line and the configuration of %1</translation>
-    </message>
-    <message>
         <source>Блок</source>
         <translation>Unit</translation>
-    </message>
-    <message>
-        <source>Не все параметры блока прочитаны.</source>
-        <translation>Not every parameter of the unit was read.</translation>
     </message>
     <message>
         <source>Конфигурация от %1 записана в блок и прочитана обратно без различий.</source>
@@ -2132,6 +2148,18 @@ Selected: %1</translation>
     <message>
         <source>Конфигурация не записана в блок.</source>
         <translation>The configuration was not written into the unit.</translation>
+    </message>
+    <message>
+        <source>конфигурация блока %1 от %2</source>
+        <translation>configuration of unit %1 of %2</translation>
+    </message>
+    <message>
+        <source> (подключён блок %1)</source>
+        <translation> (unit %1 connected)</translation>
+    </message>
+    <message>
+        <source>Окно сравнения занято чтением или записью.</source>
+        <translation>The compare window is busy reading or writing.</translation>
     </message>
 </context>
 <context>

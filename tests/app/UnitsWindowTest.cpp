@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -16,14 +17,18 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/CompareDialog.h"
 #include "app/MainWindow.h"
 #include "app/UnitsWindow.h"
 #include "pages/PageBase.h"
+#include "registry/SettingsDifferences.h"
 #include "registry/UnitRegistry.h"
+#include "session/WriteSteps.h"
 #include "sim/Simulator.h"
 #include "tests/support/QtTestKit.h"
 #include "ui/AppPaths.h"
@@ -142,6 +147,36 @@ QString Dump(const QTreeWidget& list, bool children = false) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// One session of `imei` with one read that recorded `settings`; sealed
+// under the registry key at `keyFile` when one is given (another machine's).
+void RecordRead(const QString& path, const QString& imei, const QByteArray& settings,
+                const QString& keyFile = {}) {
+    TRegistryLocation where = TRegistryLocation::Sqlite(path);
+    if (!keyFile.isEmpty())
+        where.keyFile = keyFile;
+    TUnitRegistry r;
+    TRegistryError error;
+    ASSERT_TRUE(r.Open(where, TRegistryOptions{}, error)) << error.text.toStdString();
+    TRegistryRecord rec;
+    rec.kind = TRegistryRecord::TKind::Start;
+    rec.sessionUid = QStringLiteral("s1");
+    rec.imei = imei;
+    rec.start.started = QDateTime(QDate(2024, 5, 14), QTime(9, 0), Qt::UTC);
+    rec.start.imei = rec.imei;
+    ASSERT_TRUE(r.Write(rec, error)) << error.text.toStdString();
+    rec.kind = TRegistryRecord::TKind::Event;
+    rec.seq = 1;
+    rec.event.uid = QStringLiteral("s1-read");
+    rec.event.at = rec.start.started.addSecs(60);
+    rec.event.kind = QString::fromLatin1(t3event::Read);
+    rec.event.result = QString::fromLatin1(t3result::Done);
+    rec.event.hasSettings = true;
+    rec.event.complete = true;
+    rec.event.pages = SettingsSections(settings);
+    rec.event.settings = settings;
+    ASSERT_TRUE(r.Write(rec, error)) << error.text.toStdString();
+}
+
 // A cell of the change under an event of a session, empty when there is none.
 QString ChangeText(QTreeWidgetItem* session, int event) {
     QTreeWidgetItem* e = session ? session->child(event) : nullptr;
@@ -179,8 +214,98 @@ class UnitsWindow : public ::testing::Test {
             << "Ctrl+B did not open the units window";
         return w.UnitsWindow();
     }
+    // "Сравнить с блоком" clicked on `record` of the timeline; the compare
+    // window once it has read the unit and compared.
+    TdlgCompare* CompareWithUnit(TformMain& w, TformUnits& units, QTreeWidgetItem* record) {
+        QTreeWidget* timeline = units.Timeline();
+        timeline->scrollToItem(record);
+        QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {},
+                          timeline->visualItemRect(record).center());
+        QTest::mouseClick(units.findChild<QPushButton*>(QStringLiteral("btnCompareUnit")),
+                          Qt::LeftButton);
+        TdlgCompare* dlg = w.findChild<TdlgCompare*>();
+        if (!dlg || !WaitUntil([&] { return dlg->isVisible() && !dlg->Running(); }, 120000)) {
+            ADD_FAILURE() << "no comparison: " << dialogs_.notes.join(u'\n').toStdString();
+            return nullptr;
+        }
+        return dlg;
+    }
+    // The rows of the compare window that differ or say something:
+    // "≠|caption|unit|recorded|note".
+    static QStringList Rows(TdlgCompare& dlg) {
+        auto* table = dlg.findChild<QTableWidget*>(QStringLiteral("sgCompare"));
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (!table->item(r, 0)->text().isEmpty() || !table->item(r, 5)->text().isEmpty())
+                out << QStringList{table->item(r, 0)->text(), table->item(r, 2)->text(),
+                                   table->item(r, 3)->text(), table->item(r, 4)->text(),
+                                   table->item(r, 5)->text()}
+                           .join(u'|');
+        return out;
+    }
+    // "Записать отличия" clicked; the lines that carried a value to the
+    // unit, as it got them.
+    std::vector<std::string> WriteDifferences(TdlgCompare& dlg, t3sim::Simulator& sim) {
+        sim.ClearTranscript();
+        dialogs_.notes.clear();
+        QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("btnWriteDifferences")),
+                          Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return !dlg.Running() && !dialogs_.notes.isEmpty(); }, 60000));
+        std::vector<std::string> writes;
+        for (std::string line : sim.Lines()) {
+            if (line.rfind('+', 0) == 0)
+                line.erase(0, 1);
+            if (const TWriteStep* step = WriteStepOfLine(line); step && line != step->command)
+                writes.push_back(line);
+        }
+        return writes;
+    }
+    std::unique_ptr<t3sim::Simulator> Unit(
+        const std::vector<std::pair<std::string, std::string>>& presets) {
+        t3sim::Options o;
+        o.latencyMs = 2;
+        o.presets = presets;
+        auto sim = std::make_unique<t3sim::Simulator>(o);
+        std::string error;
+        EXPECT_TRUE(sim->Start(&error)) << error;
+        return sim;
+    }
+    void Connect(TformMain& w, const t3sim::Simulator& sim) {
+        w.PresetConnection(QString::fromStdString(sim.DevicePath()), {}, true, true);
+        w.Connect();
+        ASSERT_TRUE(w.Connected());
+    }
+
+    // `settings` recorded for the stand-in unit (sealed under `keyFile`
+    // when given), the unit on the line holding `presets`, and the record
+    // compared with it from "Блоки".
+    TdlgCompare* CompareRecord(const QByteArray& settings,
+                               const std::vector<std::pair<std::string, std::string>>& presets,
+                               const QString& keyFile = {}) {
+        RecordRead(RegistryPath(), QStringLiteral("356938035643809"), settings, keyFile);
+        sim_ = Unit(presets);
+        window_ = Window();
+        Connect(*window_, *sim_);
+        TformUnits& units = OpenUnits(*window_);
+        // The recorded session first, this one after it.
+        EXPECT_TRUE(WaitUntil([&] {
+            QTreeWidgetItem* recorded = units.Timeline()->topLevelItem(0);
+            return recorded && recorded->childCount() == 1;
+        }));
+        QTreeWidgetItem* recorded = units.Timeline()->topLevelItem(0);
+        return recorded ? CompareWithUnit(*window_, units, recorded->child(0)) : nullptr;
+    }
+    void TearDown() override {
+        if (TdlgCompare* dlg = window_ ? window_->findChild<TdlgCompare*>() : nullptr)
+            dlg->hide();
+        window_.reset();
+        sim_.reset();
+    }
+
     QTemporaryDir dir_;
     TScriptedDialogs dialogs_;
+    std::unique_ptr<t3sim::Simulator> sim_;
+    std::unique_ptr<TformMain> window_;
 };
 
 }  // namespace
@@ -365,18 +490,10 @@ TEST_F(UnitsWindow, TheWindowsReadAndWriteAreRecordedAndARecordGoesBackIntoTheUn
         return s && s->childCount() == 4;
     }));
     units.Timeline()->clearSelection();
-    units.Timeline()->setCurrentItem(units.Timeline()->topLevelItem(0)->child(1));
-    QString compared;
-    dialogs_.execHandlers[QStringLiteral("dlgCompare")] = [&](QDialog& d) {
-        compared = d.windowTitle().section(QLatin1Char(' '), 0, 5) + QLatin1Char('\n') +
-                   Dump(*d.findChild<QTreeWidget*>(QStringLiteral("lvDifferences")));
-        return int(QDialog::Accepted);
-    };
-    QTest::mouseClick(units.findChild<QPushButton*>(QStringLiteral("btnCompareUnit")),
-                      Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !compared.isEmpty(); }, 120000));
-    EXPECT_EQ(compared, QStringLiteral("Блок на линии и конфигурация от\n"
-                                       "formCommon.etObjNum | 50 | 77"));
+    TdlgCompare* compare = CompareWithUnit(*w, units, units.Timeline()->topLevelItem(0)->child(1));
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(Rows(*compare), QStringList{QStringLiteral("≠|Номер объекта|50|77|")});
+    compare->hide();
 
     w->Disconnect();
     ASSERT_TRUE(WaitUntil(
@@ -388,8 +505,13 @@ TEST_F(UnitsWindow, TheWindowsReadAndWriteAreRecordedAndARecordGoesBackIntoTheUn
         30000));
     session = units.Timeline()->topLevelItem(0);
     ASSERT_TRUE(session);
-    ASSERT_EQ(session->childCount(), 5)
-        << "read, write, the write from the registry, its read-back, the read to compare";
+    // The compare window reads the unit page by page: each page's read is
+    // recorded.
+    ASSERT_EQ(session->childCount(), 8) << "read, write, the write from the registry, its "
+                                           "read-back, the four pages read to compare\n"
+                                        << Dump(*units.Timeline(), true).toStdString();
+    for (int i = 4; i < 8; ++i)
+        EXPECT_EQ(session->child(i)->text(1), QStringLiteral("Чтение настроек"));
     EXPECT_EQ(session->child(2)->text(1), QStringLiteral("Запись настроек"));
     EXPECT_EQ(ChangeText(session, 2), QStringLiteral("«77» → «50»"));
     EXPECT_EQ(session->child(3)->text(3).section(QStringLiteral("; "), -1),
@@ -420,32 +542,10 @@ TEST(Pictures, DISABLED_UnitsWindow) {
 }
 
 TEST_F(UnitsWindow, PasswordsSealedUnderAnotherKeyAreShownAsUnknownAndNotSaved) {
-    {
-        // Another machine's registry key sealed them.
-        TRegistryLocation where = TRegistryLocation::Sqlite(RegistryPath());
-        where.keyFile = dir_.filePath(QStringLiteral("bench-1.key"));
-        TUnitRegistry r;
-        TRegistryError error;
-        ASSERT_TRUE(r.Open(where, TRegistryOptions{}, error)) << error.text.toStdString();
-        TRegistryRecord rec;
-        rec.kind = TRegistryRecord::TKind::Start;
-        rec.sessionUid = QStringLiteral("s1");
-        rec.imei = QStringLiteral("356938035643809");
-        rec.start.started = At(14, 9, 0);
-        rec.start.imei = rec.imei;
-        ASSERT_TRUE(r.Write(rec, error)) << error.text.toStdString();
-        rec.kind = TRegistryRecord::TKind::Event;
-        rec.seq = 1;
-        rec.event.uid = QStringLiteral("s1-read");
-        rec.event.at = At(14, 9, 1);
-        rec.event.kind = QString::fromLatin1(t3event::Read);
-        rec.event.result = QString::fromLatin1(t3result::Done);
-        rec.event.hasSettings = true;
-        rec.event.complete = true;
-        rec.event.pages = QStringList{QStringLiteral("formGPRS")};
-        rec.event.settings = "[formGPRS]\netApn=internet\netPswdGPRS=apnSecret7\n";
-        ASSERT_TRUE(r.Write(rec, error)) << error.text.toStdString();
-    }
+    // Another machine's registry key sealed them.
+    RecordRead(RegistryPath(), QStringLiteral("356938035643809"),
+               "[formGPRS]\netApn=internet\netPswdGPRS=apnSecret7\n",
+               dir_.filePath(QStringLiteral("bench-1.key")));
     auto w = Window();
     TformUnits& units = OpenUnits(*w);
     units.SelectUnit(QStringLiteral("356938035643809"));
@@ -480,4 +580,80 @@ TEST_F(UnitsWindow, PasswordsSealedUnderAnotherKeyAreShownAsUnknownAndNotSaved) 
     EXPECT_TRUE(said.back().startsWith(QStringLiteral("message ")) &&
                 said.back().contains(QStringLiteral("не записаны")))
         << said.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(UnitsWindow, ARecordComparedWithTheUnitOnTheLineWritesOnlyItsDifferences) {
+    // The record holds 50 and 5000; the unit has 42 and 9000 since.
+    TdlgCompare* dlg = CompareRecord("[formCommon]\netObjNum=50\n[formGPRS]\netPort=5000\n",
+                                     {{"object", "0042"}, {"IPport", "9000"}});
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(window_->findChildren<TdlgCompare*>().size(), 1) << "one compare window";
+    EXPECT_EQ(dialogs_.notes.filter(QStringLiteral("question")), QStringList{})
+        << "the unit is read without asking";
+    EXPECT_EQ(dlg->findChild<QLabel*>(QStringLiteral("lbSource"))->text(),
+              QStringLiteral("Из реестра блоков: конфигурация блока 356938035643809 от "
+                             "2024-05-14 09:01:00"));
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Сравнение с записанной конфигурацией"));
+    EXPECT_EQ(Rows(*dlg), (QStringList{QStringLiteral("≠|Номер объекта|42|50|"),
+                                       QStringLiteral("≠|Порт сервера для GPRS соединения|9000|"
+                                                      "5000|")}));
+
+    const std::vector<std::string> writes = WriteDifferences(*dlg, *sim_);
+    EXPECT_EQ(dialogs_.notes,
+              QStringList{QStringLiteral("message T3config: Отличия записаны и проверены: 2.")});
+    EXPECT_EQ(writes, (std::vector<std::string>{"object0050", "IPport5000"}));
+    EXPECT_FALSE(dlg->Comparison().Differs()) << "read back, the unit holds the record";
+}
+
+TEST_F(UnitsWindow, APasswordTheRegistryCannotOpenIsNeitherComparedNorWritten) {
+    // Sealed under another machine's key; the unit holds a password of its own.
+    TdlgCompare* dlg =
+        CompareRecord("[formGPRS]\netAccessPoint=work.apn\netPswdGPRS=apnSecret7\n",
+                      {{"gprspswd", "unitPass1"}}, dir_.filePath(QStringLiteral("bench-1.key")));
+    ASSERT_TRUE(dlg);
+    const QStringList rows = Rows(*dlg);
+    ASSERT_EQ(rows.size(), 2) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows[0], QStringLiteral("≠|Точка доступа GPRS|internet|work.apn|"));
+    EXPECT_TRUE(
+        rows[1].startsWith(QStringLiteral("|Пароль пользователя GPRS|********|неизвестен|"
+                                          "записан с другим ключом реестра")))
+        << rows[1].toStdString();
+
+    // "Только отличия" keeps it in view: whether it differs is not known.
+    auto* only = dlg->findChild<QCheckBox*>(QStringLiteral("cbOnlyDifferences"));
+    only->setFocus();
+    QTest::keyClick(only, Qt::Key_Space);
+    ASSERT_TRUE(only->isChecked());
+    auto* table = dlg->findChild<QTableWidget*>(QStringLiteral("sgCompare"));
+    QStringList shown;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (!table->isRowHidden(r))
+            shown << table->item(r, 2)->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Точка доступа GPRS"),
+                                  QStringLiteral("Пароль пользователя GPRS")}));
+
+    const std::vector<std::string> writes = WriteDifferences(*dlg, *sim_);
+    EXPECT_EQ(writes, std::vector<std::string>{"GAPNwork.apn"});
+    EXPECT_EQ(sim_->Param("gprspswd").value_or(""), "unitPass1");
+}
+
+// The picture of a record compared with the unit on the line:
+// T3_SHOTS_DIR=docs/screenshots build/tests/app/app_registry_tests
+// --gtest_also_run_disabled_tests --gtest_filter='*Pictures*'
+class UnitsPictures : public UnitsWindow {};
+
+TEST_F(UnitsPictures, DISABLED_RecordComparedWithTheUnit) {
+    TdlgCompare* dlg = CompareRecord(
+        "[formCommon]\netObjNum=50\n[formGPRS]\netPort=5000\netAccessPoint=work.apn\n"
+        "etPswdGPRS=apnSecret7\n",
+        {{"object", "0042"}, {"IPport", "9000"}}, dir_.filePath(QStringLiteral("bench-1.key")));
+    ASSERT_TRUE(dlg);
+    auto* only = dlg->findChild<QCheckBox*>(QStringLiteral("cbOnlyDifferences"));
+    only->setFocus();
+    QTest::keyClick(only, Qt::Key_Space);
+    dlg->resize(1150, 360);
+    QTest::qWait(50);
+    const QString out = qEnvironmentVariable("T3_SHOTS_DIR", QStringLiteral("."));
+    QDir().mkpath(out);
+    ASSERT_TRUE(dlg->grab().save(out + QStringLiteral("/compare-record.png")));
 }

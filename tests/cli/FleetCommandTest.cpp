@@ -2,8 +2,9 @@
 // bench of cables written at once with three of them failing each its own
 // way and a resume that does only those three; a pool of four modems
 // working through twelve numbers, some busy and some not answering; Ctrl+C
-// closing every session; the per-unit files named by IMEI; and the command
-// lines refused before anything starts.
+// closing every session; the per-unit files named by IMEI; the command
+// lines refused before anything starts; and two runs sharing one list in a
+// PostgreSQL server, one of them killed midway.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "fleet/FleetReport.h"
 #include "sim/Simulator.h"
 #include "tests/cli/ProcessRig.h"
+#include "tests/support/PgServer.h"
 
 using namespace t3proc;
 
@@ -99,8 +101,39 @@ class FleetRuns : public ::testing::Test {
         return none;
     }
 
+    // Modems on dir/NAME0, dir/NAME1, ...; their paths joined for --modems.
+    std::string Modems(std::vector<std::unique_ptr<t3sim::Simulator>>& modems,
+                       const std::string& name, int count, int latencyMs = 2) {
+        std::string ports;
+        for (int m = 0; m < count; ++m) {
+            const std::string path = name + std::to_string(m);
+            modems.push_back(ModemUnit(path, {}, latencyMs));
+            ports += (m ? "," : "") + Path(path);
+        }
+        return ports;
+    }
+
+    // The shared list as the registry holds it: state and times taken by number.
+    std::map<std::string, std::pair<std::string, int>> ListStatus(const std::string& url,
+                                                                  const std::string& name) {
+        const auto r =
+            Cli({"--registry", url, "--json", "fleet", "--shared-list", name, "--status"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::map<std::string, std::pair<std::string, int>> out;
+        const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+        if (doc.is_discarded() || !doc.contains("units"))
+            return out;
+        for (const auto& u : doc["units"])
+            out[u["key"]] = {u["state"], u["attempts"]};
+        return out;
+    }
+
     QTemporaryDir dir_;
 };
+
+std::string Number(int n) {
+    return "+790000000" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+}
 
 TEST_F(FleetRuns, EightUnitsWrittenAtOnceThreeFailTheirOwnWayAndAResumeDoesOnlyThose) {
     // The file to write: the settings of a first unit, with a new object
@@ -380,6 +413,7 @@ TEST_F(FleetRuns, MistakesInTheCommandLineAreRefusedBeforeAnythingStarts) {
         {{"fleet", "--resume", Path("report.csv"), "--ports", tty, "info"}, "from REPORT"},
         {{"--port", tty, "fleet", "--ports", tty, "info"}, "not --port"},
         {{"--json", "fleet", "--ports", tty, "--events", "info"}, "give one"},
+        {{"fleet", "--ports", tty, "--lease", "5", "info"}, "go with --shared-list"},
     };
     for (const auto& c : cases) {
         const auto r = Cli(c.args);
@@ -391,6 +425,122 @@ TEST_F(FleetRuns, MistakesInTheCommandLineAreRefusedBeforeAnythingStarts) {
     const auto r = Cli({"fleet", "--resume", Path("report.csv"), "info"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(Has(r.err, "nothing to resume"));
+}
+
+TEST_F(FleetRuns, TwoRunsSharingOneListInPostgresDoEachUnitExactlyOnce) {
+    TPgServer pg;
+    ASSERT_TRUE(pg.Ready()) << pg.Error().toStdString();
+    const std::string url = pg.Url().toStdString();
+    std::string list;
+    for (int n = 0; n < 10; ++n)
+        list += Number(n) + "\n";
+    WriteText(Path("phones.txt"), list);
+    std::vector<std::unique_ptr<t3sim::Simulator>> modems;
+    const std::string here = Modems(modems, "a", 2), there = Modems(modems, "b", 2);
+    // Both machines run the same command with their own modems, at once: one
+    // makes the list, the other joins it.
+    auto run = [&](const std::string& ports, const std::string& report) {
+        return std::make_unique<TProcess>(
+            T3CLI_PATH,
+            Args{"--registry", url, "fleet", "--shared-list", "depot", "--modems", ports,
+                 "--phones", Path("phones.txt"), "--report", Path(report), "info"});
+    };
+    auto a = run(here, "a.json");
+    auto b = run(there, "b.json");
+    EXPECT_EQ(a->Wait(std::chrono::seconds(120)), 0) << a->out << a->err;
+    EXPECT_EQ(b->Wait(std::chrono::seconds(120)), 0) << b->out << b->err;
+
+    std::map<std::string, int> reported, dials;
+    for (const char* report : {"a.json", "b.json"})
+        for (const auto& r : Report(report)) {
+            ++reported[r.phone];
+            EXPECT_EQ(r.result, TUnitResult::Ok) << r.phone << ": " << r.reason;
+            EXPECT_TRUE(Has(r.line, Path(report == std::string("a.json") ? "a" : "b")));
+        }
+    for (const auto& m : modems)
+        for (const auto& n : m->Modem().numbers)
+            ++dials[n];
+    for (int n = 0; n < 10; ++n) {
+        EXPECT_EQ(reported[Number(n)], 1) << Number(n);  // in one machine's report only
+        EXPECT_EQ(dials[Number(n)], 1) << Number(n);     // and called once
+    }
+    EXPECT_EQ(reported.size(), 10u);
+    EXPECT_FALSE(Report("a.json").empty());  // both machines had their share
+    EXPECT_FALSE(Report("b.json").empty());
+    EXPECT_TRUE(Has(a->out, "shared list depot: 10 units: 10 done, 0 failed")) << a->out;
+    const auto status = ListStatus(url, "depot");
+    ASSERT_EQ(status.size(), 10u);
+    for (const auto& [number, st] : status) {
+        EXPECT_EQ(st.first, "done") << number;
+        EXPECT_EQ(st.second, 1) << number;
+    }
+
+    // A machine joining later, without the file, finds nothing left to do.
+    const auto late = Cli({"--registry", url, "fleet", "--shared-list", "depot", "--modems", here,
+                           "--report", Path("late.json"), "info"});
+    EXPECT_EQ(late.code, 0) << late.err;
+    EXPECT_TRUE(Report("late.json").empty());
+    // Another file under the same name is refused, and so is a list on SQLite.
+    WriteText(Path("other.txt"), "+79001234567\n");
+    const auto other = Cli({"--registry", url, "fleet", "--shared-list", "depot", "--modems", here,
+                            "--phones", Path("other.txt"), "info"});
+    EXPECT_EQ(other.code, 2);
+    EXPECT_TRUE(Has(other.err, "other units")) << other.err;
+    const auto sqlite = Cli({"--registry", "sqlite:" + Path("r.sqlite"), "fleet", "--shared-list",
+                             "depot", "--modems", here, "--phones", Path("phones.txt"), "info"});
+    EXPECT_EQ(sqlite.code, 2);
+    EXPECT_TRUE(Has(sqlite.err, "needs a PostgreSQL registry")) << sqlite.err;
+    for (const auto& m : modems)
+        EXPECT_EQ(m->Modem().offHook, false);
+}
+
+TEST_F(FleetRuns, ARunKilledMidwayLeavesItsUnitToTheOtherRunOnceItsLeaseRunsOut) {
+    TPgServer pg;
+    ASSERT_TRUE(pg.Ready()) << pg.Error().toStdString();
+    const std::string url = pg.Url().toStdString();
+    WriteText(Path("phones.txt"), Number(1) + "\n" + Number(2) + "\n" + Number(3) + "\n");
+    std::vector<std::unique_ptr<t3sim::Simulator>> slow, fast;
+    const std::string here = Modems(slow, "a", 1, 400), there = Modems(fast, "b", 1);
+    const Args shared{"--registry", url, "fleet", "--shared-list", "depot", "--lease", "3"};
+
+    // The first machine makes the list and is killed while it works on a unit.
+    Args first = shared;
+    first.insert(first.end(),
+                 {"--modems", here, "--phones", Path("phones.txt"), "--events", "info"});
+    TProcess a(T3CLI_PATH, first);
+    ASSERT_TRUE(
+        a.PumpUntil([&] { return Has(a.out, "\"text\":\"connected"); }, std::chrono::seconds(90)))
+        << a.out << a.err;
+    ASSERT_FALSE(slow[0]->Modem().numbers.empty());
+    const std::string held = slow[0]->Modem().numbers.front();
+    a.Signal(SIGKILL);
+    EXPECT_EQ(a.Wait(std::chrono::seconds(30)), 128 + SIGKILL);
+    auto status = ListStatus(url, "depot");
+    EXPECT_EQ(status[held].first, "taken");  // and it stays so until the lease runs out
+
+    // The second joins without the file: it does the others, then the one
+    // the first machine left.
+    Args second = shared;
+    second.insert(second.end(), {"--modems", there, "--report", Path("b.json"), "info"});
+    const auto b = Cli(second);
+    EXPECT_EQ(b.code, 0) << b.out << b.err;
+    const auto rows = Report("b.json");
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.result, TUnitResult::Ok) << r.phone << ": " << r.reason;
+        EXPECT_EQ(r.line, there);
+    }
+    std::map<std::string, int> dials;
+    for (const auto& n : fast[0]->Modem().numbers)
+        ++dials[n];
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(dials[Number(n)], 1) << Number(n);
+    status = ListStatus(url, "depot");
+    ASSERT_EQ(status.size(), 3u);
+    for (const auto& [number, st] : status) {
+        EXPECT_EQ(st.first, "done") << number;
+        EXPECT_EQ(st.second, number == held ? 2 : 1) << number;
+    }
 }
 
 }  // namespace

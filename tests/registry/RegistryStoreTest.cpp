@@ -326,7 +326,8 @@ TEST_P(RegistryStore, PlainPasswordsOfAnOlderRegistryAreSealedByItsMigration) {
                                     "\r\netPswdGPRS=secret1\r\netApn=internet\r\n', '{}')"));
     }
     auto r = OpenRegistry();
-    EXPECT_EQ(Sql(*r, QStringLiteral("SELECT version FROM registry_schema")).toInt(), 3);
+    EXPECT_EQ(Sql(*r, QStringLiteral("SELECT version FROM registry_schema")).toInt(),
+              t3schema::Current);
     const QByteArray stored =
         Sql(*r, QStringLiteral("SELECT settings FROM configurations")).toByteArray();
     EXPECT_FALSE(stored.contains("secret1")) << stored.data();
