@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the built-in firmware image into the in-process stand-in over a
 // cable pty with the flashing thread, and sets the time it took beside
 //  - the link's timing model: every byte sent takes 2 ms, the stand-in

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fleet run against eight stand-in units on cable ptys, with t3cli as a
 // process (the fleet and each unit's session its children):
 //   1. `read all --out DIR` on one unit, then on all eight at once: the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Downloads the stand-in's history ring over a cable pty and sets the time
 // it took beside figures worked out from the stand-in's transcript:
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads all pages and one more history page from the in-process stand-in
 // over a cable pty, and sets the time it took beside the wire floor: what
 // the line and the unit themselves need. The floor is taken from the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit registry's cost, in two figures:
 //
 //  1. A read of all pages from the in-process stand-in over a cable pty,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window thread during a service write: the main window, in process,
 // writes a hex file (the stand-in's, build/firmware/stand-in.hex, by
 // default) into the in-process stand-in over a cable pty, through the

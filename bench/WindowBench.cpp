@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own costs, measured on t3config as a process against the
 // in-process stand-in on a pty:
 //   * time from process start to the first painted main window, and where

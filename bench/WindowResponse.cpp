@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window thread's answers during the window's long operations. The
 // window is created in this process, against the in-process stand-in on a
 // pty, as t3config creates it; its boxes are answered at once and its file

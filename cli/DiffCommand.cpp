@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // diff PAGE... | all --in FILE.ini: what the unit holds against a settings
 // file, through the window's pages: the file's own value, and beside it
 // what the page makes of it where that differs. --format table prints the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // erase-history --yes: the history page's "Стереть".
 #include "cli/Commands.h"
 #include "cli/Options.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // flags [--reset]: the event flags as the flags page shows them; then,
 // with --reset, the flags cleared in the unit.
 #include <map>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // flash [--image FILE.hex] --yes [--redial N] [--allow-stand-in]: new
 // firmware into the unit through its boot loader. Without --image the
 // built-in image for the unit's hardware kind goes in as the update dialog

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fleet ... COMMAND [ARGUMENTS]: one command on many units at once, one
 // session per line (the units on a bench of cables, the numbers a pool of
 // GSM modems calls), with progress, a report and a resume.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gps-info FILE: what an almanac and ephemeris file holds, judged as the GPS
 // page judges it before a load. Needs no port.
 #include <ctime>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gps-load FILE: the GPS page's "Загрузить альманахи и эфемериды" from FILE.
 #include "cli/Commands.h"
 #include "cli/Options.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gps-save FILE: the GPS page's "Считать альманахи и эфемериды" into FILE.
 #include "cli/CliRegistry.h"
 #include "cli/Commands.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // history [--start HEX] [--back N] [--forward N] [--dms] [--csv]: the
 // history page's first page, then its "Назад" and "Вперёд" steps in the
 // order given, each row as the list shows it.

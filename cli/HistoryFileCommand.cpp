@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // history --all ... --out FILE: the whole ring or a range of it into a
 // track file, with a progress bar on standard error and a new call when the
 // line is lost; and the page export of `history --out FILE.xls`.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // history --all --out FILE.png|FILE.svg: the downloaded track as a picture,
 // drawn by the history page's own painter on an offscreen Qt application.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nspoint [HEX]: the history page's "+nspoint": without HEX the pointer of
 // history not yet transmitted is read and printed, with HEX it is set.
 #include "cli/Commands.h"

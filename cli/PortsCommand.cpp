@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ports: the serial ports present, as the connection dialog lists them.
 #include "cli/Commands.h"
 #include "link/SerialPorts.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // read PAGE... | all: the page reads of the window, their values on stdout,
 // or with --out saved into a settings file as the window saves one.
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // send TEXT: one command to the unit as a query, its value on stdout.
 #include <cctype>
 

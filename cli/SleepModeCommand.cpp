@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sleep-mode 00|0F|FF|F0: the events page's sleep-mode buttons.
 #include <cctype>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // units, unit IMEI [--config [--at TIME] [--out FILE.ini]]: what the unit
 // registry holds, without a unit on the line.
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // write PAGE... | all --in FILE.ini: a settings file loaded into the
 // window's pages and written as its write buttons write, after a backup of
 // what the unit held, then read back and compared with what was sent. A

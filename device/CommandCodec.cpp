@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framing and answer rules of the command channel. Kept apart from the
 // exchanges so that they can be used and tested without a line.
 #include <algorithm>

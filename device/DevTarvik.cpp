@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The send variants of the command channel: every exchange with the unit
 // goes through one of them.
 #include "device/DevTarvik.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GPS receiver pass-through: the text commands that open and close it and
 // the SiRF binary exchanges in between.
 #include "device/DevCommands.h"

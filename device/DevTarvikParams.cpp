@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter catalogue, event flags and modes: one exchange per command
 // and direction, with the encodings of EventCodecs / ParamCodecs / ValueCodec.
 #include "device/DevCommands.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The download of the history ring: its plan (write pointer, whether the
 // ring has come round), the walk back from the newest record in read-sized
 // chunks, the records the unit wrote meanwhile, and the state that lets a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record cache: lines "AAAA>record", looked up by their address name
 // through an index kept beside the lines.
 #include "device/DevConstants.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The downloaded history as CSV: the history list's columns and the decoded
 // numbers beside them.
 #include "device/HistoryRow.h"

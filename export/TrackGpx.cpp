@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The downloaded history as GPX 1.1: the event records as waypoints, the
 // fixes as one track in segments.
 #include "device/HistoryRecord.h"

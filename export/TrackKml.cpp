@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The downloaded history as KML: the track as timed points (gx:Track, one
 // per segment), the event records as placemarks.
 #include "device/HistoryRecord.h"

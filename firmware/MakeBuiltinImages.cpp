@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the source file that holds the three built-in firmware images.
 //
 //   MakeBuiltinImages --out FILE.cpp [--image REAL.txt] [--stand-in-hex FILE.hex]

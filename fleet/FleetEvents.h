@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The progress of a fleet run for a program that shows it (t3cli fleet

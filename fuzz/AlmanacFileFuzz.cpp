@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file text through the almanac file reader: nothing may crash, a file
 // that reads gives lines that load and write out as they came, and its
 // judgement counts what it holds.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any record text through the decoder and the row formatting: nothing may
 // crash or read past the text, and what decodes stays within its ranges.
 #include <cmath>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any answer text through the extraction and every value decoder: nothing may
 // crash or read past the text, and the extracted value is a trimmed piece of it.
 #include <cstddef>

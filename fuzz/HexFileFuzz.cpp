@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a firmware hex file through the reader the service write uses:
 // nothing may crash, and a file it accepts must give rows whose bytes are
 // exactly the file's data, at their addresses, in rows of sixteen from 0.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file through the reader of saved session logs and transcripts, and the unit a replay
 // builds of what reads: nothing may crash, a refusal names a line of the file, and the unit
 // answers every line it is asked.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a settings file, Windows-1251 or UTF-8, through the check that
 // comes before a write and the load into the real pages (offscreen): nothing
 // may crash, and a file the check accepts loads into the pages with no value

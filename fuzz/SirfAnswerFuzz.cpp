@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any receiver answer through the SiRF parsers: nothing may crash or read
 // past the text, and every line taken from it is a whole frame of its kind
 // that loads back.

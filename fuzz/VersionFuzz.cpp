@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any version and hardware-type answer through their decoders, for every
 // firmware build: nothing may crash or read past the text.
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/XComDrv.h"
 
 // termios2 (any line speed) comes from the kernel headers, which cannot be

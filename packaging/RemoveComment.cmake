@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The T3config developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack once the files are in its staging folder: removes the .comment
 # section (the compiler's version) from the programs, which cpack's strip
 # leaves in place and lintian notes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adapters of the buttons: check boxes and radio buttons (plain and framed),
 // toggle (speed) buttons, tool buttons, buttons and the main toolbar's
 // buttons.

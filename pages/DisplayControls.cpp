@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adapters of the kinds that show what the session sends and hold no value
 // of a page: labels, panes, shapes, progress bars, the memo, menus, timers,
 // forms and the rest.

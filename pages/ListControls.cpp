@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adapters of the kinds that hold items: drop-down lists (plain and with
 // images), list and tree views and string grids; and the cells and items
 // as the sequences count and name them.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adapters of the kinds that hold a typed value: edit, masked edit and spin
 // edit.
 

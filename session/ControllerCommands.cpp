@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker thread's command operations that are not page operations.
 #include <cctype>
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection sequence: modem set-up and dial (or the cable greeting),
 // version and shell checks, operating mode, hardware type.
 #include "device/VersionCodec.h"

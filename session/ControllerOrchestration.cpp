@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page reads and writes: busy marks, the current page's reader or writer,
 // the read-all / write-all loops over the pages in window order, and how
 // each ended.

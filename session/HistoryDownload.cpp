@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history download as a worker command: busy marks, the progress
 // dialog's bar and text, the controller's abort as the cancel.
 #include <cmath>

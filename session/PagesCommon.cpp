@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Common page: object number, position thresholds, points interval,
 // route smoothing, the 3D-fix filter, and the IMEI on the status bar.
 #include "device/DevCommands.h"

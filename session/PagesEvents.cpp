@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events and modes page: history and flag events, operating mode,
 // alarm phones and their channels, button hold time, the mode-5 timing,
 // SMS in GPRS mode, and the sleep-mode buttons.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flags page: the unit's raised event flags as coloured indicators.
 #include "device/EventCodecs.h"
 #include "session/Controller.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPRS page: the data channel to the monitoring server.
 #include "device/DevCommands.h"
 #include "device/ParamCodecs.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPS page's two commands: the receiver's almanac and ephemeris saved
 // into a file, and such a file loaded into the receiver, both through the
 // unit's pass-through.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history page: 32 records a page from the unit's ring, paging back
 // and forth around the end of the ring, the rows of the record list, and
 // the erase command.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engineering phones page: the enabling switch, ten service numbers in
 // the grid SG1 (column 1, rows 1 to 10) and the dispatcher link.
 #include "device/DevCommands.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page table: which reader and writer each page has, and the worker
 // commands that run the history and GPS operations.
 #include "session/Controller.h"

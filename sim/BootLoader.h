@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's boot loader, entered with "BL". Lines arrive with the leading '+' and CR LF
 // removed; every answer ends in "OK\r\n" on success or is "ERROR\r\n".
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calendar dates as seconds since 1970 (UTC), for the stand-in's own files and options.
 #pragma once
 

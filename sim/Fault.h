@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults the stand-in injects on request: KIND@TRIGGER[*].
 //   KIND    silence | error[:MS] | garbage | slow:MS | drop | close | cut:N | drop:N
 //           (cut:N and drop:N: the unit's answer stops after its first N bytes; with drop:N

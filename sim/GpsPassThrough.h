@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's GPS receiver, reached after "GPSACCESS_ON": a receiver that speaks NMEA until
 // "$PSRF100,0,9600,8,0,0*0D" puts it into SiRF binary, answers the binary polls, takes the
 // almanac / ephemeris / initialisation frames, and goes back to NMEA on Switch To NMEA.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit's history memory: a ring of 65504 records of 27 bytes in flash.
 //
 // Commands (the text after the leading '+', CR LF removed):

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GSM modem in front of the unit: AT command mode with echo, registration, the
 // circuit-switched data call, "+++" and hang-up. Pure state; the simulator moves the bytes.
 #pragma once

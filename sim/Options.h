@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run of the stand-in is told: the command line of t3sim and the in-process options.
 #pragma once
 

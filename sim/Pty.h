@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pseudo-terminal the stand-in serves: it keeps the master end; the program opens the
 // slave end (the "device path") as if it were a serial port, as often as it likes.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session as it was recorded: the log the program's window saved, or a t3sim transcript,
 // read back as the exchanges that went over the line. `--replay` builds a unit from them.
 //

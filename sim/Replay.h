@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3sim --replay: a unit built from a recorded session (Recording.h).
 //
 // From the exchanges of the recording it takes every parameter's last answer (or the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small deterministic generator: the same seed must give the same data on every machine,
 // so a test can rely on a seeded track or almanac staying put.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-in for the unit (and the GSM modem in front of it) on a pseudo-terminal.
 //
 //   t3sim::Options options;            // as the t3sim command line sets them

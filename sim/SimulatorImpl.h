@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The stand-in's engine behind Simulator: one thread that owns the pty, the

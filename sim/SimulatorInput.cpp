@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking what the program sends: the unit's lines, the modem's commands,
 // binary pass-through and the faults that change an exchange.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Putting bytes on the line, at the line's rate, and following the line's
 // state: connections, calls, drops and closes.
 

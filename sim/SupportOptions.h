@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-in's options for support work: a unit replayed from a recorded session, and a
 // GPS receiver at a chosen date. Parsed and applied here, beside the common options.
 #pragma once

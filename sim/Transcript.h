@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every byte the stand-in receives and every chunk it sends, with time stamps.
 //
 // Line format (one entry a line, fields separated by one blank):

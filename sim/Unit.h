@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit itself: its text command language and parameter store, the cable session, and
 // the components behind it (history ring, GPS pass-through, boot loader).
 #pragma once

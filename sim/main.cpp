@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3sim: the stand-in for a Tarvik-3 unit and its GSM modem on a pseudo-terminal.
 #include <csignal>
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output queue applied to the real window: every target kind, the
 // colour names, the boolean texts, "CLICK", "Show", "Repaint12345", the
 // status panels and the memo; unknown targets are skipped and counted.

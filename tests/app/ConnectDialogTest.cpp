@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection dialog: the port list, the phone list, section "Connect", a saved log
 // chosen as the unit, and the advice when a port may not be opened.
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the dialogs for people (the README, reviews), not asserts:
 // run with --gtest_also_run_disabled_tests and T3_SHOTS_DIR set.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Парк" on real widgets offscreen, driven by keys and clicks: a report
 // file opened into the table, a run started from the window against
 // stand-in units with its rows kept up to date until it ends, the stop

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session in English against the built-in simulated unit: the progress
 // line and the messages come in English, while the alarm channel chosen on
 // the translated list reaches the unit as the channel it is.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface in English beside Russian: the language menu retranslates
 // the window, its pages and its dialogs at once and remembers the choice;
 // values, selections and the engine's texts stay what they were, and what the

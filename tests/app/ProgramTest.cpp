@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3config as a program: its command line, the message without a display,
 // the screenshot it renders offscreen and the settings file it opens.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The English translation is complete for the sources as they are: lupdate,
 // run on them into a copy of translations/t3config_en.ts, finds no text
 // without a translation and no text the file lacks or keeps in vain. Every

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and the unit registry: the "Блоки" window opened from the
 // "Файл" menu with keys, its list filtered by typing, a unit's timeline; a
 // read and a write of the window recorded; a recorded configuration

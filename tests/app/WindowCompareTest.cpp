@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's "Сравнить с файлом…" against the stand-in unit over the
 // cable: the table of every parameter with the differing rows marked, its
 // filter driven by keys, the offer to read pages not read in this session,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as its user drives it, with real key presses and clicks: Ctrl+C
 // in the log, closing while connected, paging the history by key after a
 // change of language, the log that follows its newest line, one line per

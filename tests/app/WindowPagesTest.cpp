@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window with its seven pages against the stand-in unit, over the
 // cable and through the GSM modem: write all and read all with every
 // parameter label blue and every name the sequences use found on its page,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window against the stand-in unit on a pty, over the cable and
 // through the GSM modem: connecting, the status panels, reading, a line
 // that drops or a unit that falls silent during a read or write (said in a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's "Загрузить" (Ctrl+L) on the checks t3cli's write uses: a
 // file the pages cannot take is refused with its keys and leaves the pages
 // as they were; a value the pages change is taken as they make it, and the

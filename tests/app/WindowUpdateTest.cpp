@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The firmware update in the real window against the stand-in unit on a
 // pty: the offer after a connection, declining it, the built-in stand-in
 // offered to the simulated unit only, a run with the update dialog and the

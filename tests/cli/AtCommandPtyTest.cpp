@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli at, run as a process against a modem stand-in on a pseudo-terminal.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of t3cli and t3sim as a user types them: help, version,
 // "=" forms, "--", options after the command, unknown options and values
 // that look like options; the exit code and the first line said. And what

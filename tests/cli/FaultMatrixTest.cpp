@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli against the stand-in with its faults: one row per command, link kind
 // and fault. Every row checks that the run
 //   - ends within its time limit, with a non-zero exit and a message that

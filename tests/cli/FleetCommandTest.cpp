@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli fleet as a process against in-process stand-ins: eight units on a
 // bench of cables written at once with three of them failing each its own
 // way and a resume that does only those three; a pool of four modems

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves onto a small full file system (a 64 KB tmpfs): t3cli's read --out
 // over an existing file and write's backup, and the window's settings and
 // log saves. Each one fails saying there is no space, leaves the old file

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli gps-info as a process over files the stand-in's receiver made: the lines, the JSON
 // document and the exit status for a fresh file, an old one with too few healthy
 // satellites, and the mistakes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli history --all and --out as a process against the in-process
 // stand-in: track files with the progress on standard error, a lost GSM
 // call dialled again without any record sent twice, a redial that does not

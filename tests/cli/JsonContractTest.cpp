@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command's --json document against its schema in docs/json/, as
 // Debian's python3-jsonschema reads them: successes, a failing port, a
 // failing unit, a refused parameter and mistakes in the command line.

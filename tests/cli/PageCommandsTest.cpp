@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page commands of t3cli run as processes against the t3sim executable,
 // over the unit's cable and through the stand-in's GSM modem.
 #include <gtest/gtest.h>

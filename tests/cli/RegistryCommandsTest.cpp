@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli and the unit registry, as processes against the in-process stand-in:
 // a read, a write with its backup and read-back, a history download and a
 // firmware write recorded; the timeline and the units list read back; a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session saved from the real window against a stand-in with unusual values, replayed
 // by "t3sim --replay": t3cli reads the same settings file, the same history page and the
 // same GPS file from the replay as from the original unit.

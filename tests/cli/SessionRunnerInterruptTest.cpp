@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl+C while t3cli's session runner waits for an operation on the worker.
 // In a binary of its own: the interrupt stays noted for the whole process.
 #include <gtest/gtest.h>

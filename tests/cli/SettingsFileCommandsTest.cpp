@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli's settings-file commands as processes against the in-process
 // stand-in: a whole unit copied into a second one through a file, the
 // backup that comes first, a parameter the unit keeps unchanged found by

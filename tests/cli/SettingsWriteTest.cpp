@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli write against the in-process stand-in where a write can leave a
 // unit wrong: the line lost on the second page, Ctrl+C and SIGTERM at
 // several points, a parameter the unit refuses three times in a row, each

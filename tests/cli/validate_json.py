@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The T3config developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Validates t3cli --json documents against docs/json/.
 
 validate_json.py SCHEMA_DIR DOC_DIR: each DOC_DIR/COMMAND--CASE.json is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The almanac's week, reference time, age and health, and the ephemeris's age, judged
 // from files made by the stand-in's GPS receiver at chosen dates; weeks modulo 1024
 // resolved against the file's date.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Framing, answer extraction, version acceptance, record checksums and the
 // shared conversions: pure rules, no line.
 #include <gtest/gtest.h>

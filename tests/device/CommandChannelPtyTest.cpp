@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command channel over a real pseudo-terminal: the lines that go out,
 // what is logged, and the attempts and time-outs of each send variant. The
 // far end is a small scripted unit that answers by line.

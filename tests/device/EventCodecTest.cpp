@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encodings of the event flags, alarm phones, periods and sleep modes.
 #include <gtest/gtest.h>
 

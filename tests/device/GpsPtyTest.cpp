@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GPS pass-through exchanges over a real pseudo-terminal: the text commands
 // around the binary part, the polls and their answers, the upload frames.
 #include <gtest/gtest.h>

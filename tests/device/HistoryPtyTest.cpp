@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // History exchanges over a real pseudo-terminal: the read lines that go
 // out, their time-outs, and the record cache between them.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A reply that arrives after its command's wait has ended lands in the wait
 // of the next command. It must not be taken for that command's answer.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // History and GPS exchanges against the stand-in unit, which is written
 // from the wire description alone: records that decode and check, and an
 // almanac and ephemeris copied out of its receiver and loaded back.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XML writer read back by xmllint with hostile text in it, and the
 // atomic file writes: permissions by umask, a replaced file's own mode,
 // nothing left behind on failure.

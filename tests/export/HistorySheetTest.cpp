@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history page's spreadsheet: the record stream byte by byte, and the
 // file read back by xlrd and by LibreOffice with the Cyrillic intact and
 // numbers in number cells; the page's CSV beside it, whose record

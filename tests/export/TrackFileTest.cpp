@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Track files of a downloaded history, read back by gpsbabel, xmllint (the
 // GPX 1.1 schema too), Python's csv module and LibreOffice: the points,
 // their coordinates to 1e-5 degrees and their times, the segments,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometry under the track view: where the projection puts known
 // points (the equator, a high latitude, across the 180th meridian, a single
 // point), the scale bar's round lengths, the point a click hits, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The firmware core's rules without a line: the built-in images, the
 // version and offer rule, the blocks and their checksums, the resume rules.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli flash as a process against the t3sim executable: the stand-in
 // refused for a unit that could be real, the refusal without --yes, files
 // that cannot go into a unit, a hex file over the cable, a lost call

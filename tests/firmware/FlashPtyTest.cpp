@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flashing thread against the in-process stand-in over a pty: every
 // line it sends, the bank sums, the resume after a lost call, the stop; and
 // both drivers against an acknowledgement that comes late.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hex file reader by address, on files a real tool wrote (srec_cat of
 // the srecord package) from one binary in every record layout it offers,
 // and on files that may not go into a unit.

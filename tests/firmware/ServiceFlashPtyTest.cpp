@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service procedure against the in-process stand-in over a pty: the
 // rows of the hex preview, their padding, the log, the failure lines, the
 // rows it refuses before anything goes out, the resume of a dropped write

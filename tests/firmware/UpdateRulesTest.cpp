@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update dialog's rules with a form that records what the widgets and
 // the main window are told, and a window thread played by the test: the
 // flashing thread's updates queue up until the test serves them, as the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line's child process: its outputs and event lines kept apart, its exit
 // status, a stop delivered as SIGINT that it may answer in its own time.
 

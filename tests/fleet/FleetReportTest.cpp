@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report read back as written in both forms (the fields a spreadsheet
 // or the CSV reader would trip on included), damaged reports refused with
 // the record named, what a resume takes from a report, the phone list with

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run loop over a scripted job: each unit's calls end as its script
 // says, so that the loop's rules show without a unit: a failing line never
 // holds up the others, a busy number waits its turn and is called again up

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scripts/check-layers against small trees of its own and against this one:
 // the clean tree passes, and every kind of include the table forbids is named
 // with its file, line and include.

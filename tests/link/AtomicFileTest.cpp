@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one file writer on real file systems that fail: a full tmpfs (before
 // the first byte and in the middle of the file), one remounted read-only,
 // and a folder the writing user may not write in. Each failure says its

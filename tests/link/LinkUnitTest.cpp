@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings rules, error codes of a closed port and the CP1251 boundary: all
 // without a device.
 

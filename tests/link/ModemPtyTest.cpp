@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modem engine against a scripted modem on a pseudo-terminal.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port over a real pseudo-terminal: line settings as the far end
 // sees them, exclusive open, reads and writes, events, and a lost line.
 

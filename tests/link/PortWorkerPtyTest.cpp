@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port worker over a pseudo-terminal: the drains, paced sending in
 // Windows-1251, hex frames, RTS requests and reopening.
 

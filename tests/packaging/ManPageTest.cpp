@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual pages are written by hand beside the programs' --help. These
 // tests hold the two together: every option and command that --help names has
 // an entry of its own in the page, and every option the page lists is one that

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The T3config developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of t3cli and t3sim, sourced as bash-completion would,
 # with the built programs first on the path:
 #   completion_test.sh SOURCE_DIR T3CLI T3SIM

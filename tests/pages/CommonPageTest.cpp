@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Common page: its controls and defaults, the points-interval field
 // with its switch in the settings file and its clamp, and the 3D-fix filter
 // shown by firmware build.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events and modes page on real widgets: its controls as the form
 // describes them, the set-up by firmware build and the unit's mode, the mode
 // rule, the sleep-mode buttons with their questions, the period and on-line

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events and modes page against the stand-in unit: every control the
 // session's sequences of the page read or post to is on the page with a
 // kind that takes its value; the page's values go to the unit and come back

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Flags page: the header and indicators, the battery column by firmware
 // build, the indicators whitened before a read, and the reset button.
 #include <gtest/gtest.h>

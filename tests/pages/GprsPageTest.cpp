@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPRS page: controls and defaults, the deployment's values for the
 // access point, the server and the passwords, the password fields, the
 // restart list's index hint and the switch that drives the events page.

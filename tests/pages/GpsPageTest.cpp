@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPS page: its tree entry by firmware build and the switch in
 // current.ini, the hand-over to the phones page when the entry goes, the
 // file choosers, the two command buttons, and what the file to load holds

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history download dialog: Cancel only asks, the session's end closes
 // it, and it keeps its size while its texts change.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history page's export read back by Python's xlrd and csv with the
 // Cyrillic intact.
 #include <gtest/gtest.h>

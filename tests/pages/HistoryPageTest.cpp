@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history page on real widgets offscreen: its controls, the column
 // sets by the unit's build, the three erase questions, paging and the
 // pointer only with a session, the INI switches, the pointer fields' keys.

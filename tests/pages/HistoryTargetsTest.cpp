@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every control the history sequences read from the snapshot or post to
 // exists on the history page, or on its download dialog, with a kind that
 // takes what is posted: the sequences run against the stand-in, every

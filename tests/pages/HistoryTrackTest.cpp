@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The track beside the history list: its selection both ways, its gaps,
 // its rounded figures, its picture saved as PNG and SVG, the charts of a
 // long track.

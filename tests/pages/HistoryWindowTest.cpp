@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history page in the real window against the stand-in unit on a pty:
 // paging back and forth around the end of a ring that has come round,
 // with no record read twice; the whole history downloaded with its

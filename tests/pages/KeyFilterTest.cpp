@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key filters of the edits: what passes, what is swallowed, and that a
 // key that passes is typed unchanged.
 #include <gtest/gtest.h>

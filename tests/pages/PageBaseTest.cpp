@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page base on a page with one control of every kind: the five
 // operations, the INI value types, the missing-key defaults, the marks and
 // the firing rules.

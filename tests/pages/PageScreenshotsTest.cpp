@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window connected to the built-in simulated unit: after "read
 // all" every parameter label of the Common, GPRS and phones pages is blue
 // and the flags show the unit's colours. At 1024 x 700, with every optional

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file round trip over every page the window creates: save,
 // change everything, load, and compare every control. Pages are walked
 // generically, so a page that lands later is covered as it lands.

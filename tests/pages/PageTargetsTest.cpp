@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's page sequences against the real pages: every read and
 // write of the Common, GPRS, Flags, Engineering phones and GPS pages runs
 // against the in-process stand-in, and everything it posts is applied to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engineering phones page: the number grid with its headers and its
 // 30-character cells, its own settings section, and the enabling rule of
 // the dispatcher group.

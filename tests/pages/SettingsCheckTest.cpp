@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files checked against the real pages before anything is sent: a
 // file the pages saved themselves passes, and each kind of value a control
 // cannot take is named with its section, key and value; then the values on

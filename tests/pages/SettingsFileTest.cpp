@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files as every front end reads them: what is refused before a
 // value is looked at (no regular file, too large, a key or section given
 // twice, a character Windows-1251 lacks), UTF-8 files taken as Windows-1251,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder between a session and the registry: a session never waits on
 // it, a registry that cannot be written is said once and what it missed is
 // written later or said lost at the end; two programs on one file lose

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the registry lives, as a user writes it on the command line or in
 // the settings: what reaches libpq, and what is refused before it can.
 #include <gtest/gtest.h>

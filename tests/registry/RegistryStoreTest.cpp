@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the registry keeps and answers, on SQLite and on PostgreSQL alike:
 // the units list, a unit's timeline with what changed, a configuration as it
 // stood at a time, the first schema brought forward, a newer one refused.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // t3cli info and send, run as processes against the t3sim executable (and,
 // where the modem's state must be seen, the in-process stand-in).
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection sequence and the teardown against the stand-in unit and
 // modem, over a real pty. Each case pays the 6 s RTS pulse; ctest runs them
 // in parallel.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history download against the stand-in's ring: the whole ring both
 // wrapped and not, where the data ends around the end of the ring, a range,
 // a bad checksum, the empty ring, a lost call and a cancel resumed without

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page orchestration and the worker's commands, with a line nobody answers:
 // the registered page operations here send nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page rules that need no widget: the events page's mode rule, the
 // sleep-mode confirmation, the period normalisation and texts, the on-line
 // time clamp and the alarm channel rule.

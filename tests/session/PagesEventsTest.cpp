@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events and modes page and the flags page against the stand-in unit,
 // with the sleep-mode and flag-reset commands.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading the GPS receiver's almanac and ephemeris through the
 // stand-in's pass-through: what crosses the line, what the receiver got,
 // the file written, the busy marks, the buttons and the result labels.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // History paging against the stand-in's ring: the first page by the write
 // pointer or the page's start field, paging back and forth with the record
 // cache, the end of the ring both wrapped and not, erase and the pointer of

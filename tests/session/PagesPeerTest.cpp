@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers the stand-in never gives, from a scripted unit on a pty: a
 // dispatcher time that is no number, and a flag that is neither on nor off.
 #include <gtest/gtest.h>

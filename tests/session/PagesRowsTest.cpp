@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // History rows as the list shows them, built from known records without a
 // line: columns by build, both coordinate formats, local time, blank rows
 // and the cache drops that go with them, and the reverse posting order.

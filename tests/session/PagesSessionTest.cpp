@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page commands posted to a running worker thread: read all and write all
 // over every page in window order, and a call lost in the middle of a page
 // read, which ends the session and hangs the modem up.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Common, GPRS and engineering phones pages against the stand-in unit:
 // the lines on the wire, the values and marks posted, the build gates, the
 // server-address rule and the failure rules.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session link against the in-process stand-in over a real pty: what it
 // opens, where it logs, and what its teardown says to the unit.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared unit list on a PostgreSQL server of the test's own, as two
 // machines see it: each unit taken by one only, a lease that runs out frees
 // a unit, a renewed one keeps it, what is given back or interrupted goes to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The t3sim program itself: its first output line, --link, signals and the command line.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history ring, the GPS pass-through and the boot loader reached through the unit's
 // command language over the pty, as the program reaches them.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session with the stand-in behind its modem, GPS pass-through included, recorded in its
 // transcript and replayed over the pty: strict gives back the recorded bytes, the loose
 // replay a unit that holds what was written.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded sessions read back (the window's saved log, a transcript), the files refused with
 // the line that does not read, and the unit a replay makes of them, loose and strict.
 #include "sim/Replay.h"

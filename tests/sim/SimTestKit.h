@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the stand-in's pty tests share: quick timings and a data call brought up by hand.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every widget test: an offscreen QApplication, and settings
 // folders of its own for each test process, so no test sees another's
 // current.ini or the user's.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings and data folders of the test process's own, made before main: a
 // program the test starts (t3cli, t3config) inherits them, so no test reads
 // or writes the user's settings, backups or unit registry.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the deployment defaults are taken from: the build tree's or a
 // portable copy's file beside the program, else the administrator's in the
 // system's settings folder; the user's file overrides either key by key.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI files on disk: Windows-1251 text, the value types, letter case, the
 // atomic and owner-only write.
 #include <gtest/gtest.h>

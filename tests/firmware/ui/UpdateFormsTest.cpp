@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The T3config developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update dialog on real widgets, offscreen, with the in-process stand-in
 // on a pty as the unit and a recording main window; the firmware file
 // dialog with files srec_cat wrote.
