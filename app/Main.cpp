@@ -112,7 +112,7 @@ void Trace(const char* what) {
 
 class TFirstPaint : public QObject {
   public:
-    explicit TFirstPaint(QWidget* window) : window_(window) {}
+    explicit TFirstPaint(QWidget* window) : QObject(window), window_(window) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
