@@ -52,8 +52,8 @@ int TParsedArgs::IntValue(const std::string& name, int fallback, int min) const 
 
 namespace {
 
-const TOptionSpec* Find(const std::vector<TOptionSpec>& specs, const std::string& name) {
-    for (const TOptionSpec& s : specs)
+const TOptionSpec* Find(const std::vector<TOptionSpec>& known, const std::string& name) {
+    for (const TOptionSpec& s : known)
         if (name == s.name)
             return &s;
     return nullptr;
@@ -63,9 +63,9 @@ bool LooksLikeOption(const std::string& a) {
     return a.size() > 1 && a[0] == '-';
 }
 
-// Each option of `specs` on `app`, values kept by CLI11 in the order given.
-void AddOptions(CLI::App& app, const std::vector<TOptionSpec>& specs) {
-    for (const TOptionSpec& s : specs) {
+// Each option of `known` on `app`, values kept by CLI11 in the order given.
+void AddOptions(CLI::App& app, const std::vector<TOptionSpec>& known) {
+    for (const TOptionSpec& s : known) {
         const std::string name = std::string("--") + s.name;
         if (s.takesValue)
             app.add_option(name)
@@ -102,23 +102,23 @@ std::vector<std::pair<std::string, std::string>> Given(const CLI::App& app) {
 // The checks CLI11 does not make: a flag given a value, and a value that
 // looks like an option (a forgotten value would otherwise swallow the next
 // option, and "gps-save --out --foo" would write a file named "--foo").
-void CheckTokens(const std::vector<std::string>& tokens, const std::vector<TOptionSpec>& specs) {
+void CheckTokens(const std::vector<std::string>& tokens, const std::vector<TOptionSpec>& known) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
         if (t.rfind("--", 0) != 0)
             continue;
         const auto eq = t.find('=');
         const std::string name = t.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-        const TOptionSpec* spec = Find(specs, name);
-        if (!spec)
+        const TOptionSpec* option = Find(known, name);
+        if (!option)
             continue;
-        if (!spec->takesValue && eq != std::string::npos)
+        if (!option->takesValue && eq != std::string::npos)
             throw TUsageError("--" + name + " takes no value");
-        if (spec->takesValue && eq == std::string::npos && i + 1 < tokens.size() &&
+        if (option->takesValue && eq == std::string::npos && i + 1 < tokens.size() &&
             LooksLikeOption(tokens[i + 1]))
             throw TUsageError("--" + name + " needs a value, not the option '" + tokens[i + 1] +
                               "' (--" + name + "=" + tokens[i + 1] + " if it is the value)");
-        if (spec->takesValue && eq == std::string::npos)
+        if (option->takesValue && eq == std::string::npos)
             ++i;
     }
 }
@@ -234,15 +234,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
 
     out.global.given = Given(app);
     out.version = out.global.Has("version");
-    std::vector<TOptionSpec> specs = GlobalOptions();
+    std::vector<TOptionSpec> known = GlobalOptions();
     if (syntax) {
-        specs.insert(specs.end(), syntax->options.begin(), syntax->options.end());
+        known.insert(known.end(), syntax->options.begin(), syntax->options.end());
         out.args.given = Given(*chosen->app);
         out.args.positionals = chosen->arguments;
     }
     if (out.version)
         return out;
-    CheckTokens(before, specs);
+    CheckTokens(before, known);
     std::vector<std::string> extras = app.remaining();
     if (chosen) {
         const auto more = chosen->app->remaining();
